@@ -1,0 +1,35 @@
+#pragma once
+// A picture in memory: 32-bit pixels 0xAARRGGBB, rows top-down, no padding.
+// This is the layout of QImage::Format_ARGB32/RGB32, so the player can show it
+// without a conversion. Recorded screen pictures are opaque (alpha 0xFF); cursor
+// images carry real alpha.
+#include <cstdint>
+#include <vector>
+
+namespace rec {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    Image() = default;
+    Image(int w, int h, std::uint32_t fill = 0xFF000000u)
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
+    const std::uint32_t* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+    std::uint32_t at(int x, int y) const { return row(y)[x]; }
+    bool operator==(const Image&) const = default;
+};
+
+// Copies src into dst with its top-left corner at (x, y), clipped to dst.
+void drawImage(Image& dst, const Image& src, int x, int y);
+
+// Draws src over dst at (x, y), clipped, blending by src's alpha (for cursors).
+void drawImageBlended(Image& dst, const Image& src, int x, int y);
+
+}  // namespace rec
