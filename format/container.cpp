@@ -1,0 +1,62 @@
+#include "container.h"
+
+#include <algorithm>
+
+#include "play_settings.h"
+#include "text_encoding.h"
+
+namespace rec {
+
+// The smallest section: streamLink, stream header and caption fields, a record 0
+// (payload size and end marker), L1, play settings and tail.
+static constexpr std::int64_t kMinSectionSize = 4 + 160 + 8 + 4 + kPlaySettingsSize + kSectionTailSize;
+
+SectionTail parseSectionTail(Bytes b) {
+    SectionTail t;
+    std::copy_n(b.data(), 28, t.unread.begin());
+    t.recordedStart = loadI32(b.data() + 28);
+    std::copy_n(b.data() + 32, 12, t.sectionTag.begin());
+    return t;
+}
+
+static void checkRange(const SectionEntry& e, int index, std::int64_t limit) {
+    std::int64_t start = e.sectionStart, end = e.sectionEnd;
+    if (start < 0 || end > limit || end - start < kMinSectionSize)
+        throw FormatError("section " + std::to_string(index) + ": byte range " + std::to_string(start) + ".." +
+                          std::to_string(end) + " does not lie inside the file (" + std::to_string(limit) +
+                          " bytes available) or is too small for a section");
+}
+
+Result<PlayerLayout> locateSections(Bytes file) {
+    return catchFormatError([&]() -> PlayerLayout {
+        const std::int64_t size = static_cast<std::int64_t>(file.size());
+        if (size < kMinSectionSize)
+            throw FormatError("file of " + std::to_string(size) + " bytes is too small to hold a recording");
+        Bytes trailer = file.subspan(file.size() - kBundleTrailerSize);
+        PlayerLayout layout;
+        layout.multiSection = std::equal(kBundleTag.begin(), kBundleTag.end(), trailer.begin() + 56);
+        if (!layout.multiSection) {
+            SectionTail tail = parseSectionTail(file.subspan(file.size() - kSectionTailSize));
+            SectionEntry e{{}, tail.recordedStart, static_cast<std::int32_t>(size)};
+            checkRange(e, 0, size);
+            layout.sections.push_back(e);
+            return layout;
+        }
+        const std::int32_t count = loadI32(trailer.data() + 12);
+        if (count < 1 || count > kMaxSections)
+            throw FormatError("section table: section count " + std::to_string(count) + " is outside 1 to 50");
+        const std::int64_t tableStart = size - static_cast<std::int64_t>(kBundleTrailerSize) -
+                                        static_cast<std::int64_t>(kSectionEntrySize) * count;
+        if (tableStart < 0)
+            throw FormatError("section table of " + std::to_string(count) + " entries does not fit the file");
+        for (int i = 0; i < count; ++i) {
+            Bytes rec = file.subspan(static_cast<std::size_t>(tableStart) + kSectionEntrySize * i, kSectionEntrySize);
+            SectionEntry e{fieldText(rec.first(52)), loadI32(rec.data() + 52), loadI32(rec.data() + 56)};
+            checkRange(e, i, tableStart);
+            layout.sections.push_back(std::move(e));
+        }
+        return layout;
+    });
+}
+
+}  // namespace rec

@@ -1,0 +1,48 @@
+#pragma once
+// Rebuilding the recorded picture at any frame of a section, and decoding frames
+// one after another from there.
+#include <cstdint>
+
+#include "frame_reader.h"
+#include "picture_builder.h"
+
+namespace rec {
+
+class RecordingDecoder {
+public:
+    RecordingDecoder(Bytes file, const Section& section, PictureBuilder::MessageSink messages = {});
+
+    // Rebuilds the picture after frame `frame` from the last key frame at or
+    // before it, applying every record in between. The reader then stands at the
+    // start of record frame + 1.
+    void seekTo(std::int32_t frame);
+
+    // Reads and applies the next record; false after the last one.
+    bool step();
+
+    // The frame whose picture is built (-1 before the first seek or step).
+    std::int32_t frame() const { return frame_; }
+    const PictureBuilder& builder() const { return builder_; }
+    const Image& picture() const { return builder_.picture(); }
+
+private:
+    const KeyFrame& keyFrameFor(std::int32_t frame) const;
+
+    const Section& section_;
+    FrameReader reader_;
+    PictureBuilder builder_;
+    std::int32_t frame_ = -1;
+    KeyFrame implicitFirst_{0, static_cast<std::int32_t>(kFrameRecordsOffset)};
+};
+
+// The picture after frame `frame` (0-based) with the cursor in force there.
+struct RebuiltFrame {
+    Image picture;
+    bool hasCursor = false;
+    CursorPosition cursor;
+    Image cursorIcon;
+};
+Result<RebuiltFrame> rebuildPicture(Bytes file, const Section& section, std::int32_t frame,
+                                    PictureBuilder::MessageSink messages = {});
+
+}  // namespace rec

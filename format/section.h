@@ -1,0 +1,44 @@
+#pragma once
+// One section of a player file, read from both ends: the blocks before its end
+// (tail, play settings, key-frame list, mark list) and the 160 bytes that start
+// its frame data (stream header and caption fields).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "container.h"
+#include "play_settings.h"
+#include "stream_header.h"
+#include "text_list.h"
+
+namespace rec {
+
+struct Section {
+    int index = 0;
+    SectionEntry entry;
+    SectionTail tail;
+    PlaySettings settings;
+    std::vector<std::string> keyFrameLines;
+    std::vector<std::string> markLines;  // empty unless settings.hasMarkList == 1
+    std::vector<KeyFrame> keyFrames;     // parsed pairs, each offset checked against the frame data
+    std::vector<MarkRecord> marks;
+
+    std::int32_t streamLink = 0;          // 0: no audio
+    std::int64_t audioStart = 0;          // the audio chunk: [audioStart, frameDataStart)
+    std::int64_t frameDataStart = 0;      // file offset of the stream header
+    std::int64_t frameDataEnd = 0;        // where the text lists begin
+    StreamHeader header;
+    CaptionFields caption;
+
+    bool hasAudio() const { return streamLink != 0; }
+    Bytes audioChunk(Bytes file) const;
+    Bytes frameData(Bytes file) const;  // from the stream header to the text lists
+    std::string context() const { return "section " + std::to_string(index); }
+};
+
+// Reads and checks section `index` of the layout. Every length, offset and count
+// is checked against the section before it is used; the error names the field.
+Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index);
+
+}  // namespace rec

@@ -1,0 +1,51 @@
+#include "text_encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace rec {
+namespace {
+
+// Converts with iconv, replacing each byte it cannot take with `replacement`.
+std::string convert(std::string_view in, const char* from, const char* to, std::string_view replacement) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::string out;
+    out.reserve(in.size() * 2);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char buf[256];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        std::size_t dstLeft = sizeof buf;
+        std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<std::size_t>(dst - buf));
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // EILSEQ or EINVAL (a truncated sequence at the end): skip one byte
+            out.append(replacement);
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* dst = buf;
+    std::size_t dstLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf, static_cast<std::size_t>(dst - buf));
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string fieldText(Bytes field) {
+    auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return std::string(field.begin(), end);
+}
+
+std::string gbToUtf8(std::string_view gb) { return convert(gb, "GB18030", "UTF-8", "\xEF\xBF\xBD"); }
+
+std::string utf8ToGb(std::string_view utf8) { return convert(utf8, "UTF-8", "GB18030", "?"); }
+
+}  // namespace rec

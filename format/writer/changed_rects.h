@@ -1,0 +1,21 @@
+#pragma once
+// The rectangles in which one picture differs from the one before it.
+#include <vector>
+
+#include "image.h"
+
+namespace rec {
+
+struct Rect {
+    int left, top, right, bottom;  // right and bottom exclusive
+    bool operator==(const Rect&) const = default;
+};
+
+// Changed pixels are gathered on a grid of tiles; runs of changed tiles in a
+// tile row become rectangles, rectangles with the same columns in successive
+// tile rows are merged, and each is shrunk to the pixels that changed. Together
+// they cover every changed pixel; they do not overlap. Both pictures have the
+// same size.
+std::vector<Rect> changedRects(const Image& before, const Image& after, int tile = 32);
+
+}  // namespace rec

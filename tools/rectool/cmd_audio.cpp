@@ -1,0 +1,28 @@
+// rectool audio: a section's audio track, unpacked byte for byte.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "args.h"
+#include "audio_unpack.h"
+#include "commands.h"
+
+namespace rectool {
+
+int runAudio(const Argv& argv) {
+    Args args(argv, {"--section", "-o"}, {});
+    OpenRecording r = openRecording(args.onlyPositional("FILE"));
+    rec::Section s = r.section(args.intValue("--section", 0));
+    std::string out = args.required("-o");
+    if (!s.hasAudio()) throw FileError(s.context() + " has no audio track");
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) throw FileError("cannot write " + out + ": " + std::strerror(errno));
+    rec::FileAudioSink sink(f);
+    rec::AudioUnpackResult result = rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink);
+    bool closed = std::fclose(f) == 0;
+    if (result.code != 1) throw FileError(s.context() + ": " + result.message);
+    if (!closed) throw FileError("cannot write " + out);
+    return 0;
+}
+
+}  // namespace rectool

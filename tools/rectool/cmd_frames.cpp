@@ -1,0 +1,93 @@
+// rectool frame and rectool frames: recorded pictures as PNG files.
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "args.h"
+#include "commands.h"
+#include "image_files.h"
+#include "recording_decoder.h"
+
+namespace rectool {
+namespace {
+
+// Payload failures inside a readable section are reported and skipped, as the
+// player does: the picture is drawn without the failed block.
+rec::PictureBuilder::MessageSink warnings() {
+    return [](std::int32_t frame, const std::string& message) {
+        std::fprintf(stderr, "rectool: frame %d: %s\n", frame, message.c_str());
+    };
+}
+
+int frameArg(const Args& args, const rec::Section& s, const std::string& name, int fallback) {
+    int n = args.intValue(name, fallback);
+    if (n < 0 || n >= s.header.frameCount)
+        throw UsageError(name + " " + std::to_string(n) + " is outside 0.." + std::to_string(s.header.frameCount - 1));
+    return n;
+}
+
+}  // namespace
+
+int runFrame(const Argv& argv) {
+    Args args(argv, {"--section", "--frame", "-o"}, {"--cursor"});
+    OpenRecording r = openRecording(args.onlyPositional("FILE"));
+    rec::Section s = r.section(args.intValue("--section", 0));
+    int n = frameArg(args, s, "--frame", -1);
+    std::string out = args.required("-o");
+    auto rebuilt = rec::rebuildPicture(r.bytes(), s, n, warnings());
+    if (!rebuilt) throw FileError(rebuilt.error());
+    if (args.flag("--cursor") && rebuilt->hasCursor)
+        rec::drawImageBlended(rebuilt->picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
+    savePng(out, rebuilt->picture);
+    return 0;
+}
+
+int runFrames(const Argv& argv) {
+    Args args(argv, {"--section", "--range", "-o"}, {"--null"});
+    OpenRecording r = openRecording(args.onlyPositional("FILE"));
+    rec::Section s = r.section(args.intValue("--section", 0));
+    int first = 0, last = s.header.frameCount - 1;
+    if (auto range = args.value("--range")) {
+        auto colon = range->find(':');
+        if (colon == std::string::npos) throw UsageError("--range takes A:B");
+        first = parseNumber(range->substr(0, colon), "--range start");
+        last = parseNumber(range->substr(colon + 1), "--range end");
+        if (first < 0 || last < first || last >= s.header.frameCount)
+            throw UsageError("--range " + *range + " is not inside 0:" + std::to_string(s.header.frameCount - 1));
+    }
+    const bool discard = args.flag("--null");
+    std::string dir;
+    if (!discard) {
+        dir = args.required("-o");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) throw FileError("cannot create " + dir + ": " + ec.message());
+    }
+    const bool bar = isatty(STDERR_FILENO);
+    const int total = last - first + 1;
+    try {
+        rec::RecordingDecoder decoder(r.bytes(), s, warnings());
+        decoder.seekTo(first);
+        for (int done = 0;; ++done) {
+            if (!discard) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06d.png", decoder.frame());
+                savePng(dir + name, decoder.picture());
+            }
+            if (bar && (done % 8 == 0 || done + 1 == total)) {
+                int filled = (done + 1) * 40 / total;
+                std::fprintf(stderr, "\r[%-40.*s] %d/%d", filled, "========================================", done + 1,
+                             total);
+            }
+            if (decoder.frame() >= last) break;
+            decoder.step();
+        }
+    } catch (const rec::FormatError& e) {
+        if (bar) std::fputc('\n', stderr);
+        throw FileError(e.what());
+    }
+    if (bar) std::fputc('\n', stderr);
+    return 0;
+}
+
+}  // namespace rectool

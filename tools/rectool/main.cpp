@@ -1,0 +1,48 @@
+// rectool: inspect, extract from, and write self-playing screen recordings.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "args.h"
+#include "commands.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: rectool COMMAND ...\n"
+    "  info FILE [--json]                                   sections, pictures, codings, settings\n"
+    "  frame FILE [--section S] --frame N -o OUT.png [--cursor]   the picture after frame N\n"
+    "  frames FILE [--section S] [--range A:B] -o DIR [--null]    every frame of a range as PNG files\n"
+    "  audio FILE [--section S] -o OUT.wav                  the section's audio track\n"
+    "  pack DESCRIPTION.json -o OUT                         write a player file from a description\n"
+    "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
+    "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    const std::string command = argv[1];
+    const rectool::Argv rest(argv + 2, argv + argc);
+    try {
+        if (command == "info") return rectool::runInfo(rest);
+        if (command == "frame") return rectool::runFrame(rest);
+        if (command == "frames") return rectool::runFrames(rest);
+        if (command == "audio") return rectool::runAudio(rest);
+        if (command == "pack") return rectool::runPack(rest);
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        throw rectool::UsageError("unknown command " + command);
+    } catch (const rectool::UsageError& e) {
+        std::fprintf(stderr, "rectool: %s\n%s", e.what(), kUsage);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rectool: %s\n", e.what());
+        return 2;
+    }
+}
