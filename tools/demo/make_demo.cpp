@@ -154,7 +154,7 @@ std::string listSection(const fs::path& dir, int frames) {
         char name[32];
         std::snprintf(name, sizeof name, "list/%04d.png", f);
         write(dir / name, rec::encodePng(img));
-        int cx = f < 10 ? 300 + f * 20 : 506, cy = f < 10 ? 200 - f * 10 : 110 + std::min(250, top * 5);
+        int cx = f < 10 ? 300 + f * 20 : 506, cy = f < 10 ? 200 - f * 13 : 72 + std::min(250, top * 5);
         if (f) cursor += ",";
         cursor += "{\"x\":" + std::to_string(cx) + ",\"y\":" + std::to_string(cy);
         if (f == 0) cursor += ",\"icon\":\"arrow.ico\"";
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
       "audio": "list.wav",
       "captionText": {"text": "演示：滚动列表", "x": 130, "y": 370, "fontSize": 12,
                       "fontName": "宋体", "color": 65280, "italic": true},
-      "marks": [{"frame": 10, "x": 506, "y": 110, "kind": 2}, {"frame": 40, "x": 506, "y": 185, "kind": 1}],
+      "marks": [{"frame": 10, "x": 506, "y": 72, "kind": 2}, {"frame": 40, "x": 506, "y": 147, "kind": 1}],
       "settings": {"windowTitle": "录像演示", "showTime": 1, "drawMarks": 1, "popupMenuEnabled": 1,
                    "controlWindowEnabled": 1, "sizeableBorder": 1, "showProgress": 1},
       "cursor": )" << c2 << R"(

@@ -9,6 +9,7 @@
 #include "bmp.h"
 #include "jpeg.h"
 #include "png.h"
+#include "stream_header.h"
 
 namespace rectool {
 

@@ -1,0 +1,39 @@
+#include "picture_builder.h"
+
+#include "icon.h"
+#include "payload_decode.h"
+
+namespace rec {
+
+PictureBuilder::PictureBuilder(const Section& s, MessageSink messages)
+    : imageCoding_(s.settings.imageCoding),
+      hasCursor_(s.header.hasCursor()),
+      picture_(s.header.frameWidth, s.header.frameHeight),
+      messages_(std::move(messages)) {}
+
+void PictureBuilder::report(std::int32_t frame, const std::string& message) {
+    if (messages_) messages_(frame, message);
+}
+
+void PictureBuilder::apply(const FrameRecord& r) {
+    if (hasCursor_) {
+        cursor_ = r.cursor;
+        if (!r.cursorImage.empty()) {
+            Image icon;
+            std::string error;
+            if (decodeIcon(r.cursorImage, icon, error)) cursorIcon_ = std::move(icon);
+            else report(r.index, "cursor image: " + error);
+        }
+    }
+    for (const RecordBlock& b : r.blocks) {
+        block_ = Image();
+        PictureDecode d = decodePayload(b.payload, imageCoding_, b.width(), b.height(), block_);
+        if (!d.ok) {
+            report(r.index, d.message);
+            continue;  // a failed picture is drawn all the same and shows nothing
+        }
+        drawImage(picture_, block_, b.left, b.top);
+    }
+}
+
+}  // namespace rec

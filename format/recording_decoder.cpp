@@ -1,0 +1,55 @@
+#include "recording_decoder.h"
+
+#include <string>
+
+namespace rec {
+
+RecordingDecoder::RecordingDecoder(Bytes file, const Section& s, PictureBuilder::MessageSink messages)
+    : section_(s), reader_(file, s), builder_(s, std::move(messages)) {}
+
+// The key frame to rebuild from, chosen as the player chooses it: the first pair
+// k with frame(k) < target < frame(k + 1) or frame(k) == target, else the last
+// pair. With ascending key frames that is the last key frame at or before target.
+const KeyFrame& RecordingDecoder::keyFrameFor(std::int32_t target) const {
+    const auto& keys = section_.keyFrames;
+    if (keys.empty()) return implicitFirst_;
+    for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+        std::int64_t d = static_cast<std::int64_t>(target) - keys[k].frame;
+        std::int64_t e = static_cast<std::int64_t>(keys[k + 1].frame) - target;
+        if ((d > 0 && e > 0) || d == 0) return keys[k];
+    }
+    return keys.back();
+}
+
+void RecordingDecoder::seekTo(std::int32_t target) {
+    if (target < 0 || target >= section_.header.frameCount)
+        throw FormatError(section_.context() + ": frame " + std::to_string(target) + " does not exist (" +
+                          std::to_string(section_.header.frameCount) + " frames)");
+    const KeyFrame& key = keyFrameFor(target);
+    reader_.seek(static_cast<std::size_t>(key.offset));
+    builder_.apply(reader_.readKeyFrameRecord(key.frame));
+    frame_ = key.frame;
+    // Records are counted here rather than trusted from their end markers, so a
+    // file with wrong markers still stops at the target.
+    while (frame_ < target) step();
+}
+
+bool RecordingDecoder::step() {
+    if (frame_ + 1 >= section_.header.frameCount) return false;
+    if (frame_ < 0) reader_.seekToFirstRecord();
+    ++frame_;
+    builder_.apply(reader_.readRecord(frame_));
+    return true;
+}
+
+Result<RebuiltFrame> rebuildPicture(Bytes file, const Section& section, std::int32_t frame,
+                                    PictureBuilder::MessageSink messages) {
+    return catchFormatError([&]() -> RebuiltFrame {
+        RecordingDecoder decoder(file, section, std::move(messages));
+        decoder.seekTo(frame);
+        const PictureBuilder& b = decoder.builder();
+        return RebuiltFrame{b.picture(), b.hasCursor(), b.cursor(), b.cursorIcon()};
+    });
+}
+
+}  // namespace rec
