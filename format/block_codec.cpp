@@ -293,18 +293,14 @@ PictureDecode loadOutput(const WordStream& in, std::int64_t capacity, Image& tar
         return failure(error);
 
     if (layout.isRgb565() && layout.pixelOffset % 2 == 0) {  // what recordings hold
-        // Nothing can fail now, so a buffer of the right size is written over.
-        const std::size_t pixelCount =
-            static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
-        std::vector<std::uint32_t> fresh;
-        const bool reuse = target.pixels.size() == pixelCount;
-        if (!reuse) fresh.resize(pixelCount);
-        PixelSink sink(layout, reuse ? target.pixels.data() : fresh.data(),
-                       in.bytes + 2 * in.stored);
-        replay(in, escapes, sink);
-        if (!reuse) target.pixels = std::move(fresh);
+        // Nothing can fail now: the pixels go straight into target, whose buffer
+        // is kept when it is large enough (a frame buffer decoded again).
+        target.pixels.resize(static_cast<std::size_t>(layout.width) *
+                             static_cast<std::size_t>(layout.height));
         target.width = layout.width;
         target.height = layout.height;
+        PixelSink sink(layout, target.pixels.data(), in.bytes + 2 * in.stored);
+        replay(in, escapes, sink);
         return {true, {}};
     }
 

@@ -34,8 +34,14 @@ inline constexpr const char* kOutputOverflowText = "解压缩1出错";
 std::int64_t capacityWords(std::int32_t width, std::int32_t height);
 
 // Decodes one payload of coding kind 1, 2 or 3. width and height only bound the
-// output (capacityWords). On success target takes the picture; on failure target
-// is unchanged and message holds the text to show. Reads nothing outside payload.
+// output (capacityWords). On success target takes the picture (keeping its
+// buffer when that is large enough). On failure target is unchanged and message
+// holds the text to show: kInflateFailedText when the zlib layer fails (also
+// for a payload too short to hold the unpacked size, or a negative size),
+// kOutputOverflowText when the output has more words than the capacity, else the
+// bitmap loader's message, or one naming a kind other than 1 to 3. Working
+// bytes that the zlib stream falls short of unpackedSize + 1 are zeros. Reads
+// nothing outside payload.
 PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width,
                                std::int32_t height, Image& target);
 

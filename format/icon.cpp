@@ -76,9 +76,10 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
             std::uint32_t* dst = pixels.data() + static_cast<std::size_t>(y) * width;
             for (std::size_t x = 0; x < width; ++x) {
                 // Mask over black is transparent; mask over a colour inverts the
-                // screen on Windows, and is shown here as that colour.
+                // screen on Windows. Recorded screens are mostly light where such
+                // cursors (the I-beam) stand, so inverted pixels are drawn black.
                 const bool masked = (mask[x / 8] >> (7 - x % 8) & 1) != 0;
-                if (masked && (dst[x] & 0xFFFFFFu) == 0) dst[x] = 0;
+                if (masked) dst[x] = (dst[x] & 0xFFFFFFu) == 0 ? 0 : 0xFF000000u;
             }
         }
     }

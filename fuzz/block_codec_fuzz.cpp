@@ -2,7 +2,8 @@
 // refused kinds are tried too), bytes 1 and 2 the picture size (0 to 255 each,
 // which bounds the output), the rest is the payload. Kind 1 payloads are also
 // expanded and loaded the plain way, and the two results must agree.
-// Seeds: payloads written by rectool; the fuzzer also starts from nothing.
+// Seeds: fuzz/make_fuzz_seeds writes payloads with our encoders; the fuzzer
+// also starts from nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

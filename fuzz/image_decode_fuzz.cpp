@@ -1,8 +1,8 @@
 // Fuzzes the picture decoders on the same bytes: BMP files, icons and cursors,
 // PNG and JPEG. None may crash, hang or allocate more than its input justifies,
 // and a failure must leave the picture as it was.
-// Seeds: pictures and cursor images written by rectool; the fuzzer also starts
-// from nothing.
+// Seeds: fuzz/make_fuzz_seeds writes pictures and cursor images with our
+// encoders; the fuzzer also starts from nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

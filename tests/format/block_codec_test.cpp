@@ -197,6 +197,16 @@ TEST(DecodeBlockImage, RoundTripsEveryKind) {
     }
 }
 
+TEST(DecodeBlockImage, KindOneIgnoresAnOddLastByte) {
+    const Image picture = screenLike(7, 3, 8);
+    std::vector<std::uint8_t> payload = encodeBlockImage(picture, 1);
+    payload.push_back(0x99);
+    Image out;
+    PictureDecode r = decodeBlockImage(bytesOf(payload), 1, 7, 3, out);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(out, picture);
+}
+
 TEST(DecodeBlockImage, KindsTwoAndThreeDecodeTheSamePayloadAlike) {
     const Image picture = screenLike(33, 17, 3);
     const auto payload = encodeBlockImage(picture, 2);

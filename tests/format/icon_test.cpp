@@ -66,7 +66,7 @@ TEST(Icon, ThirtyTwoBitsKeepAlpha) {
 
 // A 32-bit image whose alpha bytes are all 0 takes its transparency from the
 // AND mask; a set mask bit over a colour (Windows inverts the screen there) is
-// shown as that colour.
+// drawn black.
 TEST(Icon, MaskDecidesWithoutAlpha) {
     Image picture(8, 2, kBlack);
     picture.row(0)[0] = kClear;
@@ -76,7 +76,7 @@ TEST(Icon, MaskDecidesWithoutAlpha) {
     for (std::size_t i = 0; i < 16; ++i) file[colours + 4 * i + 3] = 0;  // no alpha at all
     EXPECT_EQ(decode(file), picture);  // the mask bit over black is transparent
     file[mask + 4] |= 0x40;            // top row (stored last), pixel 1: mask over a colour
-    EXPECT_EQ(decode(file).row(0)[1], 0xFF123456u);
+    EXPECT_EQ(decode(file).row(0)[1], kBlack);
 }
 
 TEST(Icon, PaletteKeepsTheMostFrequentColours) {
