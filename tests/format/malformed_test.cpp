@@ -56,6 +56,19 @@ Fixture validPlayer() {
     return f;
 }
 
+// The file offset of record 1's first block (its marker), found by walking the reader.
+std::int64_t firstBlockOfRecord1(const Fixture& f, RecordBlock& block) {
+    FrameReader reader(f.file, f.section);
+    reader.seekToFirstRecord();
+    reader.readRecord(0);
+    std::size_t record1 = reader.position();
+    FrameRecord r = reader.readRecord(1);
+    EXPECT_FALSE(r.blocks.empty());
+    block = r.blocks.at(0);
+    return f.section.frameDataStart + static_cast<std::int64_t>(record1) + 12 +
+           static_cast<std::int64_t>(r.cursorImage.size());
+}
+
 TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
     const std::int64_t kSettings = -224, kL1 = -228;  // from the section's end
     struct Case {
@@ -127,15 +140,8 @@ TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
 
 TEST(Malformed, BlockRectangleLargerThanThePictureIsRefused) {
     Fixture f = validPlayer();
-    // Find record 1's first block by walking the reader, then widen its rectangle.
-    FrameReader reader(f.file, f.section);
-    reader.seekToFirstRecord();
-    reader.readRecord(0);
-    std::size_t record1 = reader.position();
-    FrameRecord r = reader.readRecord(1);
-    ASSERT_FALSE(r.blocks.empty());
-    std::int64_t blockAt = f.section.frameDataStart + static_cast<std::int64_t>(record1) + 12 +
-                           static_cast<std::int64_t>(r.cursorImage.size());
+    RecordBlock b;
+    std::int64_t blockAt = firstBlockOfRecord1(f, b);
     putI32(f.file, blockAt + 4, -100000);  // left
     EXPECT_NE(readEverything(f.file).find("record 1: block rectangle (-100000,"), std::string::npos)
         << readEverything(f.file);
@@ -143,14 +149,8 @@ TEST(Malformed, BlockRectangleLargerThanThePictureIsRefused) {
 
 TEST(Malformed, RectanglePartlyOutsideThePictureIsClipped) {
     Fixture f = validPlayer();
-    FrameReader reader(f.file, f.section);
-    reader.seekToFirstRecord();
-    reader.readRecord(0);
-    std::size_t record1 = reader.position();
-    FrameRecord r = reader.readRecord(1);
-    std::int64_t blockAt = f.section.frameDataStart + static_cast<std::int64_t>(record1) + 12 +
-                           static_cast<std::int64_t>(r.cursorImage.size());
-    const RecordBlock& b = r.blocks[0];
+    RecordBlock b;
+    std::int64_t blockAt = firstBlockOfRecord1(f, b);
     putI32(f.file, blockAt + 4, 24 - b.width() / 2);  // move it half off the right edge
     putI32(f.file, blockAt + 12, 24 - b.width() / 2 + b.width());
     EXPECT_EQ(readEverything(f.file), "");

@@ -101,12 +101,25 @@ struct Section {
     std::string json;
 };
 
+// Writes frame f of a section's folder and adds its cursor to the JSON list
+// being built; `icon` names a new cursor image or is empty.
+void emitFrame(const fs::path& dir, const char* folder, int f, const Image& img, int cx, int cy, const char* icon,
+               std::string& cursor) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/%04d.png", folder, f);
+    write(dir / name, rec::encodePng(img));
+    cursor += f ? ",{" : "[{";
+    cursor += "\"x\":" + std::to_string(cx) + ",\"y\":" + std::to_string(cy);
+    if (*icon) cursor += std::string(",\"icon\":\"") + icon + "\"";
+    cursor += "}";
+}
+
 // Section 1: a text editor being typed into. The cursor moves to the editor,
 // clicks into it (a mark), turns into an I-beam and the text appears.
 std::string editorSection(const fs::path& dir, int frames) {
     fs::create_directories(dir / "editor");
+    std::string cursor;
     const std::string text = "HELLO FROM RECPLAY. THIS LINE IS TYPED ONE LETTER PER FRAME; THE NEXT ONE TOO.";
-    std::string cursor = "[";
     for (int f = 0; f < frames; ++f) {
         Image img;
         desktop(img);
@@ -119,16 +132,9 @@ std::string editorSection(const fs::path& dir, int frames) {
             x = demo::drawText(img, x, y, std::string(1, text[static_cast<std::size_t>(i)]), kBlack);
         }
         if (f >= 20 && (f / 3) % 2 == 0) demo::fillRect(img, x, y - 1, 1, 9, kBlack);  // the caret blinks
-        char name[32];
-        std::snprintf(name, sizeof name, "editor/%04d.png", f);
-        write(dir / name, rec::encodePng(img));
         // The cursor glides from the desktop into the editor over 20 frames.
-        int cx = f < 20 ? 20 + f * 12 : 300, cy = f < 20 ? 300 - f * 10 : 120;
-        if (f) cursor += ",";
-        cursor += "{\"x\":" + std::to_string(cx) + ",\"y\":" + std::to_string(cy);
-        if (f == 0) cursor += ",\"icon\":\"arrow.ico\"";
-        if (f == 20) cursor += ",\"icon\":\"beam.ico\"";
-        cursor += "}";
+        emitFrame(dir, "editor", f, img, f < 20 ? 20 + f * 12 : 300, f < 20 ? 300 - f * 10 : 120,
+                  f == 0 ? "arrow.ico" : f == 20 ? "beam.ico" : "", cursor);
     }
     return cursor + "]";
 }
@@ -136,7 +142,7 @@ std::string editorSection(const fs::path& dir, int frames) {
 // Section 2: a list that scrolls, with a hand cursor clicking on the scroll bar.
 std::string listSection(const fs::path& dir, int frames) {
     fs::create_directories(dir / "list");
-    std::string cursor = "[";
+    std::string cursor;
     for (int f = 0; f < frames; ++f) {
         Image img;
         desktop(img);
@@ -151,15 +157,9 @@ std::string listSection(const fs::path& dir, int frames) {
         }
         demo::fillRect(img, 500, 50, 16, 306, 0xFFD8D8D8);
         demo::fillRect(img, 501, 52 + std::min(250, top * 5), 14, 40, kGrey);
-        char name[32];
-        std::snprintf(name, sizeof name, "list/%04d.png", f);
-        write(dir / name, rec::encodePng(img));
-        int cx = f < 10 ? 300 + f * 20 : 506, cy = f < 10 ? 200 - f * 13 : 72 + std::min(250, top * 5);
-        if (f) cursor += ",";
-        cursor += "{\"x\":" + std::to_string(cx) + ",\"y\":" + std::to_string(cy);
-        if (f == 0) cursor += ",\"icon\":\"arrow.ico\"";
-        if (f == 10) cursor += ",\"icon\":\"hand.ico\"";
-        cursor += "}";
+        // The hand rides the scroll bar's thumb once it has reached it.
+        emitFrame(dir, "list", f, img, f < 10 ? 300 + f * 20 : 506, f < 10 ? 200 - f * 13 : 72 + std::min(250, top * 5),
+                  f == 0 ? "arrow.ico" : f == 10 ? "hand.ico" : "", cursor);
     }
     return cursor + "]";
 }
