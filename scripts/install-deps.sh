@@ -10,6 +10,12 @@ packages=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   # rectool
   nlohmann-json3-dev
+  # the player: windows, sound output, reading WAV files
+  qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
+  # a Song (Ming) style CJK font for the texts drawn in 宋体
+  fonts-arphic-uming
+  # tests: sound files in many codings, a display server
+  sox xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

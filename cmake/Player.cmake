@@ -1,0 +1,15 @@
+# The player's windows and their logic, in the folders of its subsystems. They
+# sit on the recording library and the platform stand-ins; nothing below them
+# depends on them.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+set(PLAYER_DIRS app container decode playback control)
+set(PLAYER_SOURCES)
+foreach(dir ${PLAYER_DIRS})
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND PLAYER_SOURCES ${found})
+endforeach()
+list(FILTER PLAYER_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
+add_library(recplayer STATIC ${PLAYER_SOURCES})
+set_target_properties(recplayer PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/forms)
+target_include_directories(recplayer PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(recplayer PUBLIC recformat recplatform recplatform_ui Qt6::Widgets)

@@ -1,0 +1,149 @@
+// Unpacking a section's sound track as the player does it: the progress window,
+// its steps, and the messages of each failure.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "audio_pack.h"
+#include "container/audio_track.h"
+#include "container/jd_form.h"
+#include "message_box.h"
+#include "writer/byte_writer.h"
+
+namespace {
+
+using Blob = std::vector<std::uint8_t>;
+
+struct Watch {
+    std::vector<int> positions;
+    int maximum = -1;
+    QString label;
+    QStringList messages;
+};
+
+class AudioTrack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::snprintf(path_, sizeof path_, "/tmp/recplay-audio-track-XXXXXX");
+        int fd = ::mkstemp(path_);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        recplatform::setMessageHook([this](const QString& m) { watch_.messages << m; });
+    }
+    void TearDown() override {
+        recplatform::setMessageHook({});
+        ::unlink(path_);
+    }
+    int run(const Blob& chunk, std::int32_t coding, AudioTrackOptions options) {
+        options.afterStep = [this](const TJdForm& form) {
+            watch_.positions.push_back(form.ProgressBar1()->value());
+            watch_.maximum = form.ProgressBar1()->maximum();
+            watch_.label = form.Label1()->text();
+            EXPECT_TRUE(form.isVisible());
+        };
+        const char* p = path_;
+        return unpackAudio([p] { return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }, chunk, coding,
+                           options);
+    }
+    Blob written() const {
+        Blob out;
+        if (FILE* f = std::fopen(path_, "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<std::uint8_t>(c));
+            std::fclose(f);
+        }
+        return out;
+    }
+    static Blob wav(std::size_t n) {
+        Blob w(n);
+        for (std::size_t i = 0; i < n; ++i) w[i] = static_cast<std::uint8_t>(i * 13 + (i >> 8));
+        return w;
+    }
+
+    char path_[64];
+    Watch watch_;
+};
+
+TEST(JdForm, IsTheDesignedWindow) {
+    TJdForm form;
+    EXPECT_EQ(form.size(), QSize(386, 64));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("进度"));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.Label1()->text(), QStringLiteral("正在打开"));
+    EXPECT_EQ(form.Label1()->pos(), QPoint(8, 8));
+    EXPECT_TRUE(form.Label1()->font().bold());
+    EXPECT_EQ(form.Label1()->font().families().value(0), QStringLiteral("宋体"));
+    EXPECT_EQ(form.ProgressBar1()->geometry(), QRect(8, 32, 377, 17));
+    EXPECT_EQ(form.ProgressBar1()->maximum(), 100);
+}
+
+TEST_F(AudioTrack, StoredTrackStepsThroughItsPieces) {
+    const Blob track = wav(25000);
+    AudioTrackOptions o;
+    o.showProgress = true;
+    EXPECT_EQ(run(rec::packAudio(track, 1), 1, o), 1);
+    EXPECT_EQ(written(), track);
+    EXPECT_EQ(watch_.maximum, 3);  // 25000 / 10000 pieces + 1
+    EXPECT_EQ(watch_.positions, (std::vector<int>{0, 1}));
+    EXPECT_EQ(watch_.label, QStringLiteral("正在打开"));
+    EXPECT_TRUE(watch_.messages.isEmpty());
+}
+
+TEST_F(AudioTrack, ShortTrackHasNoStepAndNoWindowWithoutShowProgress) {
+    const Blob track = wav(9999);
+    AudioTrackOptions o;
+    o.showProgress = true;
+    EXPECT_EQ(run(rec::packAudio(track, 1), 1, o), 1);
+    EXPECT_TRUE(watch_.positions.empty());
+    EXPECT_EQ(written(), track);
+
+    AudioTrackOptions quiet;
+    EXPECT_EQ(run(rec::packAudio(wav(40000), 0), 0, quiet), 1);  // Huffman, no window
+    EXPECT_TRUE(watch_.positions.empty());
+    EXPECT_EQ(written(), wav(40000));
+}
+
+TEST_F(AudioTrack, ThirdSectionOfAMultiSectionPlayerIsNamed) {
+    AudioTrackOptions o;
+    o.showProgress = true;
+    o.multiSection = true;
+    o.currentSection = 2;
+    EXPECT_EQ(run(rec::packAudio(wav(300000), 2), 2, o), 1);  // zlib chunks: one step per chunk
+    EXPECT_EQ(watch_.label, QStringLiteral("正在打开第3节"));
+    EXPECT_EQ(watch_.maximum, 4);
+    EXPECT_EQ(watch_.positions, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(AudioTrack, FailuresShowTheirMessages) {
+    // A zlib chunk that does not inflate.
+    Blob chunk;
+    rec::ByteWriter w(chunk);
+    w.i32(1);
+    w.i32(6);
+    w.bytes(Blob{0x78, 0x9C, 1, 2, 3, 4});
+    AudioTrackOptions o;
+    o.showProgress = true;
+    EXPECT_EQ(run(chunk, 2, o), -1);
+    EXPECT_EQ(watch_.messages, QStringList{QStringLiteral("解压缩2失败")});
+
+    // The track cannot be created.
+    watch_.messages.clear();
+    EXPECT_EQ(unpackAudio([] { return -1; }, chunk, 2, o), -1);
+    EXPECT_EQ(watch_.messages, QStringList{QStringLiteral("failed2")});
+
+    // A stored length the chunk cannot hold: one line naming it.
+    watch_.messages.clear();
+    Blob bad;
+    rec::ByteWriter b(bad);
+    b.i32(99999999);
+    EXPECT_EQ(run(bad, 1, o), -1);
+    ASSERT_EQ(watch_.messages.size(), 1);
+    EXPECT_TRUE(watch_.messages[0].contains(QStringLiteral("99999999"))) << watch_.messages[0].toStdString();
+}
+
+}  // namespace
