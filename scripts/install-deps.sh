@@ -14,8 +14,6 @@ packages=(
   qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
   # a Song (Ming) style CJK font for the texts drawn in 宋体
   fonts-arphic-uming
-  # tests: sound files in many codings, a display server
-  sox xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
