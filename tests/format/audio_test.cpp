@@ -4,13 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "audio_fixture.h"
 #include "audio_pack.h"
 #include "audio_sink.h"
 #include "audio_unpack.h"
@@ -18,102 +17,19 @@
 namespace rec {
 namespace {
 
-using Buffer = std::vector<std::uint8_t>;
-
-constexpr std::int32_t kStored = 1, kZlib = 2, kHuffman = 0;
-
-void put32(Buffer& b, std::int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-}
-
-Buffer cat(std::initializer_list<Buffer> parts) {
-    Buffer out;
-    for (const Buffer& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Buffer le32(std::int32_t v) {
-    Buffer b;
-    put32(b, v);
-    return b;
-}
-
-Buffer zlibStream(const Buffer& data) {
-    Buffer out(compressBound(static_cast<uLong>(data.size())));
-    uLongf size = static_cast<uLongf>(out.size());
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9), Z_OK);
-    out.resize(size);
-    return out;
-}
-
-// 16-bit mono samples: a tone with a little noise, like a recorded voice track.
-Buffer tone(std::size_t bytes, unsigned seed = 1) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-40, 40);
-    Buffer out(bytes);
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const double t = static_cast<double>(i / 2) / 22050.0;
-        const int s =
-            static_cast<int>(6000 * std::sin(2 * std::numbers::pi * 440 * t)) + noise(rng);
-        out[i] = static_cast<std::uint8_t>(s & 0xFF);
-        out[i + 1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
-    }
-    if (bytes % 2) out.back() = 0x5A;
-    return out;
-}
-
-// A square wave: audio that deflate shrinks well, so zlib chunks are full.
-Buffer square(std::size_t bytes) {
-    Buffer out(bytes);
-    for (std::size_t i = 0; i < bytes; ++i)
-        out[i] = (i / 2) % 100 < 50 ? (i % 2 ? 0x10 : 0x00) : (i % 2 ? 0xF0 : 0x00);
-    return out;
-}
-
-Buffer noiseBytes(std::size_t bytes, unsigned seed = 2) {
-    std::mt19937 rng(seed);
-    Buffer out(bytes);
-    for (auto& b : out) b = static_cast<std::uint8_t>(rng());
-    return out;
-}
-
-// Everything unpackAudio did, in order.
-struct Trace {
-    AudioUnpackResult result{0, {}};
-    Buffer out;
-    std::vector<std::size_t> writes;
-    int maximum = -1;
-    std::vector<int> positions;
-};
-
-class RecordingSink : public AudioSink {
-  public:
-    explicit RecordingSink(Trace& run, int failAt = -1) : run_(run), failAt_(failAt) {}
-    bool write(Bytes data) override {
-        if (static_cast<int>(run_.writes.size()) == failAt_) return false;
-        run_.writes.push_back(data.size());
-        run_.out.insert(run_.out.end(), data.begin(), data.end());
-        return true;
-    }
-
-  private:
-    Trace& run_;
-    int failAt_;
-};
-
-Trace unpack(const Buffer& chunk, std::int32_t coding, int failAt = -1) {
-    Trace run;
-    RecordingSink sink(run, failAt);
-    AudioProgress progress;
-    progress.begin = [&](int maximum) {
-        EXPECT_EQ(run.maximum, -1) << "begin called twice";
-        run.maximum = maximum;
-    };
-    progress.step = [&](int position) { run.positions.push_back(position); };
-    run.result = unpackAudio(chunk, coding, sink, &progress);
-    return run;
-}
+using testing::Buffer;
+using testing::cat;
+using testing::kHuffman;
+using testing::kStored;
+using testing::kZlib;
+using testing::le32;
+using testing::noiseBytes;
+using testing::smallTree;
+using testing::square;
+using testing::tone;
+using testing::Trace;
+using testing::unpack;
+using testing::zlibStream;
 
 TEST(AudioRoundTrip, EveryCodingGivesBackTheTrack) {
     const struct {
@@ -240,53 +156,6 @@ TEST(AudioZlib, InflatedChunkIsLimitedTo125000Bytes) {
     EXPECT_EQ(run.result.message, "解压缩2失败");
     EXPECT_EQ(run.out, exact);
     EXPECT_EQ(run.positions, std::vector<int>{0});
-}
-
-// A three-leaf tree: 'A' = 1, 'B' = 01, 'C' = 00.
-Buffer smallTree() {
-    Buffer tree;
-    for (int n = 0; n < kAudioTreeNodes; ++n) {
-        std::int32_t one = -1, zero = -1;
-        if (n == 510) one = 'A', zero = 509;
-        if (n == 509) one = 'B', zero = 'C';
-        put32(tree, 0);
-        put32(tree, 0);
-        put32(tree, one);
-        put32(tree, zero);
-    }
-    return tree;
-}
-
-TEST(AudioHuffman, StopsAtTheCountOrTheEndOfInput) {
-    const struct {
-        const char* name;
-        std::int32_t count;
-        Buffer code;
-        std::string want;
-    } cases[] = {
-        {"trailing bits ignored", 3, {0xA7}, "ABC"},  // 1 01 00 | 111
-        {"trailing bytes ignored", 3, {0xA7, 0x00, 0xFF}, "ABC"},
-        {"stops inside a byte", 5, {0xA7}, "ABCAA"},
-        {"input ends first", 100, {0xA7}, "ABCAAA"},
-        {"input ends inside a code", 100, {0xA6}, "ABCAA"},  // last bit starts a code
-        {"nothing to decode", 0, {0xA7}, ""},
-        {"no code bytes", 7, {}, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Trace run = unpack(cat({smallTree(), le32(c.count), c.code}), 9);
-        EXPECT_EQ(run.result.code, 1) << run.result.message;
-        EXPECT_EQ(std::string(run.out.begin(), run.out.end()), c.want);
-    }
-}
-
-TEST(AudioHuffman, ShortInputWithHugeCountWritesWhatItDecodes) {
-    // Every bit is a symbol here: output is bounded by 8 per input byte, not by N.
-    Buffer code(1000, 0xFF);
-    const Trace run = unpack(cat({smallTree(), le32(INT32_MAX), code}), kHuffman);
-    EXPECT_EQ(run.result.code, 1);
-    EXPECT_EQ(run.out, Buffer(8000, 'A'));
-    EXPECT_EQ(run.maximum, INT32_MAX / 10000 + 1);
 }
 
 // Chunks that break the layout: -1 with one line naming the field, never more.
@@ -442,170 +311,6 @@ TEST(FileAudioSinkTest, WritesThroughAStreamOrADescriptor) {
     ::close(readOnly);
     FileAudioSink none(-1);
     EXPECT_FALSE(none.write(wav));
-}
-
-// ---- The fast Huffman decoder against the plain walk ------------------------
-
-// The walk exactly as the player does it: byte by byte, most significant bit
-// first, back to the root after each leaf, 10000-byte pieces.
-Trace referenceHuffman(const Buffer& chunk) {
-    Trace run;
-    auto child = [&](int node, int bit) {
-        return loadI32(chunk.data() + 16 * node + (bit ? 8 : 12));
-    };
-    const std::int32_t total = loadI32(chunk.data() + kAudioTreeBytes);
-    run.maximum = total / 10000 + 1;
-    Buffer piece;
-    int node = 510, position = 0;
-    std::int64_t remaining = total;
-    std::size_t at = kAudioTreeBytes + 4;
-    while (remaining > 0 && at < chunk.size()) {
-        const std::uint8_t byte = chunk[at++];
-        for (int b = 7; b >= 0; --b) {
-            const int bit = (byte >> b) & 1;
-            const std::int32_t next = child(node, bit);
-            if (next < 0 || next > 510) {
-                run.result = {-1, "audio chunk: Huffman node " + std::to_string(node) + " has " +
-                                      std::to_string(bit) + "-child " + std::to_string(next) +
-                                      ", outside the tree (0 to 510)"};
-                return run;
-            }
-            node = next;
-            if (node < 256) {
-                piece.push_back(static_cast<std::uint8_t>(node));
-                if (--remaining == 0) break;
-                if (piece.size() == 10000) {
-                    run.writes.push_back(piece.size());
-                    run.out.insert(run.out.end(), piece.begin(), piece.end());
-                    run.positions.push_back(++position);
-                    piece.clear();
-                }
-                node = 510;
-            }
-        }
-    }
-    if (!piece.empty()) {
-        run.writes.push_back(piece.size());
-        run.out.insert(run.out.end(), piece.begin(), piece.end());
-    }
-    run.result = {1, {}};
-    return run;
-}
-
-enum class TreeKind {
-    Proper,
-    Random,
-    RandomWithBadIndices,
-    DeepComb,
-    Loops,
-    ShortCodes,
-    FixedLength
-};
-
-Buffer randomTree(TreeKind kind, std::mt19937& rng) {
-    if (kind == TreeKind::Proper) {
-        Buffer chunk = packAudio(noiseBytes(rng() % 2000, static_cast<unsigned>(rng())), kHuffman);
-        chunk.resize(kAudioTreeBytes);
-        return chunk;
-    }
-    std::uniform_int_distribution<int> any(0, 510), leaf(0, 255), inner(256, 510), pct(0, 99);
-    const std::int32_t bad[] = {-1, 511, 512, 100000, INT32_MIN, INT32_MAX};
-    std::int32_t kids[kAudioTreeNodes][2];
-    for (int n = 0; n < kAudioTreeNodes; ++n) {
-        for (int i = 0; i < 2; ++i) {
-            switch (kind) {
-                case TreeKind::Random:
-                    kids[n][i] = any(rng);
-                    break;
-                case TreeKind::RandomWithBadIndices:
-                    kids[n][i] = pct(rng) < 3 ? bad[rng() % 6] : any(rng);
-                    break;
-                case TreeKind::DeepComb:  // codes up to 40 bits: 1...10 walks down the comb
-                    kids[n][i] = i == 1 ? (n > 470 ? n - 1 : leaf(rng)) : leaf(rng);
-                    break;
-                case TreeKind::Loops:
-                    kids[n][i] = pct(rng) < 8 ? leaf(rng) : inner(rng);
-                    break;
-                case TreeKind::ShortCodes:
-                    kids[n][i] = pct(rng) < 70 ? leaf(rng) : inner(rng);
-                    break;
-                default:
-                    kids[n][i] = any(rng);
-                    break;
-            }
-        }
-    }
-    if (kind == TreeKind::FixedLength) {  // every code d bits long: code boundaries never drift
-        const int d = 2 + static_cast<int>(rng() % 7);
-        for (int h = 1; h < (1 << d); ++h)  // heap order from the root down
-            for (int i = 0; i < 2; ++i)
-                kids[511 - h][i] = 2 * h + i < (1 << d) ? 511 - (2 * h + i) : leaf(rng);
-    }
-    Buffer tree;
-    for (int n = 0; n < kAudioTreeNodes; ++n) {
-        put32(tree, 0);
-        put32(tree, 0);
-        put32(tree, kids[n][1]);
-        put32(tree, kids[n][0]);
-    }
-    return tree;
-}
-
-TEST(AudioHuffman, FastDecoderEqualsThePlainWalk) {
-    std::mt19937 rng(20240611);
-    constexpr int kKinds = 7;
-    for (int iteration = 0; iteration < 420; ++iteration) {
-        const auto kind = static_cast<TreeKind>(iteration % kKinds);
-        const Buffer tree = randomTree(kind, rng);
-        // Short inputs take the plain walk only, medium ones the table, long
-        // ones the two lanes as well.
-        const std::size_t sizes[] = {rng() % 4096, 4096 + rng() % 5000, 9000 + rng() % 30000};
-        Buffer code(sizes[(iteration / kKinds) % 3]);
-        const bool ones = rng() % 2;  // mostly ones: long paths down the comb
-        for (auto& b : code) b = static_cast<std::uint8_t>(ones && rng() % 8 ? 0xFF : rng());
-        // Counts: small, around piece boundaries, long enough for both lanes, unbounded.
-        const std::int32_t counts[] = {0,
-                                       static_cast<std::int32_t>(rng() % 20),
-                                       static_cast<std::int32_t>(rng() % 40000),
-                                       static_cast<std::int32_t>(10000 * (1 + rng() % 3)) - 1 +
-                                           static_cast<std::int32_t>(rng() % 3),
-                                       static_cast<std::int32_t>(60000 + rng() % 200000),
-                                       INT32_MAX,
-                                       INT32_MAX};
-        const std::int32_t count = counts[rng() % 7];
-        const Buffer chunk = cat({tree, le32(count), code});
-
-        const Trace want = referenceHuffman(chunk);
-        const Trace got = unpack(chunk, kHuffman);
-        SCOPED_TRACE("iteration " + std::to_string(iteration) + ", count " + std::to_string(count) +
-                     ", " + std::to_string(code.size()) + " code bytes");
-        ASSERT_EQ(got.result.code, want.result.code);
-        ASSERT_EQ(got.result.message, want.result.message);
-        ASSERT_EQ(got.out, want.out);
-        ASSERT_EQ(got.writes, want.writes);
-        ASSERT_EQ(got.maximum, want.maximum);
-        ASSERT_EQ(got.positions, want.positions);
-    }
-}
-
-// Real audio through a proper tree: long enough for both lanes, with counts
-// that end the track inside and right at the end of the code bits.
-TEST(AudioHuffman, FastDecoderEqualsThePlainWalkOnAudio) {
-    const Buffer wav = tone(150000, 9);
-    const Buffer chunk = packAudio(wav, kHuffman);
-    for (std::int32_t count : {150000, 149999, 70000, 66559, 120000, 150001, INT32_MAX}) {
-        Buffer c = chunk;
-        for (int i = 0; i < 4; ++i)
-            c[kAudioTreeBytes + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
-        const Trace want = referenceHuffman(c);
-        const Trace got = unpack(c, kHuffman);
-        SCOPED_TRACE(count);
-        ASSERT_EQ(got.result.code, 1);
-        ASSERT_EQ(got.out, want.out);
-        ASSERT_EQ(got.writes, want.writes);
-        ASSERT_EQ(got.positions, want.positions);
-    }
 }
 
 }  // namespace

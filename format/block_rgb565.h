@@ -1,0 +1,18 @@
+#pragma once
+// The block codec's fast path: expanding a word stream that holds an RGB565 BMP
+// straight into pixels, without the file image in between. Internal to the codec.
+#include <cstdint>
+
+#include "block_escapes.h"
+#include "bmp.h"
+
+namespace rec::detail {
+
+// Writes the pixel rows of the BMP that `in` expands to into `pixels`
+// (layout.width x layout.height, rows top-down). The layout must be RGB565 with
+// an even pixel offset, and the expansion must be known to reach the end of the
+// last row: nothing is checked here.
+void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout,
+                     std::uint32_t* pixels);
+
+}  // namespace rec::detail
