@@ -1,6 +1,7 @@
 // rectool as other tools call it: its commands, outputs and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +147,25 @@ TEST_F(Rectool, AudioIsTheStoredTrackByteForByte) {
     ToolRun none = run("audio " + path("two.rec") + " -o " + path("b.wav"));
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("section 0 has no audio track"), std::string::npos) << none.err;
+}
+
+TEST_F(Rectool, BundleAppendsTheRecordingToAProgram) {
+    write(dir_ / "program", Blob(4096, 0x90));
+    ASSERT_EQ(run("bundle " + path("two.rec") + " --section 1 --player " + path("program") + " -o " + path("b1")).status, 0);
+    EXPECT_NE(fs::status(dir_ / "b1").permissions() & fs::perms::owner_exec, fs::perms::none);
+    Blob bundled = read(dir_ / "b1");
+    EXPECT_TRUE(std::all_of(bundled.begin(), bundled.begin() + 4096, [](std::uint8_t b) { return b == 0x90; }));
+    ToolRun info = run("info " + path("b1") + " --json");
+    ASSERT_EQ(info.status, 0) << info.err;
+    auto j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["multiSection"], false);
+    EXPECT_EQ(j["sections"][0]["sectionStart"], 4096);
+    ASSERT_EQ(run("frame " + path("b1") + " --frame 0 -o " + path("b1.png")).status, 0);
+    EXPECT_EQ(png("b1.png"), frames_[2]);
+
+    ASSERT_EQ(run("bundle " + path("two.rec") + " --player " + path("program") + " -o " + path("b2")).status, 0);
+    ToolRun both = run("info " + path("b2") + " --json");
+    EXPECT_EQ(nlohmann::json::parse(both.out)["sectionCount"], 2);
 }
 
 TEST_F(Rectool, ExitStatusesAndOneLineErrors) {

@@ -15,6 +15,7 @@ int runFrame(const Argv& args);
 int runFrames(const Argv& args);
 int runAudio(const Argv& args);
 int runPack(const Argv& args);
+int runBundle(const Argv& args);
 
 // A player file opened and its sections located; throws FileError.
 struct OpenRecording {

@@ -15,6 +15,7 @@ const char* kUsage =
     "  frames FILE [--section S] [--range A:B] -o DIR [--null]    every frame of a range as PNG files\n"
     "  audio FILE [--section S] -o OUT.wav                  the section's audio track\n"
     "  pack DESCRIPTION.json -o OUT                         write a player file from a description\n"
+    "  bundle FILE [--section S] -o OUT [--player PATH]     a self-playing program: the player and FILE's recording\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
     "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         if (command == "frames") return rectool::runFrames(rest);
         if (command == "audio") return rectool::runAudio(rest);
         if (command == "pack") return rectool::runPack(rest);
+        if (command == "bundle") return rectool::runBundle(rest);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;

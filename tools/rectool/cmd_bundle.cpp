@@ -1,0 +1,53 @@
+// rectool bundle: a self-playing program, the player followed by a recording.
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "args.h"
+#include "commands.h"
+#include "image_files.h"
+#include "relocate.h"
+
+namespace rectool {
+namespace {
+
+// The player program: --player, else recplay beside rectool in the build tree
+// or in the same folder once installed.
+std::string playerPath(const Args& args) {
+    if (auto p = args.value("--player")) return *p;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (const char* candidate : {"../../app/recplay", "recplay"}) {
+        std::filesystem::path p = self.parent_path() / candidate;
+        if (std::filesystem::exists(p, ec)) return p.lexically_normal().string();
+    }
+    throw UsageError("no player program found beside rectool; name one with --player PATH");
+}
+
+}  // namespace
+
+int runBundle(const Argv& argv) {
+    Args args(argv, {"--section", "-o", "--player"}, {});
+    OpenRecording r = openRecording(args.onlyPositional("FILE"));
+    const std::string out = args.required("-o");
+    std::vector<rec::Section> sections;
+    bool multi = r.layout.multiSection;
+    if (auto s = args.value("--section")) {
+        sections.push_back(r.section(parseNumber(*s, "--section")));
+        multi = false;
+    } else {
+        for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
+    }
+    const std::vector<std::uint8_t> program = readWholeFile(playerPath(args));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = rec::bundleSections(program, r.bytes(), sections, multi);
+    } catch (const rec::FormatError& e) {
+        throw FileError(e.what());
+    }
+    writeWholeFile(out, bytes);
+    ::chmod(out.c_str(), 0755);  // a program to start
+    return 0;
+}
+
+}  // namespace rectool
