@@ -9,6 +9,7 @@
 
 #include "audio_pack.h"
 #include "audio_unpack.h"
+#include "wav_header.h"
 
 namespace {
 
@@ -16,23 +17,12 @@ namespace {
 // (together) and a little noise.
 std::vector<std::uint8_t> makeWav(std::size_t seconds, int amplitude) {
     const std::uint32_t rate = 22050, samples = static_cast<std::uint32_t>(seconds) * rate;
-    std::vector<std::uint8_t> wav(44 + 2 * std::size_t{samples});
+    std::vector<std::uint8_t> wav = rec::pcmWavHeader(rate, 1, 16, samples * 2);
+    wav.resize(44 + 2 * std::size_t{samples});
     const auto put = [&](std::size_t at, std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i)
             wav[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    std::memcpy(&wav[0], "RIFF", 4);
-    put(4, static_cast<std::uint32_t>(wav.size() - 8), 4);
-    std::memcpy(&wav[8], "WAVEfmt ", 8);
-    put(16, 16, 4);
-    put(20, 1, 2);  // PCM
-    put(22, 1, 2);  // mono
-    put(24, rate, 4);
-    put(28, rate * 2, 4);
-    put(32, 2, 2);
-    put(34, 16, 2);
-    std::memcpy(&wav[36], "data", 4);
-    put(40, samples * 2, 4);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> jitter(-64, 64);
     for (std::uint32_t i = 0; i < samples; ++i) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "wav_header.h"
 #include "wave_device.h"
 
 namespace {
@@ -35,23 +36,7 @@ constexpr int kRate = 22050;
 // Writes a WAV of a tone that never reaches zero, a second's worth at a time.
 void writeWav(const fs::path& path, std::int64_t seconds) {
     const auto dataBytes = static_cast<std::uint32_t>(seconds * kRate * 2);
-    std::vector<std::uint8_t> header(44);
-    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    std::memcpy(&header[0], "RIFF", 4);
-    put(4, 36 + dataBytes, 4);
-    std::memcpy(&header[8], "WAVEfmt ", 8);
-    put(16, 16, 4);
-    put(20, 1, 2);  // PCM
-    put(22, 1, 2);  // mono
-    put(24, kRate, 4);
-    put(28, kRate * 2, 4);
-    put(32, 2, 2);
-    put(34, 16, 2);
-    std::memcpy(&header[36], "data", 4);
-    put(40, dataBytes, 4);
+    const std::vector<std::uint8_t> header = rec::pcmWavHeader(kRate, 1, 16, dataBytes);
 
     std::vector<std::int16_t> second(kRate);
     for (int i = 0; i < kRate; ++i)

@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "icon.h"
 #include "png.h"
+#include "wav_header.h"
 
 namespace {
 
@@ -78,15 +79,8 @@ Image handCursor() {
 // A WAV file of 16-bit mono PCM: a tone per second of the section, with clicks.
 std::vector<std::uint8_t> tone(int milliseconds, double base, int rate = 22050) {
     const int n = rate * milliseconds / 1000;
-    std::vector<std::uint8_t> w;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+    std::vector<std::uint8_t> w = rec::pcmWavHeader(static_cast<std::uint32_t>(rate), 1, 16, static_cast<std::uint32_t>(2 * n));
     auto u16 = [&](std::uint16_t v) { w.push_back(static_cast<std::uint8_t>(v)); w.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
-    u32(static_cast<std::uint32_t>(36 + 2 * n));
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16); u16(1); u16(1); u32(static_cast<std::uint32_t>(rate)); u32(static_cast<std::uint32_t>(rate * 2)); u16(2); u16(16);
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
-    u32(static_cast<std::uint32_t>(2 * n));
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
         double f = base * (1.0 + 0.25 * (i / rate % 4));
