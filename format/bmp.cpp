@@ -12,19 +12,6 @@ constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 constexpr std::size_t kFileHeaderSize = 14;
 
-std::uint32_t loadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(loadI32(p));
-}
-
-void putU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putU32(std::uint8_t* p, std::uint32_t v) {
-    putU16(p, v);
-    putU16(p + 2, v >> 16);
-}
-
 // Where one colour channel sits in a pixel value; wider channels keep their top 8 bits.
 struct Channel {
     unsigned shift = 0;

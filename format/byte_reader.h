@@ -25,6 +25,18 @@ inline std::uint16_t loadU16(const std::uint8_t* p) {
     std::memcpy(&v, p, 2);
     return v;
 }
+inline std::uint32_t loadU32(const std::uint8_t* p) { return static_cast<std::uint32_t>(loadI32(p)); }
+
+// Little-endian stores of the low 16 or all 32 bits of v, for writers that fill
+// headers in place.
+inline void putU16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void putU32(std::uint8_t* p, std::uint32_t v) {
+    putU16(p, v);
+    putU16(p + 2, v >> 16);
+}
 
 class ByteReader {
 public:

@@ -18,19 +18,6 @@ bool fail(std::string& error, std::string message) {
     return false;
 }
 
-std::uint32_t loadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(loadI32(p));
-}
-
-void putU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    putU16(out, at, v);
-    putU16(out, at + 2, v >> 16);
-}
-
 std::size_t maskStride(std::size_t width) {
     return ((width + 31) / 32) * 4;
 }
@@ -141,13 +128,13 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
     colours = bits <= 8 ? std::size_t{1} << bits : 0;
     const std::size_t colourStart = 40 + 4 * colours, maskStart = colourStart + stride * h;
     std::vector<std::uint8_t> dib(maskStart + andStride * h, 0);
-    putU32(dib, 0, 40);
-    putU32(dib, 4, static_cast<std::uint32_t>(w));
-    putU32(dib, 8, static_cast<std::uint32_t>(2 * h));
-    putU16(dib, 12, 1);
-    putU16(dib, 14, static_cast<std::uint32_t>(bits));
-    putU32(dib, 20, static_cast<std::uint32_t>((stride + andStride) * h));
-    for (std::size_t i = 0; i < palette.size(); ++i) putU32(dib, 40 + 4 * i, palette[i]);
+    putU32(dib.data(), 40);
+    putU32(dib.data() + 4, static_cast<std::uint32_t>(w));
+    putU32(dib.data() + 8, static_cast<std::uint32_t>(2 * h));
+    putU16(dib.data() + 12, 1);
+    putU16(dib.data() + 14, static_cast<std::uint32_t>(bits));
+    putU32(dib.data() + 20, static_cast<std::uint32_t>((stride + andStride) * h));
+    for (std::size_t i = 0; i < palette.size(); ++i) putU32(dib.data() + 40 + 4 * i, palette[i]);
 
     std::map<std::uint32_t, std::size_t> indexOf;
     for (std::size_t y = 0; y < h; ++y) {
@@ -160,7 +147,7 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
             if (alpha < 128) mask[x / 8] = static_cast<std::uint8_t>(mask[x / 8] | 0x80 >> (x % 8));
             const std::uint32_t colour = transparent ? 0 : src[x] & 0xFFFFFFu;
             if (bits == 32) {
-                putU32(dib, colourStart + y * stride + 4 * x, transparent ? 0 : src[x]);
+                putU32(dib.data() + colourStart + y * stride + 4 * x, transparent ? 0 : src[x]);
             } else if (bits == 24) {
                 row[3 * x] = static_cast<std::uint8_t>(colour);
                 row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
@@ -224,15 +211,15 @@ std::vector<std::uint8_t> encodeIcon(const Image& argb, IconEncoding encoding) {
     if (encoding != IconEncoding::Png) image = iconDib(argb, bits, colours);
 
     std::vector<std::uint8_t> file(kDirectorySize + image.size(), 0);
-    putU16(file, 2, 1);                                                       // an icon
-    putU16(file, 4, 1);                                                       // one image
+    putU16(file.data() + 2, 1);                                                       // an icon
+    putU16(file.data() + 4, 1);                                                       // one image
     file[6] = static_cast<std::uint8_t>(argb.width >= 256 ? 0 : argb.width);  // 0 stands for 256
     file[7] = static_cast<std::uint8_t>(argb.height >= 256 ? 0 : argb.height);
     file[8] = static_cast<std::uint8_t>(colours >= 256 ? 0 : colours);
-    putU16(file, 10, 1);
-    putU16(file, 12, static_cast<std::uint32_t>(bits));
-    putU32(file, 14, static_cast<std::uint32_t>(image.size()));
-    putU32(file, 18, static_cast<std::uint32_t>(kDirectorySize));
+    putU16(file.data() + 10, 1);
+    putU16(file.data() + 12, static_cast<std::uint32_t>(bits));
+    putU32(file.data() + 14, static_cast<std::uint32_t>(image.size()));
+    putU32(file.data() + 18, static_cast<std::uint32_t>(kDirectorySize));
     if (!image.empty()) std::memcpy(file.data() + kDirectorySize, image.data(), image.size());
     return file;
 }
