@@ -28,6 +28,14 @@ void drawImage(Image& dst, const Image& src, int x, int y) {
         std::memcpy(dst.row(c.dy + r) + c.dx, src.row(c.sy + r) + c.sx, static_cast<std::size_t>(c.w) * 4);
 }
 
+void copyRect(const Image& src, int x, int y, Image& dst) {
+    // The same clipping as drawing dst into src at (x, y), with the copy reversed.
+    Clip c = clip(src, dst, x, y);
+    if (c.w <= 0 || c.h <= 0) return;
+    for (int r = 0; r < c.h; ++r)
+        std::memcpy(dst.row(c.sy + r) + c.sx, src.row(c.dy + r) + c.dx, static_cast<std::size_t>(c.w) * 4);
+}
+
 void drawImageBlended(Image& dst, const Image& src, int x, int y) {
     Clip c = clip(dst, src, x, y);
     if (c.w <= 0 || c.h <= 0) return;

@@ -29,6 +29,11 @@ struct Image {
 // Copies src into dst with its top-left corner at (x, y), clipped to dst.
 void drawImage(Image& dst, const Image& src, int x, int y);
 
+// Copies the rectangle of src whose top-left corner is (x, y) and whose size is
+// dst's into dst at (0, 0). Pixels of dst whose source lies outside src keep
+// their values (the player's save-under of a cursor partly off the picture).
+void copyRect(const Image& src, int x, int y, Image& dst);
+
 // Draws src over dst at (x, y), clipped, blending by src's alpha (for cursors).
 void drawImageBlended(Image& dst, const Image& src, int x, int y);
 

@@ -23,6 +23,10 @@ public:
     // The frame whose picture is built (-1 before the first seek or step).
     std::int32_t frame() const { return frame_; }
     const PictureBuilder& builder() const { return builder_; }
+
+    // Where the reader stands, from the frame data start: after seekTo(a), the
+    // start of record a + 1.
+    std::size_t position() const { return reader_.position(); }
     const Image& picture() const { return builder_.picture(); }
 
 private:

@@ -1,0 +1,128 @@
+// Where the picture box sits and how large it is: centred in a window larger
+// than the picture, at the top-left corner of a smaller one, stretched over the
+// window when auto scale is on; and the full-screen and auto-scale commands.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "play_form.h"
+
+namespace {
+
+QSize screenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+// One axis of the resize layout: the box's start and extent for an available
+// extent. `smaller` tells whether the picture does not fit.
+struct Axis {
+    int start, extent;
+    bool smaller;
+};
+
+}  // namespace
+
+void TPlayForm::setBorderAndState(bool sizeable, bool maximized) {
+    const bool wasVisible = isVisible();
+    if (windowFlags().testFlag(Qt::FramelessWindowHint) == sizeable)
+        setWindowFlag(Qt::FramelessWindowHint, !sizeable);  // hides a shown window
+    // A maximized window without a border covers the whole screen.
+    Qt::WindowStates state = !maximized ? Qt::WindowNoState : sizeable ? Qt::WindowMaximized : Qt::WindowFullScreen;
+    setWindowState(state);
+    if (wasVisible && !isVisible()) show();
+}
+
+void TPlayForm::setClientSize(int width, int height) {
+    // A maximized or full-screen window keeps its size, as it did on the
+    // original system; the caller reads the size back.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    resize(std::max(width, 1), std::max(height, 1));
+}
+
+void TPlayForm::centreOnDesktop() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect desk = screen->availableGeometry();
+        QSize frame = frameGeometry().size();
+        move(desk.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+}
+
+void TPlayForm::FormResize() {
+    if (firstShow) return;
+    // Frame steps are held off while the box changes. Closing holds them off
+    // for good, and the full-screen command holds them itself.
+    const bool suspend = !switchingFullScreen && !closing_;
+    if (suspend) {
+        waitUntilNoFrameStep();
+        skipCounter = -1;
+    }
+    if (frameGeometry().width() > 10 && frameGeometry().height() > 10) {
+        const bool autoScale = playSettings.autoScale == 1;
+        auto axis = [autoScale](int available, int picture, int current) {
+            if (available < picture) return Axis{0, autoScale ? available : current, true};
+            return Axis{(available - picture) / 2, picture, false};
+        };
+        Axis h = axis(width(), imageWidth, Image1->width());
+        Axis v = axis(height(), imageHeight, Image1->height());
+        Image1->setGeometry(h.start, v.start, h.extent, v.extent);
+        scaledView = (h.smaller || v.smaller) && autoScale;
+        Image1->setBitmapSize(h.extent, v.extent);
+    }
+    if (suspend) skipCounter = 0;
+}
+
+void TPlayForm::layoutPicture() {
+    QSize available;
+    if (playSettings.fullScreen == 1) {
+        available = screenSize();
+    } else {
+        setClientSize(imageWidth, imageHeight);
+        available = size();
+    }
+    // Unlike a resize, the opening gives a smaller axis the available extent
+    // whether or not auto scale is on.
+    auto axis = [](int avail, int picture) {
+        if (avail < picture) return Axis{0, avail, true};
+        return Axis{(avail - picture) / 2, picture, false};
+    };
+    Axis h = axis(available.width(), imageWidth);
+    Axis v = axis(available.height(), imageHeight);
+    Image1->setGeometry(h.start, v.start, h.extent, v.extent);
+    Image1->setBitmapSize(h.extent, v.extent);
+    scaledView = (h.smaller || v.smaller) && playSettings.autoScale == 1;
+}
+
+void TPlayForm::N1Click() {
+    switchingFullScreen = true;
+    waitUntilNoFrameStep();
+    skipCounter = -1;
+    if (N1->isChecked()) {
+        N1->setChecked(false);
+        playSettings.fullScreen = 0;
+        // Leaving full screen always gives a bordered, sizeable window whose
+        // client area is the picture, whatever border the author chose.
+        setBorderAndState(true, false);
+        setClientSize(imageWidth, imageHeight);
+        if (playSettings.usePosition == 1) move(playSettings.windowLeft, playSettings.windowTop);
+        else centreOnDesktop();
+    } else {
+        N1->setChecked(true);
+        playSettings.fullScreen = 1;
+        setBorderAndState(false, true);
+    }
+    skipCounter = 0;
+    switchingFullScreen = false;
+}
+
+void TPlayForm::N2Click() {
+    if (N2->isChecked()) {
+        N2->setChecked(false);
+        playSettings.autoScale = 0;
+        scaledView = false;
+    } else {
+        N2->setChecked(true);
+        playSettings.autoScale = 1;
+        // The box keeps its size until the next layout; the frame is stretched into it.
+        scaledView = width() < streamHeader.frameWidth || height() < streamHeader.frameHeight;
+    }
+}

@@ -1,0 +1,202 @@
+#include "control_form.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QThread>
+
+#include "app/play_form.h"
+#include "control/tool_glyphs.h"
+#include "windows_fonts.h"
+
+namespace {
+
+QFont songFont13() {
+    QFont font = recplatform::windowsFont(QStringLiteral("宋体"));
+    font.setPixelSize(13);
+    return font;
+}
+
+}  // namespace
+
+TControlForm::TControlForm(TPlayForm* player)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      PlayForm(player) {
+    setupUi(this);
+    setFixedSize(282, kFoldedHeight);
+    ToolButton1->setIcon(toolGlyph(ToolGlyph::Restart));
+    ToolButton2->setIcon(toolGlyph(ToolGlyph::Pause));
+    ToolButton3->setIcon(toolGlyph(ToolGlyph::Stop));
+    ToolButton7->setIcon(toolGlyph(ToolGlyph::FastPlay));
+    // Pause and fast play are indicators: down while paused, while fast.
+    ToolButton2->setCheckable(true);
+    ToolButton7->setCheckable(true);
+    for (QWidget* w : {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2),
+                       static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(SpeedButton5),
+                       static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label1)})
+        w->setFont(songFont13());
+    Edit2->setAttribute(Qt::WA_MacShowFocusRect, false);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(N1);
+
+    // The buttons act on release inside them, as the original controls did;
+    // the indicators keep the state the player gives them.
+    auto onClick = [this](QAbstractButton* button, void (TControlForm::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
+            if (button->isCheckable() && button != SpeedButton4) button->setChecked(!button->isChecked());
+            (this->*handler)();
+        });
+    };
+    onClick(ToolButton1, &TControlForm::ToolButton1Click);
+    onClick(ToolButton2, &TControlForm::ToolButton2Click);
+    onClick(ToolButton3, &TControlForm::ToolButton3Click);
+    onClick(ToolButton7, &TControlForm::ToolButton7Click);
+    onClick(SpeedButton1, &TControlForm::SpeedButton1Click);
+    onClick(SpeedButton2, &TControlForm::SpeedButton2Click);
+    onClick(SpeedButton4, &TControlForm::SpeedButton4Click);
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
+}
+
+TControlForm::~TControlForm() = default;
+
+void TControlForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TControlForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();  // hidden only; the window lives until the program ends
+}
+
+void TControlForm::FormShow() {
+    settingTrackBar = true;
+    const auto& keys = PlayForm->section().keyFrames;
+    const int pairs = static_cast<int>(keys.size());
+    TrackBar1->setMaximum(std::max(pairs - 1, 0));
+    // The last key frame before the frame on screen, or the last pair.
+    int i = 1;
+    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < PlayForm->nextFrame) ++i;
+    trackPosition = std::max(i - 1, 0);
+    TrackBar1->setValue(trackPosition);
+    settingTrackBar = false;
+}
+
+void TControlForm::FormClose() { PlayForm->N11->setChecked(false); }
+
+void TControlForm::ToolButton1Click() { PlayForm->N4Click(); }
+void TControlForm::ToolButton2Click() { PlayForm->N6Click(); }
+void TControlForm::ToolButton3Click() { PlayForm->N8Click(); }
+void TControlForm::ToolButton7Click() { PlayForm->N12Click(); }
+
+void TControlForm::popUpUnder(QWidget* button, QMenu* menu) {
+    menu->popup(ToolBar1->mapToGlobal(QPoint(button->x(), button->y() + button->height())));
+}
+
+void TControlForm::SpeedButton1Click() { popUpUnder(SpeedButton1, PlayForm->PopupMenu1); }
+void TControlForm::SpeedButton2Click() { popUpUnder(SpeedButton2, PopupMenu1); }
+
+void TControlForm::SpeedButton4Click() {
+    if (SpeedButton4->isChecked()) {
+        setFixedSize(width(), kOpenHeight);
+        refreshdingwei(PlayForm->nextFrame);
+    } else {
+        setFixedSize(width(), kFoldedHeight);
+    }
+}
+
+void TControlForm::N1Click(QAction* item) {
+    const QString hint = item->toolTip();
+    if (hint == QStringLiteral("封面")) return;
+    bool ok = false;
+    const int n = hint.toInt(&ok);
+    if (ok) PlayForm->playdjexei(n - 1);
+}
+
+void TControlForm::resetTransport() {
+    ToolButton2->setEnabled(true);
+    ToolButton7->setEnabled(true);
+    ToolButton2->setChecked(false);
+    ToolButton7->setChecked(false);
+}
+
+void TControlForm::showSectionCounter(int current, int count) {
+    SpeedButton2->setText(QStringLiteral("%1/%2节").arg(current).arg(count));
+}
+
+void TControlForm::addSectionItem(const QString& caption, int number) {
+    QAction* item = PopupMenu1->addAction(caption);
+    item->setToolTip(QString::number(number));
+    connect(item, &QAction::triggered, this, [this, item] { N1Click(item); });
+}
+
+void TControlForm::setTrackBar(int maximum, int position) {
+    // The range first, so that a position beyond the old range is kept; no
+    // change in between starts a jump.
+    const bool was = settingTrackBar;
+    settingTrackBar = true;
+    TrackBar1->setMaximum(maximum);
+    TrackBar1->setValue(position);
+    settingTrackBar = was;
+}
+
+void TControlForm::followPlayback(std::int32_t frame) {
+    if (!isVisible()) return;
+    const int p = TrackBar1->value();
+    const auto& keys = PlayForm->section().keyFrames;
+    if (p >= TrackBar1->maximum() || p + 1 >= static_cast<int>(keys.size())) return;
+    if (keys[static_cast<std::size_t>(p + 1)].frame <= frame) {
+        ++trackPosition;
+        TrackBar1->setValue(trackPosition);
+    }
+}
+
+void TControlForm::TrackBar1Change() {
+    if (settingTrackBar || TrackBar1->value() == trackPosition) return;
+    TPlayForm& player = *PlayForm;
+    const auto& keys = player.section().keyFrames;
+    const int p = TrackBar1->value();
+    if (p < 0 || p >= static_cast<int>(keys.size()) || !player.reader_ || player.closing_) return;
+    // Wait for a frame step under way; one suspended on this thread (under its
+    // message box) cannot end, and the jump is then dropped.
+    QElapsedTimer waited;
+    waited.start();
+    while (player.skipCounter != 0) {
+        if (player.frameStepDepth_ > 0 || waited.elapsed() > 5000) return;
+        QThread::yieldCurrentThread();
+    }
+    player.skipCounter = -2;
+    try {
+        // The stream stands after the key frame's cursor position, as between
+        // two frame steps; the cursor keeps the target it had.
+        player.reader_->seek(static_cast<std::size_t>(keys[static_cast<std::size_t>(p)].offset));
+        if (player.streamHeader.hasCursor()) player.reader_->readCursorPosition();
+    } catch (const rec::FormatError& e) {
+        player.skipCounter = 0;
+        player.failOnBadRecording(e.what());
+        return;
+    }
+    player.nextFrame = keys[static_cast<std::size_t>(p)].frame;
+    player.onFrameTick();
+    player.cursorStep = player.cursorStepCount;
+    trackPosition = TrackBar1->value();
+    if (player.hasAudio && !ToolButton7->isChecked() && !ToolButton2->isChecked())
+        player.audio.resyncAudio(player.streamHeader.frameInterval, player.nextFrame);
+    player.skipCounter = 0;
+}
+
+void TControlForm::drawStrip(int c, int p) {
+    Image1->drawStrip(Panel1->palette().color(QPalette::Button), PlayForm->totalFrames - 1, c, p);
+}
+
+void TControlForm::refreshdingwei(int n) {
+    if (!SpeedButton4->isChecked()) return;
+    // The focus goes to the hidden holder so that the number is not being typed
+    // over; only a shown window can take it.
+    if (isVisible()) Edit2->setFocus();
+    Edit1->setText(QString::number(n));
+    drawStrip(PlayForm->nextFrame, PlayForm->nextFrame);
+}

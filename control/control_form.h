@@ -1,0 +1,67 @@
+#pragma once
+// The control window: a small stay-on-top tool window with the transport
+// buttons, the popup-menu and sections buttons, the track bar over the key
+// frames, the frame and time readout, and the fold-out "定位" panel with the
+// position strip, single-frame stepping and go-to-frame. It holds no playback
+// logic: its buttons call the player window's commands, and the player's frame
+// step writes its readout and moves its thumb.
+#include <QWidget>
+
+#include "ui_controlform.h"
+
+class QMenu;
+class TPlayForm;
+
+class TControlForm : public QWidget, public Ui::TControlForm {
+    Q_OBJECT
+public:
+    static constexpr int kFoldedHeight = 76, kOpenHeight = 146;
+
+    explicit TControlForm(TPlayForm* player);
+    ~TControlForm() override;
+
+    TPlayForm* PlayForm;
+    QMenu* PopupMenu1 = nullptr;  // the sections menu
+
+    // The position the program last gave the thumb: a change to this position is
+    // not the user's and starts no jump. Restart sets -1 to force one.
+    int trackPosition = 0;
+    // While set, every change of the track bar is ignored.
+    bool settingTrackBar = false;
+
+    void FormShow();
+    void FormClose();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton7Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void N1Click(QAction* item);  // an item of either sections menu
+    void TrackBar1Change();
+
+    // Rewrites Edit1 with n and redraws the strip, while the "定位" panel is open.
+    void refreshdingwei(int n);
+
+    // ---- what the player writes
+    // Section opening: pause and fast-play buttons enabled and up.
+    void resetTransport();
+    // "2/3节" on the sections button.
+    void showSectionCounter(int current, int count);
+    void addSectionItem(const QString& caption, int number);
+    // A programmatic range and thumb position that starts no jump.
+    void setTrackBar(int maximum, int position);
+    // The frame step moves the thumb on when the frame shown reaches the next
+    // key frame, one position per frame.
+    void followPlayback(std::int32_t frame);
+    // Redraws the strip with the black mark at c and the blue one at p.
+    void drawStrip(int c, int p);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void popUpUnder(QWidget* button, QMenu* menu);
+};

@@ -1,0 +1,29 @@
+// The cursor's glide between the position of the frame on screen and that of
+// the next record, one sub-step per cursor tick, drawn over the saved pixels
+// of the picture box.
+#include <cmath>
+
+#include "app/play_form.h"
+
+void TPlayForm::onCursorTick() {
+    if (closing_ || playing == 0) return;
+    const int s = ++cursorStep;
+    const int n = cursorStepCount;
+    if (skipCounter != 0 || s >= n || !streamHeader.hasCursor()) return;
+    // (-1000, -1000) is a position that does not exist.
+    if ((cursorFromX == -1000 && cursorFromY == -1000) || (cursorToX == -1000 && cursorToY == -1000)) return;
+    if (frameHasMark) {
+        // The cursor holds still at a click for half the frame, then glides over
+        // the sub-steps left.
+        if (s > n / 2) {
+            cursorStepCount = n - s;
+            cursorStep = 0;
+            frameHasMark = false;
+        }
+        return;
+    }
+    if (scaledView) return;
+    const double fx = (cursorToX - cursorFromX) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX;
+    const double fy = (cursorToY - cursorFromY) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY;
+    composer_.moveCursor(*Image1, cursorAt(fx, fy));
+}

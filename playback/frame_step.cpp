@@ -1,0 +1,148 @@
+// The frame step: shows record nextFrame. It ends the recording when there is
+// nothing left, moves the control window's readout and thumb along, draws the
+// record's rectangles into the back buffer with the caption and the time
+// readout, presents it with the cursor at the start of its glide, reads the
+// glide's target, and, when frame ticks were missed meanwhile, passes over
+// records that change nothing so that playback keeps pace with the clock.
+#include "app/play_form.h"
+#include "control/control_form.h"
+#include "play_time.h"
+#include "text_encoding.h"
+
+namespace {
+
+// Counts the frame steps on the user-interface thread's stack: a step opens a
+// message box for a payload that fails, and the box's event loop may run
+// another step, a resize or closing meanwhile.
+struct StepDepth {
+    explicit StepDepth(int& depth) : depth_(depth) { ++depth_; }
+    ~StepDepth() { --depth_; }
+    int& depth_;
+};
+
+}  // namespace
+
+bool TPlayForm::recordingEnded() {
+    if (nextFrame < totalFrames && !(playRangeActive && nextFrame >= playRangeEnd)) return false;
+    skipCounter = 0;
+    const bool loop = N3->isChecked();
+    if (!multiSection) {
+        if (!loop || playRangeActive) close();
+        else N4Click();
+    } else if (currentSection + 1 != sectionCount) {
+        playdjexei(currentSection + 1);
+    } else if (!loop) {
+        close();
+    } else {
+        playdjexei(0);
+    }
+    return true;
+}
+
+void TPlayForm::drawRecord(std::int32_t k) {
+    // The cursor image and the picture content of record k; its cursor position
+    // was read by the step before.
+    rec::FrameRecord record;
+    reader_->readRecordBody(k, record);
+    record.cursor = rec::CursorPosition{static_cast<std::int32_t>(cursorFromX), static_cast<std::int32_t>(cursorFromY)};
+    builder_->apply(record);
+}
+
+void TPlayForm::catchUp() {
+    const int missed = skipCounter.load();
+    if (missed <= 1 || playing != 1 || nextFrame >= totalFrames - 2) return;
+    const bool cursor = streamHeader.hasCursor();
+    for (int j = 0; j < missed - 1; ++j) {
+        if (j > 0 && cursor) {
+            rec::CursorPosition c = reader_->readCursorPosition();
+            cursorToX = c.x;
+            cursorToY = c.y;
+        }
+        // Records with a new cursor image or a block are always shown, and the
+        // last two records are never passed over.
+        if (nextFrame >= totalFrames - 2 || !reader_->skipRecordWithoutContent()) return;
+        timeDrawnFrame = nextFrame;
+        ++nextFrame;
+    }
+    if (cursor) {
+        rec::CursorPosition c = reader_->readCursorPosition();
+        cursorToX = c.x;
+        cursorToY = c.y;
+    }
+}
+
+void TPlayForm::presentCurrentFrame() {
+    const std::int32_t k = nextFrame;
+    frameHasMark = false;
+    FrameMark mark;
+    bool drawMark = false;
+    if (playSettings.hasMarkList == 1) {
+        if (auto i = rec::findFrameMark(section_.marks, k)) {
+            frameHasMark = true;
+            markIndex = *i;
+            const rec::MarkRecord& m = section_.marks[*i];
+            // A mark whose position is not a number is not drawn; the cursor
+            // still holds at it.
+            if (playSettings.drawMarks == 1 && m.x() && m.y()) {
+                mark = FrameMark{*m.x(), *m.y(), m.kind};
+                drawMark = true;
+            }
+        }
+    }
+    composer_.presentFrame(frameBuffer(), *Image1, scaledView, drawMark ? &mark : nullptr,
+                           cursorAt(cursorFromX, cursorFromY));
+}
+
+void TPlayForm::onFrameTick() {
+    if (closing_ || !reader_) return;
+    const int gate = skipCounter.load();
+    if (gate == -1) return;
+    if (gate >= 0) skipCounter = 1;
+    StepDepth depth(frameStepDepth_);
+    try {
+        if (recordingEnded()) return;
+        const std::int32_t k = nextFrame;
+        const std::int32_t interval = streamHeader.frameInterval;
+        auto playTime = [interval](std::int32_t frames) {
+            return QString::fromStdString(rec::formatPlayTime(frames, interval));
+        };
+        if (k - 1 == timeDrawnFrame) composer_.restoreTimeArea(frameBuffer());
+        if (ControlForm) {
+            ControlForm->followPlayback(k);
+            ControlForm->Label1->setText(QStringLiteral("帧: %1/%2 时间: %3/%4")
+                                             .arg(k + 1)
+                                             .arg(totalFrames)
+                                             .arg(playTime(k + 1), playTime(totalFrames)));
+            ControlForm->Label1->repaint();
+            ControlForm->refreshdingwei(k + 1);
+        }
+        setWindowTitle(playTime(k) + QStringLiteral("/") + playTime(totalFrames) + QStringLiteral(" ") +
+                       QString::fromStdString(rec::gbToUtf8(playSettings.windowTitleText())));
+        cursorStep = 0;
+        cursorStepCount = 0;
+        if (streamHeader.hasCursor()) {
+            cursorFromX = cursorToX;
+            cursorFromY = cursorToY;
+        }
+        drawRecord(k);
+        composer_.drawCaption(frameBuffer());
+        if (streamHeader.hasCursor() && k + 1 < totalFrames) {
+            rec::CursorPosition next = reader_->readCursorPosition();
+            cursorToX = next.x;
+            cursorToY = next.y;
+        }
+        if (playSettings.showTime == 1) {
+            composer_.drawTimeReadout(frameBuffer(), playTime(k + 1) + QStringLiteral("/") + playTime(totalFrames));
+            timeDrawnFrame = k;
+        }
+        presentCurrentFrame();
+        ++nextFrame;
+        catchUp();
+    } catch (const rec::FormatError& e) {
+        failOnBadRecording(e.what());
+        return;
+    }
+    cursorStepCount = cursorStepsPerFrame - cursorStep - 1;
+    cursorStep = 0;
+    if (skipCounter >= 0) skipCounter = 0;
+}
