@@ -85,6 +85,10 @@ public:
     void onFrameTick();
     void onCursorTick();
     bool seekRebuild(std::int32_t frame);
+    // The end of a frame step when `missedTicks` frame ticks came during it:
+    // passes over up to missedTicks - 1 records without content and reads the
+    // cursor target of the record the next step shows.
+    void catchUp(int missedTicks);
 
     // Sets up the frame timer (at the normal period or a fifth of it) again.
     std::uint32_t createFrameTimer(std::int64_t periodMs);
@@ -153,7 +157,6 @@ private:
     // Frame step pieces (playback/frame_step.cpp).
     bool recordingEnded();
     void drawRecord(std::int32_t k);
-    void catchUp();
     void presentCurrentFrame();
     CursorDraw cursorAt(double x, double y) const;
     void showMessage(const QString& text);

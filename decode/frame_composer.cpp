@@ -97,7 +97,6 @@ void FrameComposer::presentFrame(rec::Image& frameBuffer, PictureBox& box, bool 
         if (mark) {
             QImage image = box.bitmapImage();
             QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(mark->kind == "2" ? QColor(Qt::yellow) : QColor(Qt::red), 2));
             if (mark->kind == "3") painter.drawEllipse(QRect(mark->x - 20, mark->y - 20, 40, 40));

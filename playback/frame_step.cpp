@@ -48,8 +48,7 @@ void TPlayForm::drawRecord(std::int32_t k) {
     builder_->apply(record);
 }
 
-void TPlayForm::catchUp() {
-    const int missed = skipCounter.load();
+void TPlayForm::catchUp(int missed) {
     if (missed <= 1 || playing != 1 || nextFrame >= totalFrames - 2) return;
     const bool cursor = streamHeader.hasCursor();
     for (int j = 0; j < missed - 1; ++j) {
@@ -61,7 +60,10 @@ void TPlayForm::catchUp() {
         // Records with a new cursor image or a block are always shown, and the
         // last two records are never passed over.
         if (nextFrame >= totalFrames - 2 || !reader_->skipRecordWithoutContent()) return;
-        timeDrawnFrame = nextFrame;
+        // The readout's restore is carried over a passed record only when the
+        // frame before it left a readout in the back buffer: otherwise the saved
+        // pixels are an older picture's and putting them back would corrupt it.
+        if (timeDrawnFrame == nextFrame - 1) timeDrawnFrame = nextFrame;
         ++nextFrame;
     }
     if (cursor) {
@@ -137,7 +139,7 @@ void TPlayForm::onFrameTick() {
         }
         presentCurrentFrame();
         ++nextFrame;
-        catchUp();
+        catchUp(skipCounter.load());
     } catch (const rec::FormatError& e) {
         failOnBadRecording(e.what());
         return;

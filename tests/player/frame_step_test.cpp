@@ -1,0 +1,246 @@
+// The frame step: what the picture box shows after each step, the overlays,
+// the marks, catching up after missed ticks, the end of the recording.
+#include <QLabel>
+
+#include "player_fixture.h"
+#include "play_time.h"
+
+namespace {
+
+using namespace player_testing;
+
+class FrameStep : public PlayerTest {};
+
+TEST_F(FrameStep, ShowsTheRebuiltPictureWithTheCursorAtEachFrame) {
+    open(singlePlayer(64, 48, 12, windowedOptions()));
+    ASSERT_EQ(player->nextFrame, 1);
+    EXPECT_EQ(shown(), expectedAt(0));
+    for (int k = 1; k < 12; ++k) {
+        step();
+        ASSERT_EQ(player->nextFrame, k + 1);
+        ASSERT_EQ(shown(), expectedAt(k)) << "frame " << k;
+        // The back buffer never holds the cursor.
+        ASSERT_EQ(player->frameBuffer(), expectedAt(k, false)) << "frame " << k;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+}
+
+TEST_F(FrameStep, WritesTheReadoutCaptionAndControlWindowTexts) {
+    rec::SectionOptions o = windowedOptions(333);
+    o.settings.setWindowTitle("Demo");
+    open(singlePlayer(64, 48, 12, o));
+    step(10);  // shows frame 10
+    EXPECT_EQ(control->Label1->text(), QStringLiteral("帧: 11/12 时间: 0:3/0:3"));
+    EXPECT_EQ(player->windowTitle(), QStringLiteral("0:3/0:3 Demo"));
+}
+
+TEST_F(FrameStep, TimeReadoutStaysOneFrameAndLeavesNoTrace) {
+    rec::SectionOptions o = windowedOptions();
+    o.settings.showTime = 1;
+    open(singlePlayer(160, 48, 12, o));
+    const QRect area(60, 0, 100, 20);
+    auto areaOf = [&](const rec::Image& img) {
+        rec::Image part(100, 20);
+        rec::copyRect(img, area.x(), area.y(), part);
+        return part;
+    };
+    step(2);
+    EXPECT_NE(areaOf(player->frameBuffer()), areaOf(expectedAt(2, false))) << "the readout is drawn";
+    // The readout's pixels are saved before it is drawn: they are the picture's.
+    EXPECT_EQ(player->composer().timeBitmap(), areaOf(expectedAt(2, false)));
+    player->N10Click();  // off: the next frame restores the area and draws no readout
+    step();
+    EXPECT_EQ(player->frameBuffer(), expectedAt(3, false));
+}
+
+TEST_F(FrameStep, CaptionIsWrittenIntoEveryFrame) {
+    rec::SectionOptions o = windowedOptions();
+    o.caption.captionText = "Hello";
+    o.caption.captionX = 30;
+    o.caption.captionY = 20;
+    o.caption.captionFontSize = 12;
+    o.caption.captionFontName = "Arial";
+    o.caption.captionFontColor = 0x0000FF;  // red
+    open(singlePlayer(96, 48, 6, o));
+    for (int k = 0; k < 4; ++k) {
+        const rec::Image& fb = player->frameBuffer();
+        const rec::Image plain = expectedAt(k, false);
+        int red = 0, changedOutside = 0;
+        for (int y = 0; y < fb.height; ++y)
+            for (int x = 0; x < fb.width; ++x) {
+                if (fb.at(x, y) == plain.at(x, y)) continue;
+                if (x >= 30 && y >= 20) red += (fb.at(x, y) & 0xFFFFFF) == 0xFF0000;
+                else ++changedOutside;
+            }
+        EXPECT_GT(red, 10) << "frame " << k;
+        EXPECT_EQ(changedOutside, 0) << "frame " << k;
+        step();
+    }
+}
+
+TEST_F(FrameStep, MarksDrawRingsOfTheirKindOnlyInTheBox) {
+    rec::SectionOptions o = windowedOptions();
+    o.settings.drawMarks = 1;
+    auto mark = [](int frame, int kind) {
+        rec::MarkRecord m;
+        m.frameText = std::to_string(frame);
+        m.xText = "40";
+        m.yText = "30";
+        m.kind = std::to_string(kind);
+        m.unread = {"10", "10", "0", "0"};
+        return m;
+    };
+    o.marks = {mark(2, 1), mark(4, 2), mark(6, 3)};
+    open(singlePlayer(96, 64, 10, o));
+    struct Case {
+        int frame;
+        std::uint32_t ring;
+        bool outer;
+    };
+    for (Case c : {Case{2, 0xFF0000, false}, Case{4, 0xFFFF00, false}, Case{6, 0xFF0000, true}}) {
+        step(c.frame - player->nextFrame + 1);
+        ASSERT_EQ(player->nextFrame, c.frame + 1);
+        EXPECT_TRUE(player->frameHasMark);
+        auto rgb = [&](int x, int y) { return shown().at(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(rgb(40, 30 - 15), c.ring) << "frame " << c.frame;
+        EXPECT_EQ(rgb(40 - 15, 30), c.ring) << "frame " << c.frame;
+        EXPECT_EQ(rgb(40, 30 - 20) == 0xFF0000, c.outer) << "frame " << c.frame;
+        EXPECT_EQ(player->frameBuffer(), expectedAt(c.frame, false)) << "rings stay out of the back buffer";
+        step();
+        EXPECT_FALSE(player->frameHasMark);
+        EXPECT_EQ(shown(), expectedAt(c.frame + 1)) << "the next picture covers the rings";
+    }
+}
+
+TEST_F(FrameStep, MissedTicksPassOverRecordsWithoutContent) {
+    // Frames 3 and 4 repeat frame 2: their records carry no block and no cursor
+    // image. The picture is 160 wide so that the time readout fits it.
+    struct Case {
+        int shownBefore;  // the last frame shown before the missed ticks
+        int nextAfter;    // nextFrame after catching up
+        bool showTime;
+    };
+    for (Case c : {Case{2, 5, false}, Case{3, 5, false}, Case{2, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.shownBefore << (c.showTime ? " with readout" : ""));
+        rec::SectionOptions o = windowedOptions();
+        o.settings.showTime = c.showTime ? 1 : 0;
+        open(singlePlayer(160, 48, 12, o));
+        step(c.shownBefore);
+        player->catchUp(3);  // two ticks missed: up to two records passed over
+        EXPECT_EQ(player->nextFrame, c.nextAfter);
+        // The target is the cursor of the record shown next, and the stream stands
+        // where that record's body begins.
+        EXPECT_EQ(player->cursorToX, c.nextAfter * 2 - 3);
+        // The readout of the frame before the passed records is taken out; the
+        // passed records leave nothing else behind.
+        if (c.showTime) player->N10Click();
+        step();
+        EXPECT_EQ(player->frameBuffer(), expectedAt(c.nextAfter, false));
+        EXPECT_EQ(shown(), expectedAt(c.nextAfter));
+        step();
+        EXPECT_EQ(shown(), expectedAt(c.nextAfter + 1));
+    }
+}
+
+TEST_F(FrameStep, NoCatchingUpWhilePausedOrNearTheEnd) {
+    open(singlePlayer(64, 48, 6, windowedOptions()));
+    step(2);
+    player->N6Click();  // paused
+    player->catchUp(3);
+    EXPECT_EQ(player->nextFrame, 3);
+    player->N6Click();
+    step();             // nextFrame 4 = frameCount - 2: the last two records are never passed over
+    player->catchUp(3);
+    EXPECT_EQ(player->nextFrame, 4);
+}
+
+TEST_F(FrameStep, EndOfRecording) {
+    struct Case {
+        const char* name;
+        int loop;
+        std::string commandLine;
+        int stepsToEnd;  // steps until the step that ends
+        bool closes;
+    };
+    for (const Case& c : {Case{"loop off", 0, "", 6, true}, Case{"loop on", 1, "", 6, false},
+                          Case{"play range, loop on", 1, " PlayFromTo(2,4) ", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        rec::SectionOptions o = windowedOptions();
+        o.settings.loopPlay = c.loop;
+        open(singlePlayer(64, 48, 6, o), c.commandLine);
+        step(c.stepsToEnd - 1);
+        EXPECT_FALSE(player->isClosing());
+        step();
+        EXPECT_EQ(player->isClosing(), c.closes);
+        if (!c.closes) {
+            // Looping rewinds to key frame 0 through the track bar.
+            EXPECT_EQ(player->nextFrame, 1);
+            EXPECT_EQ(player->frameBuffer(), expectedAt(0, false));
+            EXPECT_EQ(player->skipCounter, 0);
+        }
+    }
+}
+
+TEST_F(FrameStep, PlayRangeStartsAtItsFirstFrame) {
+    rec::SectionOptions o = windowedOptions(100);
+    o.keyFrameSpacing = 4;
+    o.wav = rec::testing::wavBytes(4000);
+    open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
+    EXPECT_TRUE(player->playRangeActive);
+    EXPECT_EQ(player->nextFrame, 7);
+    EXPECT_EQ(player->frameBuffer(), expectedAt(6, false));
+    EXPECT_EQ(control->TrackBar1->value(), 1) << "the key frame at 4";
+    ASSERT_FALSE(audio.empty());
+    EXPECT_EQ(audio.back(), "play 600");
+    step(2);  // frames 7 and 8; the step that would show 9 ends
+    EXPECT_FALSE(player->isClosing());
+    step();
+    EXPECT_TRUE(player->isClosing());
+}
+
+TEST_F(FrameStep, CursorGlidesInSubSteps) {
+    rec::SectionOptions o = windowedOptions(333);  // 8 sub-steps per frame
+    open(singlePlayer(96, 64, 10, o));
+    player->cursorStepsPerFrame = 8;  // as the clock sets it for 333 ms
+    step();  // shows frame 1: the glide runs from frame 1's cursor to frame 2's
+    EXPECT_EQ(player->cursorStepCount, 7);
+    const double fromX = player->cursorFromX, toX = player->cursorToX;
+    for (int s = 1; s <= 6; ++s) {
+        player->onCursorTick();
+        const int x = static_cast<int>((toX - fromX) * s / 7 + fromX);
+        rec::Image expected = expectedAt(1, false);
+        const rec::Image& icon = player->builder()->cursorIcon();
+        rec::drawImageBlended(expected, icon, x, static_cast<int>((player->cursorToY - player->cursorFromY) * s / 7 +
+                                                                  player->cursorFromY));
+        ASSERT_EQ(shown(), expected) << "sub-step " << s;
+    }
+    const rec::Image atSix = shown();
+    player->onCursorTick();  // 7 and on: nothing moves
+    EXPECT_EQ(shown(), atSix);
+}
+
+TEST_F(FrameStep, CursorHoldsAtAMarkForHalfTheFrame) {
+    rec::SectionOptions o = windowedOptions(333);
+    rec::MarkRecord m;
+    m.frameText = "2";
+    m.xText = m.yText = "20";
+    m.kind = "1";
+    o.marks = {m};
+    open(singlePlayer(96, 64, 10, o));
+    player->cursorStepsPerFrame = 8;
+    step(2);  // frame 2 has the mark: N = 7
+    const rec::Image start = shown();
+    for (int s = 1; s <= 3; ++s) {
+        player->onCursorTick();
+        EXPECT_EQ(shown(), start) << "holds at sub-step " << s;
+    }
+    player->onCursorTick();  // 4 > 7 / 2: the glide restarts over the 3 sub-steps left
+    EXPECT_EQ(player->cursorStepCount, 3);
+    EXPECT_EQ(player->cursorStep, 0);
+    EXPECT_FALSE(player->frameHasMark);
+    EXPECT_EQ(shown(), start);
+    player->onCursorTick();
+    EXPECT_NE(shown(), start) << "a third of the way";
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// A player window on a recording written by our own writer, with the sound
+// device replaced by one that logs its commands and message boxes captured.
+// Unless a test asks for the clock, the timers are not started (the device
+// reports no capabilities), so the test drives the frame and cursor steps itself.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/play_form.h"
+#include "control/control_form.h"
+#include "message_box.h"
+#include "periodic_timer.h"
+#include "recording_decoder.h"
+#include "recording_fixture.h"
+
+namespace player_testing {
+
+using Blob = std::vector<std::uint8_t>;
+
+// Logs "open", "play <ms>", "stop", "close".
+class LoggingDevice : public recplatform::WaveDevice {
+public:
+    explicit LoggingDevice(std::vector<std::string>& log) : log_(log) {}
+    int open(const std::string&) override { return log("open"), open_ = true, 0; }
+    int play(std::int64_t ms) override { return log("play " + std::to_string(ms)), 0; }
+    int stop() override { return log("stop"), 0; }
+    int close(bool) override { return log("close"), open_ = false, 0; }
+    bool isOpen() const override { return open_; }
+
+private:
+    void log(const std::string& s) { log_.push_back(s); }
+    std::vector<std::string>& log_;
+    bool open_ = false;
+};
+
+// Settings of a window whose client area is the picture.
+inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
+    rec::SectionOptions o;
+    o.frameInterval = interval;
+    o.settings.sizeableBorder = 1;
+    o.settings.maximized = 0;
+    o.settings.fullScreen = 0;
+    o.settings.imageCoding = 3;
+    return o;
+}
+
+inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
+    return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recplatform::setMessageHook([this](const QString& m) { messages << m; });
+    }
+    void TearDown() override {
+        control.reset();
+        player.reset();
+        recplatform::setMessageHook({});
+        recplatform::setTimerFaults({});
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+
+    // Opens `file` in a shown player window. `clock`: start the real timers.
+    void open(const Blob& file, const std::string& commandLine = {}, bool clock = false) {
+        char name[] = "/tmp/recplay-player-test-XXXXXX";
+        int fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+        ::close(fd);
+        path_ = name;
+        file_ = file;
+        if (!clock) recplatform::setTimerFaults({.deviceCaps = true});
+        TPlayForm::Options options;
+        options.commandLine = commandLine;
+        options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
+        player = std::make_unique<TPlayForm>(QString::fromStdString(path_), options);
+        control = std::make_unique<TControlForm>(player.get());
+        player->ControlForm = control.get();
+        player->show();
+        if (!clock) {
+            recplatform::setTimerFaults({});
+            messages.removeAll(QStringLiteral("设置定时器失败"));
+        }
+    }
+
+    // The picture after frame k as the library rebuilds it, with the cursor of
+    // frame k drawn over it.
+    rec::Image expectedAt(std::int32_t k, bool withCursor = true) const {
+        auto layout = rec::locateSections(file_);
+        auto section = rec::readSection(file_, *layout, player->currentSection);
+        auto rebuilt = rec::rebuildPicture(file_, *section, k);
+        EXPECT_TRUE(rebuilt.ok());
+        rec::Image picture = rebuilt->picture;
+        if (withCursor && rebuilt->hasCursor)
+            rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
+        return picture;
+    }
+
+    const rec::Image& shown() const { return player->Image1->bitmap(); }
+
+    void step(int times = 1) {
+        for (int i = 0; i < times; ++i) player->onFrameTick();
+    }
+
+    std::unique_ptr<TPlayForm> player;
+    std::unique_ptr<TControlForm> control;
+    QStringList messages;
+    std::vector<std::string> audio;
+
+private:
+    std::string path_;
+    Blob file_;
+};
+
+}  // namespace player_testing
