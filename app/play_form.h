@@ -132,6 +132,7 @@ public:
     bool frameHasMark = false;
     std::size_t markIndex = 0;
     std::uint32_t frameTimerId = 0, cursorTimerId = 0;
+    std::int64_t frameTimerPeriod = 0;  // ms, of the frame timer last created
     PlayerAudio audio;
 
 protected:
@@ -150,6 +151,8 @@ private:
     void setBorderAndState(bool sizeable, bool maximized);
     void setClientSize(int width, int height);
     void centreOnDesktop();
+    QSize clientSizeNow() const;
+    void placeWindow(int left, int top);
     bool waitUntilNoFrameStep();
     void stopClockForClosing();
     void failOnBadRecording(const std::string& message);

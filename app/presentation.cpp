@@ -39,7 +39,26 @@ void TPlayForm::setClientSize(int width, int height) {
     resize(std::max(width, 1), std::max(height, 1));
 }
 
+QSize TPlayForm::clientSizeNow() const {
+    // A window being shown full screen or maximized gets its size from the
+    // desktop a moment later; the opening lays out for that size already.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (windowState() & Qt::WindowFullScreen) return screen->geometry().size();
+        if ((windowState() & Qt::WindowMaximized) && size().width() < screen->availableGeometry().width() / 2)
+            return screen->availableGeometry().size();
+    }
+    return size();
+}
+
+void TPlayForm::placeWindow(int left, int top) {
+    // A maximized or full-screen window stays where it is (moving it would
+    // give up the state here).
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    move(left, top);
+}
+
 void TPlayForm::centreOnDesktop() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect desk = screen->availableGeometry();
         QSize frame = frameGeometry().size();
@@ -77,7 +96,7 @@ void TPlayForm::layoutPicture() {
         available = screenSize();
     } else {
         setClientSize(imageWidth, imageHeight);
-        available = size();
+        available = clientSizeNow();
     }
     // Unlike a resize, the opening gives a smaller axis the available extent
     // whether or not auto scale is on.
@@ -103,7 +122,7 @@ void TPlayForm::N1Click() {
         // client area is the picture, whatever border the author chose.
         setBorderAndState(true, false);
         setClientSize(imageWidth, imageHeight);
-        if (playSettings.usePosition == 1) move(playSettings.windowLeft, playSettings.windowTop);
+        if (playSettings.usePosition == 1) placeWindow(playSettings.windowLeft, playSettings.windowTop);
         else centreOnDesktop();
     } else {
         N1->setChecked(true);

@@ -24,6 +24,6 @@ void TPlayForm::repareplay1(int index) {
     // The title is also what the desktop's task bar shows.
     setWindowTitle(QString::fromStdString(rec::gbToUtf8(s.windowTitleText())));
     setBorderAndState(s.sizeableBorder == 1, s.maximized != 0);
-    if (s.usePosition == 1) move(s.windowLeft, s.windowTop);
+    if (s.usePosition == 1) placeWindow(s.windowLeft, s.windowTop);
     else centreOnDesktop();
 }

@@ -10,6 +10,7 @@
 using recplatform::TimerTick;
 
 std::uint32_t TPlayForm::createFrameTimer(std::int64_t periodMs) {
+    frameTimerPeriod = periodMs;
     return recplatform::setPeriodicTimer(periodMs, [this](TimerTick&) {
         int s = skipCounter.load();
         if (s == 0) {

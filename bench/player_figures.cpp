@@ -1,0 +1,420 @@
+// The player measured from outside: recplay is started as a child process on
+// recordings written here by our writer, on Qt's offscreen platform with SDL's
+// dummy sound driver, and this program prints
+//   - start-up: from just before the spawn to the first picture painted (the
+//     player reports it on standard error under RECPLAY_REPORT_FIRST_FRAME=1),
+//     1024 x 768 without sound;
+//   - CPU at normal speed: the child's user + system time over its wall time
+//     while it plays 60 frames of 333 ms (20 s) with a gliding cursor and a
+//     glyph typed per frame; the same with 30 frames gives the part that is
+//     start-up and closing, and the difference the cost of playing alone;
+//   - peak memory (ru_maxrss) playing 30 and 600 frames of 1920 x 1080.
+// A plain program rather than a Google Benchmark one: every figure is one
+// process from start to end. It asserts nothing.
+//
+// player_figures [--startup-runs N] [--cpu-runs N] [--self-playing] [--keep DIR]
+//   --self-playing  play copies of the player with the recording appended
+//                   instead of `recplay FILE` (chosen by itself when
+//                   `recplay FILE` shows nothing)
+//   --keep DIR      write the recordings there and leave them
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "icon.h"
+#include "image.h"
+#include "player_writer.h"
+#include "section_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- recordings
+
+// A screen: a desktop, a window with a title bar and a page in it.
+rec::Image desktop(int w, int h) {
+    rec::Image img(w, h, 0xFF3A6EA5u);
+    for (int y = 40; y < h - 80; ++y)
+        for (int x = 60; x < w - 200; ++x) img.row(y)[x] = y < 62 ? 0xFF0A246Au : 0xFFF0F0F0u;
+    for (int y = h - 30; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.row(y)[x] = 0xFFD4D0C8u;
+    return img;
+}
+
+// Types glyph n into the page: 5 x 7 pixels in a cell of 7 x 12, 100 to a line.
+void typeGlyph(rec::Image& img, int n) {
+    const int gx = 70 + (n % 100) * 7, gy = 70 + (n / 100) * 12;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 5; ++x)
+            if ((x * 3 + y * 5 + n) % 4 != 0) img.row(gy + y)[gx + x] = 0xFF000000u;
+}
+
+// An arrow, 32 x 32 with alpha, as cursors are.
+std::vector<std::uint8_t> arrowIcon() {
+    rec::Image c(32, 32, 0x00000000u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x <= y / 2 + 1; ++x) c.row(y)[x] = (x == 0 || x == y / 2 + 1 || y == 19) ? 0xFF000000u : 0xFFFFFFFFu;
+    return rec::encodeIcon(c, rec::IconEncoding::Bmp32);
+}
+
+struct RecordingShape {
+    int width, height, frames, intervalMs;
+};
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A recording written twice: alone (played as `recplay FILE`) and appended to
+// a copy of the player (a self-playing program, as `rectool bundle` makes).
+struct Recording {
+    RecordingShape shape;
+    fs::path file, program;
+
+    std::vector<std::string> command(bool selfPlaying) const {
+        if (selfPlaying) return {program.string()};
+        return {RECPLAY_PATH, file.string()};
+    }
+};
+
+// Every frame types a glyph; the cursor, recorded every frame, goes round a
+// circle about 40 pixels a frame.
+Recording writeRecording(const RecordingShape& s, const fs::path& dir, const std::string& name,
+                         const std::vector<std::uint8_t>& player) {
+    rec::SectionOptions o;
+    o.frameInterval = s.intervalMs;
+    o.cursorRecorded = true;
+    rec::PlaySettings& p = o.settings;
+    p.sizeableBorder = 1;
+    p.maximized = 0;
+    p.fullScreen = 0;
+    p.loopPlay = 0;
+    p.exitAtEnd = 1;
+    p.showTime = 0;
+    p.controlWindowAtStart = 0;
+    rec::SectionWriter w(o);
+    rec::Image screen = desktop(s.width, s.height);
+    const double radius = std::min(s.width, s.height) * 0.35;
+    const double step = 40.0 / radius;  // radians per frame
+    for (int n = 0; n < s.frames; ++n) {
+        typeGlyph(screen, n);
+        rec::CursorSample c;
+        c.x = static_cast<std::int32_t>(s.width / 2 + radius * std::cos(step * n));
+        c.y = static_cast<std::int32_t>(s.height / 2 + radius * std::sin(step * n));
+        if (n == 0) c.icon = arrowIcon();
+        w.addFrame(screen, c);
+    }
+    Recording r{s, dir / (name + ".rec"), dir / name};
+    writeFile(r.file, rec::writePlayerFile({}, {{"", &w}}, {}));
+    writeFile(r.program, rec::writePlayerFile(player, {{"", &w}}, {}));
+    fs::permissions(r.program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    return r;
+}
+
+// ---- running the player
+
+std::int64_t unixMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+struct Run {
+    bool ok = false;
+    std::string problem;
+    double firstFrameMs = -1;  // from the spawn; -1: never reported
+    double wallS = 0;          // spawn to reaped
+    double cpuS = 0;           // user + system
+    double userS = 0, systemS = 0;
+    long maxRssKb = 0;
+    int exitStatus = 0;
+};
+
+class Player {
+  public:
+    explicit Player(const fs::path& tmpDir) {
+        // Our environment without what we set.
+        const char* set[] = {"QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "TMPDIR", "RECPLAY_REPORT_FIRST_FRAME"};
+        for (char** e = environ; *e; ++e) {
+            bool ours = false;
+            for (const char* name : set)
+                if (std::strncmp(*e, name, std::strlen(name)) == 0 && (*e)[std::strlen(name)] == '=') ours = true;
+            if (!ours) env_.emplace_back(*e);
+        }
+        env_.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env_.emplace_back("SDL_AUDIODRIVER=dummy");
+        env_.emplace_back("TMPDIR=" + tmpDir.string());
+        env_.emplace_back("RECPLAY_REPORT_FIRST_FRAME=1");
+    }
+
+    // Runs `command` (a player and its arguments). With stopAtFirstFrame the player is sent SIGTERM as
+    // soon as it has shown its first picture; otherwise it plays to its end,
+    // or is killed after `limitS` seconds.
+    Run play(const std::vector<std::string>& command, bool stopAtFirstFrame, double limitS) const {
+        Run r;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            r.problem = "pipe failed";
+            return r;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        std::vector<char*> argv;
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env_) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+
+        pid_t pid = 0;
+        const auto started = std::chrono::steady_clock::now();
+        const std::int64_t startedUs = unixMicros();
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            ::close(fds[0]);
+            r.problem = std::string("spawn failed: ") + std::strerror(spawned);
+            return r;
+        }
+
+        // Read standard error to its end, looking for the first-frame line.
+        std::string pending, log;
+        bool signalled = false;
+        const auto deadline = started + std::chrono::duration<double>(limitS);
+        char buf[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                if (!signalled) {
+                    r.problem = "still running after the time limit";
+                    ::kill(pid, SIGKILL);
+                    signalled = true;
+                }
+                break;
+            }
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000))) <= 0) continue;
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;  // the player has gone
+            pending.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, eol);
+                pending.erase(0, eol + 1);
+                long long at = 0;
+                if (r.firstFrameMs < 0 && std::sscanf(line.c_str(), "first frame %lld", &at) == 1) {
+                    r.firstFrameMs = static_cast<double>(at - startedUs) / 1000.0;
+                    if (stopAtFirstFrame && !signalled) {
+                        ::kill(pid, SIGTERM);
+                        signalled = true;
+                    }
+                } else if (log.size() < 2000) {
+                    log += line + "\n";
+                }
+            }
+        }
+        ::close(fds[0]);
+        int status = 0;
+        rusage ru{};
+        while (::wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
+        }
+        r.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        r.userS = secondsOf(ru.ru_utime);
+        r.systemS = secondsOf(ru.ru_stime);
+        r.cpuS = r.userS + r.systemS;
+        r.maxRssKb = ru.ru_maxrss;
+        r.exitStatus = status;
+        if (r.problem.empty()) {
+            if (stopAtFirstFrame && r.firstFrameMs < 0)
+                r.problem = "no first frame reported";
+            else if (!stopAtFirstFrame && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                r.problem = "player ended with status " + std::to_string(status);
+        }
+        if (!r.problem.empty() && !log.empty()) r.problem += "; its standard error:\n" + log;
+        r.ok = r.problem.empty();
+        return r;
+    }
+
+  private:
+    std::vector<std::string> env_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Plays a recording `count` times to its end; gives up at the first failure.
+std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying, int count) {
+    const double limitS = 3.0 * recording.shape.frames * recording.shape.intervalMs / 1000.0 + 30;
+    std::vector<Run> runs;
+    for (int i = 0; i < count; ++i) {
+        Run r = player.play(recording.command(selfPlaying), false, limitS);
+        if (!r.ok) {
+            std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(), r.problem.c_str());
+            std::exit(1);
+        }
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+template <class F>
+double medianOf(const std::vector<Run>& runs, F field) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(field(r));
+    return median(v);
+}
+
+bool hasFlag(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+const char* stringArg(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+    return nullptr;
+}
+
+int intArg(int argc, char** argv, const char* name, int fallback) {
+    const char* v = stringArg(argc, argv, name);
+    return v ? std::max(1, std::atoi(v)) : fallback;
+}
+
+fs::path scratch;  // the player's TMPDIR and, without --keep, the recordings
+void removeScratch() {
+    std::error_code ec;
+    if (!scratch.empty()) fs::remove_all(scratch, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int startupRuns = intArg(argc, argv, "--startup-runs", 10);
+    const int cpuRuns = intArg(argc, argv, "--cpu-runs", 3);
+    const char* keep = stringArg(argc, argv, "--keep");
+    bool selfPlaying = hasFlag(argc, argv, "--self-playing");
+
+    char pattern[] = "/tmp/player-figures-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        std::perror("player_figures: mkdtemp");
+        return 1;
+    }
+    scratch = pattern;
+    std::atexit(removeScratch);
+    const fs::path work = keep ? fs::path(keep) : scratch;
+    fs::create_directories(work);
+    fs::create_directory(scratch / "tmp");
+    const Player player(scratch / "tmp");
+
+    const std::vector<std::uint8_t> program = readFile(RECPLAY_PATH);
+    const Recording typing60 = writeRecording({1024, 768, 60, 333}, work, "typing60", program);
+    const Recording typing30 = writeRecording({1024, 768, 30, 333}, work, "typing30", program);
+    const Recording hd30 = writeRecording({1920, 1080, 30, 20}, work, "hd30", program);
+    const Recording hd600 = writeRecording({1920, 1080, 600, 20}, work, "hd600", program);
+
+    std::printf("recplay: %s\n", RECPLAY_PATH);
+    // The first run also fills the page cache. A player that shows nothing
+    // within seconds is stuck (a message box nobody can close offscreen).
+    Run probe = player.play(typing60.command(selfPlaying), true, 10);
+    if (!probe.ok && !selfPlaying) {
+        std::printf("note: `recplay FILE` showed no picture (%s)\n"
+                    "      measuring self-playing copies (player + recording) instead\n",
+                    probe.problem.c_str());
+        selfPlaying = true;
+        probe = player.play(typing60.command(selfPlaying), true, 10);
+    }
+    if (!probe.ok) {
+        std::fprintf(stderr, "player_figures: %s\n", probe.problem.c_str());
+        return 1;
+    }
+    std::printf("played as: %s; offscreen platform, SDL dummy sound; medians of the runs\n\n",
+                selfPlaying ? "self-playing programs (the player with the recording appended)" : "recplay FILE");
+
+    // ---- start-up
+    std::vector<double> startup;
+    for (int i = 0; i < startupRuns; ++i) {
+        Run r = player.play(typing60.command(selfPlaying), true, 30);
+        if (!r.ok) {
+            std::fprintf(stderr, "player_figures: start-up: %s\n", r.problem.c_str());
+            return 1;
+        }
+        startup.push_back(r.firstFrameMs);
+    }
+    std::printf("Start-up to the first frame, 1024 x 768, no sound (%d runs)\n", startupRuns);
+    std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal: 150 ms or less)\n\n", median(startup),
+                *std::min_element(startup.begin(), startup.end()), *std::max_element(startup.begin(), startup.end()));
+    std::fflush(stdout);
+
+    // ---- CPU at 1x
+    const std::vector<Run> long1x = playToEnd(player, typing60, selfPlaying, cpuRuns);
+    const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
+    auto wall = [](const Run& r) { return r.wallS; };
+    auto cpu = [](const Run& r) { return r.cpuS; };
+    auto user = [](const Run& r) { return r.userS; };
+    auto sys = [](const Run& r) { return r.systemS; };
+    const double w60 = medianOf(long1x, wall), c60 = medianOf(long1x, cpu);
+    const double w30 = medianOf(short1x, wall), c30 = medianOf(short1x, cpu);
+    std::printf("CPU at 1x, 1024 x 768, 333 ms frames, cursor ~40 px a frame, a glyph typed a frame (%d runs each)\n",
+                cpuRuns);
+    std::printf("  %-22s %9s %9s %9s %9s %10s\n", "", "wall s", "user s", "system s", "CPU s", "CPU/wall");
+    auto cpuRow = [&](const char* name, const std::vector<Run>& runs) {
+        const double w = medianOf(runs, wall), c = medianOf(runs, cpu);
+        std::printf("  %-22s %9.2f %9.3f %9.3f %9.3f %8.2f %%\n", name, w, medianOf(runs, user), medianOf(runs, sys), c,
+                    100 * c / w);
+    };
+    cpuRow("60 frames (20 s)", long1x);
+    cpuRow("30 frames (10 s)", short1x);
+    std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n", "difference: playing", w60 - w30, "",
+                "", c60 - c30, 100 * (c60 - c30) / (w60 - w30));
+    std::fflush(stdout);
+
+    // ---- peak memory
+    const Run hdShort = playToEnd(player, hd30, selfPlaying, 1).front();
+    const Run hdLong = playToEnd(player, hd600, selfPlaying, 1).front();
+    std::printf("Peak memory, 1920 x 1080, 20 ms frames, a glyph typed and the cursor moved each frame\n");
+    std::printf("  %-22s %12s %9s %10s %9s %12s\n", "", "recording", "wall s", "nominal s", "CPU s", "peak RSS");
+    auto memRow = [&](const char* name, const Recording& rec, const Run& r) {
+        std::printf("  %-22s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB\n", name,
+                    static_cast<double>(fs::file_size(rec.file)) / 1024, r.wallS,
+                    rec.shape.frames * rec.shape.intervalMs / 1000.0, r.cpuS, static_cast<double>(r.maxRssKb) / 1024);
+    };
+    memRow("30 frames", hd30, hdShort);
+    memRow("600 frames", hd600, hdLong);
+    std::printf("  growth: %+.1f MiB (goal: none)\n", static_cast<double>(hdLong.maxRssKb - hdShort.maxRssKb) / 1024);
+    return 0;
+}
