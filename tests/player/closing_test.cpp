@@ -1,0 +1,105 @@
+// Closing from every path, and the clock's failures: what is reported, what is
+// stopped, and that nothing is left running.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "player_fixture.h"
+
+namespace {
+
+using namespace player_testing;
+
+class Closing : public PlayerTest {
+protected:
+    void openWithClock(std::int32_t interval = 40) {
+        rec::SectionOptions o = windowedOptions(interval);
+        o.wav = rec::testing::wavBytes(2000);
+        open(singlePlayer(64, 48, 200, o), {}, true);
+        timers_ = recplatform::liveTimerCount();
+        periods_ = recplatform::openTimerPeriods();
+    }
+    // Lets the clock run the window for a while.
+    void play(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    void expectStopped() {
+        EXPECT_TRUE(player->isClosing());
+        EXPECT_EQ(recplatform::liveTimerCount(), timers_ - 2);
+        EXPECT_EQ(recplatform::openTimerPeriods(), periods_ - 1);
+        EXPECT_EQ(player->skipCounter, -1);
+        EXPECT_EQ(player->inCursorStep, 0);
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio.back(), "close");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        // A frame tick still queued does nothing.
+        const std::int32_t next = player->nextFrame;
+        player->onFrameTick();
+        EXPECT_EQ(player->nextFrame, next);
+    }
+    int timers_ = 0, periods_ = 0;
+};
+
+TEST_F(Closing, WhilePlayingPausedOrFast) {
+    for (const char* how : {"playing", "paused", "fast"}) {
+        SCOPED_TRACE(how);
+        openWithClock();
+        play(150);
+        EXPECT_GT(player->nextFrame, 1) << "the clock shows frames";
+        if (std::string(how) == "paused") player->N6Click();
+        if (std::string(how) == "fast") player->N12Click();
+        play(60);
+        player->N8Click();
+        expectStopped();
+    }
+}
+
+TEST_F(Closing, RunsOnceWhateverAsksForIt) {
+    openWithClock();
+    play(50);
+    player->close();
+    player->close();
+    control->ToolButton3Click();
+    expectStopped();
+    EXPECT_EQ(std::count(audio.begin(), audio.end(), "close"), 1);
+}
+
+TEST_F(Closing, AtTheEndOfTheRecordingWithoutAnyone) {
+    rec::SectionOptions o = windowedOptions(10);
+    open(singlePlayer(32, 24, 8, o), {}, true);
+    QElapsedTimer t;
+    t.start();
+    while (!player->isClosing() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(player->isClosing());
+    EXPECT_EQ(player->nextFrame, 8);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+}
+
+TEST_F(Closing, TimerFailuresAreReportedAtOpeningAndAtClosing) {
+    struct Case {
+        recplatform::TimerFaults faults;
+        QStringList atOpening, atClosing;
+    };
+    const Case cases[] = {
+        {{.deviceCaps = true}, {"设置定时器失败"}, {"error1", "error2", "error3"}},
+        {{.beginPeriod = true}, {"设置定时器失败"}, {"error1", "error2", "error3"}},
+        {{.failCreations = 0b01}, {"设置定时器1失败"}, {"error1"}},
+        {{.failCreations = 0b10}, {"设置定时器2失败"}, {"error2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atOpening.join(' ').toStdString());
+        recplatform::setTimerFaults(c.faults);
+        open(singlePlayer(32, 24, 6, windowedOptions()), {}, true);
+        EXPECT_EQ(messages, c.atOpening);
+        EXPECT_EQ(player->playing, 1) << "playing all the same";
+        recplatform::setTimerFaults({});
+        messages.clear();
+        player->close();
+        EXPECT_EQ(messages, c.atClosing);
+        EXPECT_EQ(recplatform::liveTimerCount(), 0);
+        messages.clear();
+    }
+}
+
+}  // namespace
