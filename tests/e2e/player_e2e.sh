@@ -25,6 +25,7 @@ cleanup() {
   if ((passed)); then rm -rf "$work"; else echo "e2e files kept in $work"; fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*"

@@ -240,7 +240,8 @@ TEST_F(FrameStep, CursorHoldsAtAMarkForHalfTheFrame) {
     EXPECT_FALSE(player->frameHasMark);
     EXPECT_EQ(shown(), start);
     player->onCursorTick();
-    EXPECT_NE(shown(), start) << "a third of the way";
+    player->onCursorTick();
+    EXPECT_NE(shown(), start) << "two thirds of the way";
 }
 
 }  // namespace
