@@ -16,6 +16,8 @@ packages=(
   fonts-arphic-uming
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)
+  xvfb xauth
 )
 
 missing=()
