@@ -47,7 +47,7 @@ void TPlayForm::FormClose() {
     while (inCursorStep != 0 && waited.elapsed() < kMaxWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     skipCounter = -1;
     if (hasAudio) audio.closeAudio(true);
-    // The playback objects go with the window; the stream is let go of now.
-    reader_.reset();
+    // The playback objects go with the window: a frame step suspended under a
+    // message box may still finish with them.
     QCoreApplication::quit();
 }

@@ -165,6 +165,8 @@ private:
     void showMessage(const QString& text);
 
     // Section opening pieces (container/section_opening.cpp).
+    void openSection(int index);
+    void startClockAndSound();
     bool openSectionAudio();
     void readPlayRange();
     void showFirstPicture();
@@ -180,5 +182,6 @@ private:
     FrameComposer composer_;
     QColor windowColor_ = Qt::white;
     bool closing_ = false;
+    bool opening_ = false;     // a section is being opened: frame steps wait for it
     int frameStepDepth_ = 0;   // frame steps on this thread's stack (more than 1 inside a message box)
 };

@@ -56,6 +56,15 @@ void TPlayForm::showFirstPicture() {
 }
 
 void TPlayForm::repareplay2(int index) {
+    // A message box of the opening runs the event loop; a frame tick queued from
+    // the section before must not step into the half-opened one.
+    opening_ = true;
+    openSection(index);
+    opening_ = false;
+    if (!closing_ && reader_) startClockAndSound();
+}
+
+void TPlayForm::openSection(int index) {
     if (file_.size() == 0) {
         showMessage(QStringLiteral("failed1"));
         return;
@@ -126,6 +135,9 @@ void TPlayForm::repareplay2(int index) {
         return;
     }
 
+}
+
+void TPlayForm::startClockAndSound() {
     startClock();
     if (hasAudio) {
         std::int64_t from = playRangeActive ? PlayerAudio::framePosition(streamHeader.frameInterval, playRangeStart) : 0;

@@ -96,9 +96,16 @@ void TPlayForm::presentCurrentFrame() {
 }
 
 void TPlayForm::onFrameTick() {
-    if (closing_ || !reader_) return;
+    if (closing_ || opening_ || !reader_) return;
     const int gate = skipCounter.load();
     if (gate == -1) return;
+    if (gate >= 0 && frameStepDepth_ > 0) {
+        // A tick posted before the step that is suspended under its message box:
+        // it counts as missed, as the ticks during the step do. Only the track
+        // bar's jump (-2) runs a step inside another.
+        if (gate > 0) ++skipCounter;
+        return;
+    }
     if (gate >= 0) skipCounter = 1;
     StepDepth depth(frameStepDepth_);
     try {

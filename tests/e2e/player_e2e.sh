@@ -14,10 +14,11 @@ set -euo pipefail
 rectool=$1 player=$2 helper=$3 work=$4
 
 frames=6 interval=1500 width=200 height=150   # 9 s of recording
-rate=8000 samples=$((frames * interval * 8))  # 8000 Hz: 8 samples a millisecond
+rate=8000                                     # the helper's track: 16-bit mono at 8000 Hz
+samples=$((frames * interval * rate / 1000))  # as long as the frames
 window=400                                    # the least the sound must run for, in samples
 
-xvfb_pid= player_pid= failed=0 passed=0
+xvfb_pid= player_pid= failures=0 passed=0
 cleanup() {
   set +e
   [ -n "$player_pid" ] && kill -KILL "$player_pid" 2>/dev/null
@@ -29,11 +30,13 @@ trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*"
-  failed=1
+  failures=$((failures + 1))
 }
 
 rm -rf "$work"
-mkdir -p "$work/tmp"
+mkdir -p "$work/tmp" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 
 # An X server on the first free display: Xvfb writes the number it took to
 # the descriptor once it accepts connections.
@@ -51,8 +54,9 @@ export QT_QPA_PLATFORM=xcb
 echo "Xvfb on $DISPLAY"
 
 # The recording: distinct frames, losslessly coded, the cursor still at one
-# place, a borderless window at the screen's top-left corner that closes at
-# the end, and a sound track.
+# place (frames without a cursor entry keep the last position), a borderless
+# window at the screen's top-left corner that closes at the end, and a sound
+# track.
 "$helper" fixture "$work" "$frames" "$width" "$height" "$samples"
 cat >"$work/rec.json" <<EOF
 {"sections": [{
@@ -74,7 +78,7 @@ now_us() { date +%s%6N; }
 play() {
   local name=$1 first=$2 played=$3
   shift 3
-  local out="$work/$name" expect_ms=$((played * interval))
+  local out="$work/$name" expect_ms=$((played * interval)) failures_before=$failures
   local limit_s=$((3 * expect_ms / 1000 + 10))
   mkdir -p "$out"
   "$rectool" frame "$work/rec.bin" --frame "$first" --cursor -o "$out/expected.png"
@@ -119,7 +123,7 @@ play() {
 
   "$helper" audio-check "$work/track.wav" "$out/sound.raw" $((first * interval * rate / 1000)) "$window" ||
     fail "$name: the sound does not start at frame $first's time"
-  if ((failed)); then
+  if ((failures > failures_before)); then
     echo "-- $name: player's standard error"
     cat "$out/stderr"
   fi
@@ -128,6 +132,6 @@ play() {
 play whole 0 "$frames"
 play range 2 2 'playfromto(2,4)'
 
-if ((failed)); then exit 1; fi
+((failures == 0)) || exit 1
 passed=1
 echo "all e2e checks passed"

@@ -49,7 +49,9 @@ TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {
             step();  // the end of the section
         }
         EXPECT_EQ(player->isClosing(), loop == 0);
-        if (loop) EXPECT_EQ(player->currentSection, 0);
+        if (loop) {
+            EXPECT_EQ(player->currentSection, 0);
+        }
         // The second section's device was closed before the third opened.
         EXPECT_EQ(audio, (std::vector<std::string>{"open", "play 0", "close"}));
         audio.clear();
