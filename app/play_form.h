@@ -84,7 +84,12 @@ public:
     void startClock();
     void onFrameTick();
     void onCursorTick();
-    bool seekRebuild(std::int32_t frame);
+    // Rebuilds the picture after `frame` (-1: before frame 0) into the back
+    // buffer and leaves the stream at the next record; `progress` draws the bar
+    // on the control window's strip.
+    bool seekRebuild(std::int32_t frame, bool progress = false);
+    // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
+    void showFrameAt(std::int32_t t);
     // The end of a frame step when `missedTicks` frame ticks came during it:
     // passes over up to missedTicks - 1 records without content and reads the
     // cursor target of the record the next step shows.

@@ -12,7 +12,8 @@
 // A plain program rather than a Google Benchmark one: every figure is one
 // process from start to end. It asserts nothing.
 //
-// player_figures [--startup-runs N] [--cpu-runs N] [--self-playing] [--keep DIR]
+// player_figures [--only startup|cpu|memory] [--startup-runs N] [--cpu-runs N]
+//                [--self-playing] [--keep DIR]
 //   --self-playing  play copies of the player with the recording appended
 //                   instead of `recplay FILE` (chosen by itself when
 //                   `recplay FILE` shows nothing)
@@ -26,12 +27,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +75,8 @@ void typeGlyph(rec::Image& img, int n) {
 std::vector<std::uint8_t> arrowIcon() {
     rec::Image c(32, 32, 0x00000000u);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x <= y / 2 + 1; ++x) c.row(y)[x] = (x == 0 || x == y / 2 + 1 || y == 19) ? 0xFF000000u : 0xFFFFFFFFu;
+        for (int x = 0; x <= y / 2 + 1; ++x)
+            c.row(y)[x] = (x == 0 || x == y / 2 + 1 || y == 19) ? 0xFF000000u : 0xFFFFFFFFu;
     return rec::encodeIcon(c, rec::IconEncoding::Bmp32);
 }
 
@@ -89,7 +91,8 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A recording written twice: alone (played as `recplay FILE`) and appended to
@@ -142,11 +145,14 @@ Recording writeRecording(const RecordingShape& s, const fs::path& dir, const std
 // ---- running the player
 
 std::int64_t unixMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double secondsOf(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 struct Run {
     bool ok = false;
@@ -163,11 +169,14 @@ class Player {
   public:
     explicit Player(const fs::path& tmpDir) {
         // Our environment without what we set.
-        const char* set[] = {"QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "TMPDIR", "RECPLAY_REPORT_FIRST_FRAME"};
+        const char* set[] = {"QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "TMPDIR",
+                             "RECPLAY_REPORT_FIRST_FRAME"};
         for (char** e = environ; *e; ++e) {
             bool ours = false;
             for (const char* name : set)
-                if (std::strncmp(*e, name, std::strlen(name)) == 0 && (*e)[std::strlen(name)] == '=') ours = true;
+                if (std::strncmp(*e, name, std::strlen(name)) == 0 &&
+                    (*e)[std::strlen(name)] == '=')
+                    ours = true;
             if (!ours) env_.emplace_back(*e);
         }
         env_.emplace_back("QT_QPA_PLATFORM=offscreen");
@@ -176,9 +185,9 @@ class Player {
         env_.emplace_back("RECPLAY_REPORT_FIRST_FRAME=1");
     }
 
-    // Runs `command` (a player and its arguments). With stopAtFirstFrame the player is sent SIGTERM as
-    // soon as it has shown its first picture; otherwise it plays to its end,
-    // or is killed after `limitS` seconds.
+    // Runs `command` (a player and its arguments). With stopAtFirstFrame the player is sent SIGTERM
+    // as soon as it has shown its first picture; otherwise it plays to its end, or is killed after
+    // `limitS` seconds.
     Run play(const std::vector<std::string>& command, bool stopAtFirstFrame, double limitS) const {
         Run r;
         int fds[2];
@@ -215,7 +224,8 @@ class Player {
         const auto deadline = started + std::chrono::duration<double>(limitS);
         char buf[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 if (!signalled) {
                     r.problem = "still running after the time limit";
@@ -225,7 +235,8 @@ class Player {
                 break;
             }
             pollfd pfd{fds[0], POLLIN, 0};
-            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000))) <= 0) continue;
+            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000))) <= 0)
+                continue;
             const ssize_t n = ::read(fds[0], buf, sizeof buf);
             if (n <= 0) break;  // the player has gone
             pending.append(buf, static_cast<std::size_t>(n));
@@ -277,13 +288,15 @@ double median(std::vector<double> v) {
 }
 
 // Plays a recording `count` times to its end; gives up at the first failure.
-std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying, int count) {
+std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying,
+                           int count) {
     const double limitS = 3.0 * recording.shape.frames * recording.shape.intervalMs / 1000.0 + 30;
     std::vector<Run> runs;
     for (int i = 0; i < count; ++i) {
         Run r = player.play(recording.command(selfPlaying), false, limitS);
         if (!r.ok) {
-            std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(), r.problem.c_str());
+            std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(),
+                         r.problem.c_str());
             std::exit(1);
         }
         runs.push_back(r);
@@ -328,6 +341,8 @@ int main(int argc, char** argv) {
     const int cpuRuns = intArg(argc, argv, "--cpu-runs", 3);
     const char* keep = stringArg(argc, argv, "--keep");
     bool selfPlaying = hasFlag(argc, argv, "--self-playing");
+    const char* only = stringArg(argc, argv, "--only");
+    auto want = [only](const char* part) { return !only || std::strcmp(only, part) == 0; };
 
     char pattern[] = "/tmp/player-figures-XXXXXX";
     if (!::mkdtemp(pattern)) {
@@ -352,9 +367,10 @@ int main(int argc, char** argv) {
     // within seconds is stuck (a message box nobody can close offscreen).
     Run probe = player.play(typing60.command(selfPlaying), true, 10);
     if (!probe.ok && !selfPlaying) {
-        std::printf("note: `recplay FILE` showed no picture (%s)\n"
-                    "      measuring self-playing copies (player + recording) instead\n",
-                    probe.problem.c_str());
+        std::printf(
+            "note: `recplay FILE` showed no picture (%s)\n"
+            "      measuring self-playing copies (player + recording) instead\n",
+            probe.problem.c_str());
         selfPlaying = true;
         probe = player.play(typing60.command(selfPlaying), true, 10);
     }
@@ -363,58 +379,75 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("played as: %s; offscreen platform, SDL dummy sound; medians of the runs\n\n",
-                selfPlaying ? "self-playing programs (the player with the recording appended)" : "recplay FILE");
+                selfPlaying ? "self-playing programs (the player with the recording appended)"
+                            : "recplay FILE");
 
     // ---- start-up
-    std::vector<double> startup;
-    for (int i = 0; i < startupRuns; ++i) {
-        Run r = player.play(typing60.command(selfPlaying), true, 30);
-        if (!r.ok) {
-            std::fprintf(stderr, "player_figures: start-up: %s\n", r.problem.c_str());
-            return 1;
+    if (want("startup")) {
+        std::vector<double> startup;
+        for (int i = 0; i < startupRuns; ++i) {
+            Run r = player.play(typing60.command(selfPlaying), true, 30);
+            if (!r.ok) {
+                std::fprintf(stderr, "player_figures: start-up: %s\n", r.problem.c_str());
+                return 1;
+            }
+            startup.push_back(r.firstFrameMs);
         }
-        startup.push_back(r.firstFrameMs);
+        std::printf("Start-up to the first frame, 1024 x 768, no sound (%d runs)\n", startupRuns);
+        std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal: 150 ms or less)\n\n",
+                    median(startup), *std::min_element(startup.begin(), startup.end()),
+                    *std::max_element(startup.begin(), startup.end()));
+        std::fflush(stdout);
     }
-    std::printf("Start-up to the first frame, 1024 x 768, no sound (%d runs)\n", startupRuns);
-    std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal: 150 ms or less)\n\n", median(startup),
-                *std::min_element(startup.begin(), startup.end()), *std::max_element(startup.begin(), startup.end()));
-    std::fflush(stdout);
 
     // ---- CPU at 1x
-    const std::vector<Run> long1x = playToEnd(player, typing60, selfPlaying, cpuRuns);
-    const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
-    auto wall = [](const Run& r) { return r.wallS; };
-    auto cpu = [](const Run& r) { return r.cpuS; };
-    auto user = [](const Run& r) { return r.userS; };
-    auto sys = [](const Run& r) { return r.systemS; };
-    const double w60 = medianOf(long1x, wall), c60 = medianOf(long1x, cpu);
-    const double w30 = medianOf(short1x, wall), c30 = medianOf(short1x, cpu);
-    std::printf("CPU at 1x, 1024 x 768, 333 ms frames, cursor ~40 px a frame, a glyph typed a frame (%d runs each)\n",
-                cpuRuns);
-    std::printf("  %-22s %9s %9s %9s %9s %10s\n", "", "wall s", "user s", "system s", "CPU s", "CPU/wall");
-    auto cpuRow = [&](const char* name, const std::vector<Run>& runs) {
-        const double w = medianOf(runs, wall), c = medianOf(runs, cpu);
-        std::printf("  %-22s %9.2f %9.3f %9.3f %9.3f %8.2f %%\n", name, w, medianOf(runs, user), medianOf(runs, sys), c,
-                    100 * c / w);
-    };
-    cpuRow("60 frames (20 s)", long1x);
-    cpuRow("30 frames (10 s)", short1x);
-    std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n", "difference: playing", w60 - w30, "",
-                "", c60 - c30, 100 * (c60 - c30) / (w60 - w30));
-    std::fflush(stdout);
+    if (want("cpu")) {
+        const std::vector<Run> long1x = playToEnd(player, typing60, selfPlaying, cpuRuns);
+        const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
+        auto wall = [](const Run& r) { return r.wallS; };
+        auto cpu = [](const Run& r) { return r.cpuS; };
+        auto user = [](const Run& r) { return r.userS; };
+        auto sys = [](const Run& r) { return r.systemS; };
+        const double w60 = medianOf(long1x, wall), c60 = medianOf(long1x, cpu);
+        const double w30 = medianOf(short1x, wall), c30 = medianOf(short1x, cpu);
+        std::printf(
+            "CPU at 1x, 1024 x 768, 333 ms frames, cursor ~40 px a frame, a glyph typed a frame "
+            "(%d runs each)\n",
+            cpuRuns);
+        std::printf("  %-22s %9s %9s %9s %9s %10s\n", "", "wall s", "user s", "system s", "CPU s",
+                    "CPU/wall");
+        auto cpuRow = [&](const char* name, const std::vector<Run>& runs) {
+            const double w = medianOf(runs, wall), c = medianOf(runs, cpu);
+            std::printf("  %-22s %9.2f %9.3f %9.3f %9.3f %8.2f %%\n", name, w, medianOf(runs, user),
+                        medianOf(runs, sys), c, 100 * c / w);
+        };
+        cpuRow("60 frames (20 s)", long1x);
+        cpuRow("30 frames (10 s)", short1x);
+        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n",
+                    "difference: playing", w60 - w30, "", "", c60 - c30,
+                    100 * (c60 - c30) / (w60 - w30));
+        std::fflush(stdout);
+    }
 
     // ---- peak memory
-    const Run hdShort = playToEnd(player, hd30, selfPlaying, 1).front();
-    const Run hdLong = playToEnd(player, hd600, selfPlaying, 1).front();
-    std::printf("Peak memory, 1920 x 1080, 20 ms frames, a glyph typed and the cursor moved each frame\n");
-    std::printf("  %-22s %12s %9s %10s %9s %12s\n", "", "recording", "wall s", "nominal s", "CPU s", "peak RSS");
-    auto memRow = [&](const char* name, const Recording& rec, const Run& r) {
-        std::printf("  %-22s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB\n", name,
-                    static_cast<double>(fs::file_size(rec.file)) / 1024, r.wallS,
-                    rec.shape.frames * rec.shape.intervalMs / 1000.0, r.cpuS, static_cast<double>(r.maxRssKb) / 1024);
-    };
-    memRow("30 frames", hd30, hdShort);
-    memRow("600 frames", hd600, hdLong);
-    std::printf("  growth: %+.1f MiB (goal: none)\n", static_cast<double>(hdLong.maxRssKb - hdShort.maxRssKb) / 1024);
+    if (want("memory")) {
+        const Run hdShort = playToEnd(player, hd30, selfPlaying, 1).front();
+        const Run hdLong = playToEnd(player, hd600, selfPlaying, 1).front();
+        std::printf(
+            "Peak memory, 1920 x 1080, 20 ms frames, a glyph typed and the cursor moved each "
+            "frame\n");
+        std::printf("  %-22s %12s %9s %10s %9s %12s\n", "", "recording", "wall s", "nominal s",
+                    "CPU s", "peak RSS");
+        auto memRow = [&](const char* name, const Recording& rec, const Run& r) {
+            std::printf("  %-22s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB\n", name,
+                        static_cast<double>(fs::file_size(rec.file)) / 1024, r.wallS,
+                        rec.shape.frames * rec.shape.intervalMs / 1000.0, r.cpuS,
+                        static_cast<double>(r.maxRssKb) / 1024);
+        };
+        memRow("30 frames", hd30, hdShort);
+        memRow("600 frames", hd600, hdLong);
+        std::printf("  growth: %+.1f MiB (goal: none)\n",
+                    static_cast<double>(hdLong.maxRssKb - hdShort.maxRssKb) / 1024);
+    }
     return 0;
 }

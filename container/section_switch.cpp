@@ -22,6 +22,9 @@ void TPlayForm::buildSectionMenus() {
 
 void TPlayForm::playdjexei(int index) {
     if (index < 0 || index >= sectionCount || closing_) return;
+    // The device lets go of the track before the next section writes it.
+    if (hasAudio) audio.closeAudio(false);
+    hasAudio = false;
     // Stop the clock; the results are not reported at a switch.
     playing = 0;
     recplatform::killTimer(frameTimerId);
@@ -29,9 +32,6 @@ void TPlayForm::playdjexei(int index) {
     frameTimerId = cursorTimerId = 0;
     recplatform::endTimerPeriod(1);
     skipCounter = 0;
-    // The device lets go of the track before the next section writes it.
-    if (hasAudio) audio.closeAudio(false);
-    hasAudio = false;
     currentSection = index;
     if (ControlForm) ControlForm->showSectionCounter(index + 1, sectionCount);
     repareplay2(index);

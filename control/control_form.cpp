@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QThread>
 
@@ -56,6 +57,13 @@ TControlForm::TControlForm(TPlayForm* player)
     onClick(SpeedButton1, &TControlForm::SpeedButton1Click);
     onClick(SpeedButton2, &TControlForm::SpeedButton2Click);
     onClick(SpeedButton4, &TControlForm::SpeedButton4Click);
+    onClick(SpeedButton5, &TControlForm::SpeedButton5Click);
+    onClick(SpeedButton6, &TControlForm::SpeedButton6Click);
+    onClick(Button10, &TControlForm::Button10Click);
+    Edit1->installEventFilter(this);
+    Image1->onMousePress = [this](QMouseEvent*) { Image1MouseDown(); };
+    Image1->onMouseMove = [this](QMouseEvent* e) { Image1MouseMove(e->position().toPoint().x(), e->buttons()); };
+    Image1->onMouseRelease = [this](QMouseEvent* e) { Image1MouseUp(e->position().toPoint().x()); };
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
 }

@@ -40,6 +40,17 @@ public:
     void SpeedButton4Click();
     void N1Click(QAction* item);  // an item of either sections menu
     void TrackBar1Change();
+    void SpeedButton5Click();  // 前一帧
+    void SpeedButton6Click();  // 后一帧
+    void Button10Click();      // 定位: the frame typed in Edit1
+    void Edit1Click();
+    void Image1MouseDown();
+    void Image1MouseMove(int x, Qt::MouseButtons buttons);
+    void Image1MouseUp(int x);
+    // The 0-based frame under column x of the strip, clamped to the recording.
+    std::int32_t stripFrameAt(int x) const;
+    // The rebuild's bar on the strip after `done` of `total` records.
+    void drawSeekProgress(std::int32_t done, std::int32_t total);
 
     // Rewrites Edit1 with n and redraws the strip, while the "定位" panel is open.
     void refreshdingwei(int n);
@@ -59,9 +70,11 @@ public:
     void drawStrip(int c, int p);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void pauseForNavigation();
     void popUpUnder(QWidget* button, QMenu* menu);
 };

@@ -29,8 +29,11 @@ public:
     std::size_t position() const { return reader_.position(); }
     const Image& picture() const { return builder_.picture(); }
 
-private:
+    // The key frame a rebuild of `frame` starts from, chosen as the player
+    // chooses it: the last key frame at or before it when they ascend.
     const KeyFrame& keyFrameFor(std::int32_t frame) const;
+
+private:
 
     const Section& section_;
     FrameReader reader_;

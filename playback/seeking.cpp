@@ -1,10 +1,12 @@
-// Rebuilding the picture at a frame: from the last key frame at or before it,
-// every record after it applied, the stream left at the next record.
+// Showing any frame: the picture before it rebuilt from the last key frame at
+// or before it, every record after the key frame applied, the stream left where
+// the frame step expects it; then the ordinary frame step shows the frame.
 #include "app/play_form.h"
+#include "control/control_form.h"
 #include "message_box.h"
 #include "recording_decoder.h"
 
-bool TPlayForm::seekRebuild(std::int32_t a) {
+bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
     if (!reader_ || a >= streamHeader.frameCount || a < -1) return false;
     if (a == -1) {
         reader_->seekToFirstRecord();
@@ -13,10 +15,44 @@ bool TPlayForm::seekRebuild(std::int32_t a) {
     rec::RecordingDecoder decoder(file_.bytes(), section_, [this](std::int32_t, const std::string& message) {
         showMessage(QString::fromStdString(message));
     });
-    decoder.seekTo(a);
+    // The key frame first, then every record up to a, the bar on the control
+    // window's strip growing after each.
+    const std::int32_t key = decoder.keyFrameFor(a).frame;
+    decoder.seekTo(key);
+    while (decoder.frame() < a) {
+        decoder.step();
+        if (progress && ControlForm) ControlForm->drawSeekProgress(decoder.frame() - key, a - key);
+    }
     *builder_ = decoder.builder();
     cursorFromX = decoder.builder().cursor().x;
     cursorFromY = decoder.builder().cursor().y;
     reader_->seek(decoder.position());
     return true;
+}
+
+void TPlayForm::showFrameAt(std::int32_t t) {
+    if (!reader_ || t < 0 || t >= totalFrames) return;
+    try {
+        seekRebuild(t - 1, true);
+        // The stream then stands where a frame step leaves it: after the cursor
+        // position of the frame to show, which becomes the glide's target.
+        if (streamHeader.hasCursor()) {
+            rec::CursorPosition c = reader_->readCursorPosition();
+            cursorToX = c.x;
+            cursorToY = c.y;
+        }
+    } catch (const rec::FormatError& e) {
+        failOnBadRecording(e.what());
+        return;
+    }
+    nextFrame = t;
+    if (ControlForm) {
+        const auto& keys = section_.keyFrames;
+        int i = 0;
+        while (i < static_cast<int>(keys.size()) && keys[static_cast<std::size_t>(i)].frame < t) ++i;
+        if (i == static_cast<int>(keys.size())) i = std::max(i - 1, 0);
+        ControlForm->trackPosition = i;
+        ControlForm->TrackBar1->setValue(i);
+    }
+    onFrameTick();
 }

@@ -1,0 +1,98 @@
+// The control window's navigation: single-frame stepping, go-to-frame, the
+// position strip. Each pauses playback first (in fast play, where pausing is
+// not possible, it goes on regardless) and then shows the frame through the
+// player's frame step.
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "app/play_form.h"
+#include "control/control_form.h"
+#include "message_box.h"
+#include "text_list.h"
+
+void TControlForm::pauseForNavigation() {
+    if (!PlayForm->N6->isChecked()) PlayForm->N6Click();
+}
+
+void TControlForm::SpeedButton6Click() {
+    pauseForNavigation();
+    // The end of the recording is never reached this way.
+    if (PlayForm->nextFrame < PlayForm->totalFrames) PlayForm->onFrameTick();
+}
+
+void TControlForm::SpeedButton5Click() {
+    pauseForNavigation();
+    const std::int32_t t = PlayForm->nextFrame - 2;
+    if (t >= 0) PlayForm->showFrameAt(t);
+}
+
+void TControlForm::Button10Click() {
+    pauseForNavigation();
+    const auto v = rec::parseInt(Edit1->text().toStdString());
+    if (!v || *v < 1 || *v > PlayForm->totalFrames) {
+        recplatform::showMessage(QStringLiteral("输入的数据有误"), this);
+        Edit1->setFocus();
+        return;
+    }
+    const std::int32_t t = *v - 1;
+    if (t == PlayForm->nextFrame) return;
+    PlayForm->showFrameAt(t);
+}
+
+void TControlForm::Edit1Click() {
+    if (PlayForm->N6->isChecked()) return;
+    PlayForm->N6Click();
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
+    // A click into Edit1: pressed and released there.
+    if (watched == Edit1 && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (Edit1->rect().contains(mouse->position().toPoint())) {
+            QWidget::eventFilter(watched, event);
+            Edit1Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::int32_t TControlForm::stripFrameAt(int x) const {
+    const std::int32_t total = PlayForm->totalFrames;
+    const int span = Image1->canvas().width() - 4;
+    if (span <= 0 || total <= 0) return 0;
+    const double t = std::trunc(static_cast<double>(total) * (x - 2) / span);
+    return static_cast<std::int32_t>(std::clamp(t, 0.0, static_cast<double>(total - 1)));
+}
+
+void TControlForm::Image1MouseDown() { pauseForNavigation(); }
+
+void TControlForm::Image1MouseMove(int x, Qt::MouseButtons buttons) {
+    if (!(buttons & Qt::LeftButton)) return;
+    const std::int32_t t = stripFrameAt(x);
+    Edit1->setText(QString::number(t + 1));
+    drawStrip(PlayForm->nextFrame, t);
+}
+
+void TControlForm::Image1MouseUp(int x) {
+    const std::int32_t t = stripFrameAt(x);
+    if (t == PlayForm->nextFrame) {
+        drawStrip(t, t);
+        return;
+    }
+    PlayForm->showFrameAt(t);
+}
+
+void TControlForm::drawSeekProgress(std::int32_t done, std::int32_t total) {
+    if (total <= 0) return;
+    const int g = static_cast<int>(static_cast<std::int64_t>(done) * 272 / total);
+    QPainter painter(&Image1->canvas());
+    painter.setBrush(Qt::blue);
+    painter.drawRect(QRect(QPoint(2, 18), QPoint(g - 1, 21)));
+    painter.end();
+    Image1->repaint();
+}
