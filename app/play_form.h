@@ -21,6 +21,7 @@
 #include "frame_reader.h"
 #include "mapped_file.h"
 #include "picture_builder.h"
+#include "picture_cache.h"
 #include "playback/player_audio.h"
 #include "section.h"
 #include "ui_playform.h"
@@ -98,9 +99,11 @@ public:
     // Sets up the frame timer (at the normal period or a fifth of it) again.
     std::uint32_t createFrameTimer(std::int64_t periodMs);
 
-    // The picture after the last record applied: the back buffer.
-    rec::Image& frameBuffer() { return builder_->picture(); }
+    // The back buffer: the picture after the last record shown, with the caption
+    // (and for one frame the time readout) written into it.
+    rec::Image& frameBuffer() { return frameBuffer_; }
     const rec::PictureBuilder* builder() const { return builder_ ? &*builder_ : nullptr; }
+    const rec::PictureCache* seekCache() const { return cache_ ? &*cache_ : nullptr; }
     const rec::Section& section() const { return section_; }
     const FrameComposer& composer() const { return composer_; }
 
@@ -182,7 +185,14 @@ private:
     rec::PlayerLayout layout_;
     rec::Section section_;
     std::optional<rec::FrameReader> reader_;        // stands where the next frame step reads
-    std::optional<rec::PictureBuilder> builder_;    // the back buffer and the cursor image in force
+    // The picture alone (no overlays) and the cursor image in force: what the
+    // seek cache keeps. Every decoded picture is drawn into both.
+    std::optional<rec::PictureBuilder> builder_;
+    rec::Image frameBuffer_;
+    std::optional<rec::PictureCache> cache_;
+    // The cursor position of the record a track-bar jump stands at: the jump
+    // passes over it without making it the glide's target.
+    std::optional<rec::CursorPosition> jumpedCursor_;
     std::unique_ptr<recplatform::TempTrack> track_;
     FrameComposer composer_;
     QColor windowColor_ = Qt::white;

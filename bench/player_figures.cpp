@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,26 @@ double secondsOf(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+struct PlayOptions {
+    bool stopAtFirstFrame = false;  // SIGTERM once the first frame is reported
+    double limitS = 60;             // SIGKILL after this long
+    // A window, in seconds from the spawn, over which the CPU time of the
+    // player's threads is read from /proc (both 0: none).
+    double windowFromS = 0, windowToS = 0;
+};
+
+// Nanoseconds on a CPU of every thread of `pid`, by thread id.
+std::map<int, std::uint64_t> threadCpuNs(pid_t pid) {
+    std::map<int, std::uint64_t> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(e.path() / "schedstat");
+        std::uint64_t ns = 0;
+        if (in >> ns) out[std::atoi(e.path().filename().c_str())] = ns;
+    }
+    return out;
+}
+
 struct Run {
     bool ok = false;
     std::string problem;
@@ -161,8 +182,9 @@ struct Run {
     double wallS = 0;          // spawn to reaped
     double cpuS = 0;           // user + system
     double userS = 0, systemS = 0;
+    double windowWallS = 0;  // the window of PlayOptions; 0: not measured
+    double windowCpuS = 0;   // CPU time of the player's threads in it
     long maxRssKb = 0;
-    int exitStatus = 0;
 };
 
 class Player {
@@ -185,10 +207,9 @@ class Player {
         env_.emplace_back("RECPLAY_REPORT_FIRST_FRAME=1");
     }
 
-    // Runs `command` (a player and its arguments). With stopAtFirstFrame the player is sent SIGTERM
-    // as soon as it has shown its first picture; otherwise it plays to its end, or is killed after
-    // `limitS` seconds.
-    Run play(const std::vector<std::string>& command, bool stopAtFirstFrame, double limitS) const {
+    // Runs `command` (a player and its arguments) until it ends or is stopped.
+    Run play(const std::vector<std::string>& command, const PlayOptions& o) const {
+        using Clock = std::chrono::steady_clock;
         Run r;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -207,7 +228,7 @@ class Player {
         envp.push_back(nullptr);
 
         pid_t pid = 0;
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = Clock::now();
         const std::int64_t startedUs = unixMicros();
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -218,15 +239,39 @@ class Player {
             return r;
         }
 
-        // Read standard error to its end, looking for the first-frame line.
+        // Read standard error to its end, looking for the first-frame line, and
+        // take the CPU times at the ends of the window on the way.
+        auto at = [started](double s) {
+            return started +
+                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        const auto deadline = at(o.limitS);
+        const bool window = o.windowToS > o.windowFromS;
+        std::map<int, std::uint64_t> windowStart;
+        Clock::time_point windowStartedAt;
+        enum { Before, In, Done } windowState = window ? Before : Done;
         std::string pending, log;
         bool signalled = false;
-        const auto deadline = started + std::chrono::duration<double>(limitS);
         char buf[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            const auto now = Clock::now();
+            if (windowState == Before && now >= at(o.windowFromS)) {
+                windowStart = threadCpuNs(pid);
+                windowStartedAt = Clock::now();
+                windowState = In;
+            } else if (windowState == In && now >= at(o.windowToS)) {
+                const std::map<int, std::uint64_t> end = threadCpuNs(pid);
+                r.windowWallS =
+                    std::chrono::duration<double>(Clock::now() - windowStartedAt).count();
+                std::uint64_t ns = 0;
+                for (const auto& [tid, t] : end) {
+                    auto i = windowStart.find(tid);
+                    ns += t - (i == windowStart.end() ? 0 : i->second);
+                }
+                r.windowCpuS = static_cast<double>(ns) / 1e9;
+                windowState = Done;
+            }
+            if (now >= deadline) {
                 if (!signalled) {
                     r.problem = "still running after the time limit";
                     ::kill(pid, SIGKILL);
@@ -234,8 +279,13 @@ class Player {
                 }
                 break;
             }
+            auto wake = deadline;
+            if (windowState == Before) wake = std::min(wake, at(o.windowFromS));
+            if (windowState == In) wake = std::min(wake, at(o.windowToS));
+            const auto waitMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
             pollfd pfd{fds[0], POLLIN, 0};
-            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000))) <= 0)
+            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(waitMs, 1000))) <= 0)
                 continue;
             const ssize_t n = ::read(fds[0], buf, sizeof buf);
             if (n <= 0) break;  // the player has gone
@@ -243,15 +293,16 @@ class Player {
             for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
                 const std::string line = pending.substr(0, eol);
                 pending.erase(0, eol + 1);
-                long long at = 0;
-                if (r.firstFrameMs < 0 && std::sscanf(line.c_str(), "first frame %lld", &at) == 1) {
-                    r.firstFrameMs = static_cast<double>(at - startedUs) / 1000.0;
-                    if (stopAtFirstFrame && !signalled) {
+                long long shownUs = 0;
+                if (r.firstFrameMs < 0 &&
+                    std::sscanf(line.c_str(), "first frame %lld", &shownUs) == 1) {
+                    r.firstFrameMs = static_cast<double>(shownUs - startedUs) / 1000.0;
+                    if (o.stopAtFirstFrame && !signalled) {
                         ::kill(pid, SIGTERM);
                         signalled = true;
                     }
                 } else if (log.size() < 2000) {
-                    log += line + "\n";
+                    log += "    " + line + "\n";
                 }
             }
         }
@@ -260,17 +311,18 @@ class Player {
         rusage ru{};
         while (::wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
         }
-        r.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        r.wallS = std::chrono::duration<double>(Clock::now() - started).count();
         r.userS = secondsOf(ru.ru_utime);
         r.systemS = secondsOf(ru.ru_stime);
         r.cpuS = r.userS + r.systemS;
         r.maxRssKb = ru.ru_maxrss;
-        r.exitStatus = status;
         if (r.problem.empty()) {
-            if (stopAtFirstFrame && r.firstFrameMs < 0)
+            if (o.stopAtFirstFrame && r.firstFrameMs < 0)
                 r.problem = "no first frame reported";
-            else if (!stopAtFirstFrame && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            else if (!o.stopAtFirstFrame && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
                 r.problem = "player ended with status " + std::to_string(status);
+            else if (window && windowState != Done)
+                r.problem = "player ended before the end of the CPU window";
         }
         if (!r.problem.empty() && !log.empty()) r.problem += "; its standard error:\n" + log;
         r.ok = r.problem.empty();
@@ -287,13 +339,14 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Plays a recording `count` times to its end; gives up at the first failure.
+// Plays a recording `count` times to its end, with the CPU window of `o`;
+// gives up at the first failure.
 std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying,
-                           int count) {
-    const double limitS = 3.0 * recording.shape.frames * recording.shape.intervalMs / 1000.0 + 30;
+                           int count, PlayOptions o = {}) {
+    o.limitS = 3.0 * recording.shape.frames * recording.shape.intervalMs / 1000.0 + 30;
     std::vector<Run> runs;
     for (int i = 0; i < count; ++i) {
-        Run r = player.play(recording.command(selfPlaying), false, limitS);
+        Run r = player.play(recording.command(selfPlaying), o);
         if (!r.ok) {
             std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(),
                          r.problem.c_str());
@@ -365,14 +418,16 @@ int main(int argc, char** argv) {
     std::printf("recplay: %s\n", RECPLAY_PATH);
     // The first run also fills the page cache. A player that shows nothing
     // within seconds is stuck (a message box nobody can close offscreen).
-    Run probe = player.play(typing60.command(selfPlaying), true, 10);
+    Run probe =
+        player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
     if (!probe.ok && !selfPlaying) {
         std::printf(
             "note: `recplay FILE` showed no picture (%s)\n"
             "      measuring self-playing copies (player + recording) instead\n",
             probe.problem.c_str());
         selfPlaying = true;
-        probe = player.play(typing60.command(selfPlaying), true, 10);
+        probe =
+            player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
     }
     if (!probe.ok) {
         std::fprintf(stderr, "player_figures: %s\n", probe.problem.c_str());
@@ -386,7 +441,8 @@ int main(int argc, char** argv) {
     if (want("startup")) {
         std::vector<double> startup;
         for (int i = 0; i < startupRuns; ++i) {
-            Run r = player.play(typing60.command(selfPlaying), true, 30);
+            Run r = player.play(typing60.command(selfPlaying),
+                                {.stopAtFirstFrame = true, .limitS = 30});
             if (!r.ok) {
                 std::fprintf(stderr, "player_figures: start-up: %s\n", r.problem.c_str());
                 return 1;
@@ -402,7 +458,11 @@ int main(int argc, char** argv) {
 
     // ---- CPU at 1x
     if (want("cpu")) {
-        const std::vector<Run> long1x = playToEnd(player, typing60, selfPlaying, cpuRuns);
+        // The window leaves out start-up and the last frames and closing.
+        const double windowFrom = 3, windowTo = 18;
+        const std::vector<Run> long1x =
+            playToEnd(player, typing60, selfPlaying, cpuRuns,
+                      {.windowFromS = windowFrom, .windowToS = windowTo});
         const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
         auto wall = [](const Run& r) { return r.wallS; };
         auto cpu = [](const Run& r) { return r.cpuS; };
@@ -423,9 +483,14 @@ int main(int argc, char** argv) {
         };
         cpuRow("60 frames (20 s)", long1x);
         cpuRow("30 frames (10 s)", short1x);
-        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n",
-                    "difference: playing", w60 - w30, "", "", c60 - c30,
-                    100 * (c60 - c30) / (w60 - w30));
+        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%\n", "difference 60 - 30", w60 - w30, "",
+                    "", c60 - c30, 100 * (c60 - c30) / (w60 - w30));
+        char window[40];
+        std::snprintf(window, sizeof window, "60 frames, %.0f to %.0f s", windowFrom, windowTo);
+        const double ww = medianOf(long1x, [](const Run& r) { return r.windowWallS; });
+        const double wc = medianOf(long1x, [](const Run& r) { return r.windowCpuS; });
+        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n", window, ww,
+                    "", "", wc, 100 * wc / ww);
         std::fflush(stdout);
     }
 

@@ -107,13 +107,16 @@ void TPlayForm::openSection(int index) {
         builder_.emplace(section_, [this](std::int32_t, const std::string& message) {
             showMessage(QString::fromStdString(message));
         });
+        frameBuffer_ = rec::Image(streamHeader.frameWidth, streamHeader.frameHeight);
+        cache_.emplace(section_);
+        jumpedCursor_.reset();
         if (playRangeActive) {
             seekRebuild(playRangeStart);
             nextFrame = playRangeStart + 1;
         } else {
             reader_->seekToFirstRecord();
             rec::FrameRecord first = reader_->readRecord(0);
-            builder_->apply(first);
+            builder_->apply(first, &frameBuffer_);
             cursorFromX = first.cursor.x;
             cursorFromY = first.cursor.y;
             nextFrame = 1;

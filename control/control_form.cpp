@@ -181,7 +181,7 @@ void TControlForm::TrackBar1Change() {
         // The stream stands after the key frame's cursor position, as between
         // two frame steps; the cursor keeps the target it had.
         player.reader_->seek(static_cast<std::size_t>(keys[static_cast<std::size_t>(p)].offset));
-        if (player.streamHeader.hasCursor()) player.reader_->readCursorPosition();
+        if (player.streamHeader.hasCursor()) player.jumpedCursor_ = player.reader_->readCursorPosition();
     } catch (const rec::FormatError& e) {
         player.skipCounter = 0;
         player.failOnBadRecording(e.what());

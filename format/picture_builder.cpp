@@ -15,7 +15,7 @@ void PictureBuilder::report(std::int32_t frame, const std::string& message) {
     if (messages_) messages_(frame, message);
 }
 
-void PictureBuilder::apply(const FrameRecord& r) {
+void PictureBuilder::apply(const FrameRecord& r, Image* mirror) {
     if (hasCursor_) {
         cursor_ = r.cursor;
         if (!r.cursorImage.empty()) {
@@ -33,7 +33,14 @@ void PictureBuilder::apply(const FrameRecord& r) {
             continue;  // a failed picture is drawn all the same and shows nothing
         }
         drawImage(picture_, block_, b.left, b.top);
+        if (mirror) drawImage(*mirror, block_, b.left, b.top);
     }
+}
+
+void PictureBuilder::restore(const State& s) {
+    picture_ = s.picture;
+    cursorIcon_ = s.cursorIcon;
+    cursor_ = s.cursor;
 }
 
 }  // namespace rec

@@ -21,7 +21,18 @@ public:
 
     // Draws the record's pictures (a full picture for record 0 and key frames,
     // otherwise its blocks in stored order, clipped) and takes its cursor fields.
-    void apply(const FrameRecord& record);
+    // `mirror`, when given, receives every decoded picture too, at the same place
+    // (the player's back buffer, which also carries overlays).
+    void apply(const FrameRecord& record, Image* mirror = nullptr);
+
+    // What a rebuild at a frame leaves behind, to be taken up again later.
+    struct State {
+        Image picture;
+        Image cursorIcon;
+        CursorPosition cursor;
+    };
+    State state() const { return State{picture_, cursorIcon_, cursor_}; }
+    void restore(const State& s);
 
     const Image& picture() const { return picture_; }
     Image& picture() { return picture_; }

@@ -21,17 +21,37 @@ const KeyFrame& RecordingDecoder::keyFrameFor(std::int32_t target) const {
     return keys.back();
 }
 
-void RecordingDecoder::seekTo(std::int32_t target) {
+void RecordingDecoder::startAt(std::int32_t target, const PictureCache* cache) {
     if (target < 0 || target >= section_.header.frameCount)
         throw FormatError(section_.context() + ": frame " + std::to_string(target) + " does not exist (" +
                           std::to_string(section_.header.frameCount) + " frames)");
     const KeyFrame& key = keyFrameFor(target);
+    const PictureCache::Entry* kept = cache ? cache->nearest(target) : nullptr;
+    if (kept && kept->frame >= key.frame) {
+        builder_.restore(kept->state);
+        reader_.seek(kept->position);
+        frame_ = kept->frame;
+        return;
+    }
     reader_.seek(static_cast<std::size_t>(key.offset));
     builder_.apply(reader_.readKeyFrameRecord(key.frame));
+    ++recordsApplied_;
     frame_ = key.frame;
+}
+
+void RecordingDecoder::seekTo(std::int32_t target) {
+    startAt(target, nullptr);
     // Records are counted here rather than trusted from their end markers, so a
     // file with wrong markers still stops at the target.
     while (frame_ < target) step();
+}
+
+void RecordingDecoder::seekTo(std::int32_t target, PictureCache& cache) {
+    startAt(target, &cache);
+    while (frame_ < target) {
+        step();
+        if (cache.wants(frame_)) cache.keep(frame_, builder_.state(), reader_.position());
+    }
 }
 
 bool RecordingDecoder::step() {
@@ -39,6 +59,7 @@ bool RecordingDecoder::step() {
     if (frame_ < 0) reader_.seekToFirstRecord();
     ++frame_;
     builder_.apply(reader_.readRecord(frame_));
+    ++recordsApplied_;
     return true;
 }
 

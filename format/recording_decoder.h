@@ -5,6 +5,7 @@
 
 #include "frame_reader.h"
 #include "picture_builder.h"
+#include "picture_cache.h"
 
 namespace rec {
 
@@ -16,6 +17,20 @@ public:
     // before it, applying every record in between. The reader then stands at the
     // start of record frame + 1.
     void seekTo(std::int32_t frame);
+
+    // The same picture as seekTo, from the latest of the key frame and the
+    // cache's pictures at or before `frame`; the pictures passed on the way that
+    // the cache wants are kept in it.
+    void seekTo(std::int32_t frame, PictureCache& cache);
+
+    // Only the start of such a rebuild: the key frame applied, or the cached
+    // picture taken up, whichever is later but not after `frame`. frame() then
+    // tells where the rebuild stands; step() goes on from there.
+    void startAt(std::int32_t frame, const PictureCache* cache);
+
+    // How many records were applied since the decoder was made (key frames and
+    // the records after them; a picture taken from the cache counts none).
+    std::int64_t recordsApplied() const { return recordsApplied_; }
 
     // Reads and applies the next record; false after the last one.
     bool step();
@@ -39,6 +54,7 @@ private:
     FrameReader reader_;
     PictureBuilder builder_;
     std::int32_t frame_ = -1;
+    std::int64_t recordsApplied_ = 0;
     KeyFrame implicitFirst_{0, static_cast<std::int32_t>(kFrameRecordsOffset)};
 };
 

@@ -44,8 +44,13 @@ void TPlayForm::drawRecord(std::int32_t k) {
     // was read by the step before.
     rec::FrameRecord record;
     reader_->readRecordBody(k, record);
-    record.cursor = rec::CursorPosition{static_cast<std::int32_t>(cursorFromX), static_cast<std::int32_t>(cursorFromY)};
-    builder_->apply(record);
+    record.cursor = jumpedCursor_ ? *jumpedCursor_
+                                  : rec::CursorPosition{static_cast<std::int32_t>(cursorFromX),
+                                                        static_cast<std::int32_t>(cursorFromY)};
+    jumpedCursor_.reset();
+    builder_->apply(record, &frameBuffer_);
+    // The reader stands at the next record: what a rebuild after k would leave.
+    if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
 
 void TPlayForm::catchUp(int missed) {

@@ -15,15 +15,18 @@ bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
     rec::RecordingDecoder decoder(file_.bytes(), section_, [this](std::int32_t, const std::string& message) {
         showMessage(QString::fromStdString(message));
     });
-    // The key frame first, then every record up to a, the bar on the control
-    // window's strip growing after each.
-    const std::int32_t key = decoder.keyFrameFor(a).frame;
-    decoder.seekTo(key);
+    // From the key frame, or a picture kept since if that is later; then every
+    // record up to a, the bar on the control window's strip growing after each.
+    decoder.startAt(a, cache_ ? &*cache_ : nullptr);
+    const std::int32_t from = decoder.frame();
     while (decoder.frame() < a) {
         decoder.step();
-        if (progress && ControlForm) ControlForm->drawSeekProgress(decoder.frame() - key, a - key);
+        if (cache_ && cache_->wants(decoder.frame()))
+            cache_->keep(decoder.frame(), decoder.builder().state(), decoder.position());
+        if (progress && ControlForm) ControlForm->drawSeekProgress(decoder.frame() - from, a - from);
     }
-    *builder_ = decoder.builder();
+    builder_->restore(decoder.builder().state());
+    frameBuffer_ = builder_->picture();
     cursorFromX = decoder.builder().cursor().x;
     cursorFromY = decoder.builder().cursor().y;
     reader_->seek(decoder.position());

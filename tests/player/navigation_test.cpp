@@ -226,3 +226,51 @@ TEST_F(Navigation, SectionItemsSwitchAndResetTheTransport) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace player_testing;
+
+class SeekCache : public PlayerTest {};
+
+TEST_F(SeekCache, PicturesAreTheSameWithTheCacheAfterOnePass) {
+    rec::SectionOptions o = windowedOptions();
+    o.keyFrameSpacing = 0;  // one key frame: without the cache every seek starts at frame 0
+    open(singlePlayer(48, 32, 200, o));
+    step(199);  // one pass of playback
+    ASSERT_NE(player->seekCache(), nullptr);
+    EXPECT_EQ(player->seekCache()->size(), 199u / player->seekCache()->spacing());
+    for (std::int32_t t : {0, 1, 15, 16, 17, 100, 150, 198, 199, 37}) {
+        player->showFrameAt(t);
+        ASSERT_EQ(shown(), expectedAt(t)) << t;
+        ASSERT_EQ(player->frameBuffer(), expectedAt(t, false)) << t;
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SeekCache, PicturesKeptAfterATrackBarJumpAreRight) {
+    rec::SectionOptions o = windowedOptions();
+    o.keyFrameSpacing = 50;
+    open(singlePlayer(48, 32, 200, o));
+    control->show();
+    control->TrackBar1->setValue(1);  // key frame 50, its cursor passed over
+    step(30);                         // past frame 64, which the cache keeps
+    ASSERT_NE(player->seekCache()->nearest(70), nullptr);
+    EXPECT_EQ(player->seekCache()->nearest(70)->frame, 64);
+    EXPECT_EQ(player->seekCache()->nearest(70)->state.cursor.x, 64 * 2 - 3);
+    player->showFrameAt(70);
+    EXPECT_EQ(shown(), expectedAt(70));
+}
+
+TEST_F(SeekCache, RebuildDrawsItsBarAcrossTheStrip) {
+    rec::SectionOptions o = windowedOptions();
+    open(singlePlayer(16, 12, 120, o));
+    control->show();
+    player->showFrameAt(100);
+    // The panel is folded, so the frame step leaves the strip as the rebuild drew it.
+    const QImage& strip = control->Image1->canvas();
+    EXPECT_EQ(strip.pixelColor(270, 20), QColor(Qt::blue));
+    EXPECT_EQ(strip.pixelColor(3, 20), QColor(Qt::blue));
+}
+
+}  // namespace
