@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "player_writer.h"
+#include "picture_cache.h"
 #include "recording_decoder.h"
 #include "section.h"
 
@@ -72,6 +73,62 @@ void BM_RebuildLastFrame(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "key frame every " + std::to_string(state.range(0)) : "frame 0 only");
 }
 BENCHMARK(BM_RebuildLastFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A long recording with a single key frame: 10,000 frames of 1024 x 768 in
+// which one glyph is typed and a square moves each frame. The picture is
+// changed in place from frame to frame, so writing it stays linear.
+const LongRecording& longSingleKey() {
+    static std::unique_ptr<LongRecording> slot;
+    if (!slot) {
+        rec::SectionOptions o;
+        o.keyFrameSpacing = 0;
+        o.cursorRecorded = false;
+        rec::SectionWriter w(o);
+        rec::Image img = screen(1024, 768, 0);
+        for (int n = 0; n < 10000; ++n) {
+            int gx = 70 + (n % 100) * 7, gy = 60 + ((n / 100) % 50) * 12;
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 5; ++x) img.row(gy + y)[gx + x] = ((x + y + n) % 3) ? 0xFF000000u : 0xFFF0F0F0u;
+            int sx = 10 + (n * 7) % (1024 - 60);
+            for (int y = 768 - 36; y < 768 - 6; ++y)
+                for (int x = 0; x < 1024; ++x)
+                    img.row(y)[x] = (x >= sx && x < sx + 30) ? 0xFFE0C060u : 0xFF3A6EA5u;
+            w.addFrame(img);
+        }
+        slot = std::make_unique<LongRecording>();
+        slot->file = rec::writePlayerFile({}, {{"", &w}}, {});
+        auto layout = rec::locateSections(slot->file);
+        slot->section = *rec::readSection(slot->file, *layout, 0);
+    }
+    return *slot;
+}
+
+// Showing the last frame of the long recording: the plain rebuild from the key
+// frame, and from the pictures the cache kept during one pass of playback.
+void BM_SeekLastOf10000(benchmark::State& state) {
+    const LongRecording& r = longSingleKey();
+    const bool cached = state.range(0) != 0;
+    rec::PictureCache cache(r.section);
+    if (cached) {
+        rec::RecordingDecoder pass(r.file, r.section);
+        pass.seekTo(0, cache);
+        while (pass.step())
+            if (cache.wants(pass.frame())) cache.keep(pass.frame(), pass.builder().state(), pass.position());
+    }
+    std::int64_t applied = 0;
+    for (auto _ : state) {
+        rec::RecordingDecoder d(r.file, r.section);
+        if (cached) d.seekTo(9999, cache);
+        else d.seekTo(9999);
+        applied = d.recordsApplied();
+        benchmark::DoNotOptimize(d.picture().pixels.data());
+    }
+    state.counters["records"] = static_cast<double>(applied);
+    state.counters["cacheMB"] = static_cast<double>(cache.size()) * 1024 * 768 * 4 / (1024.0 * 1024.0);
+    state.SetLabel(cached ? "cache after one pass (a picture every " + std::to_string(cache.spacing()) + " frames)"
+                          : "plain rebuild from the key frame");
+}
+BENCHMARK(BM_SeekLastOf10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

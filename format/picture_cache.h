@@ -18,7 +18,7 @@ namespace rec {
 
 class PictureCache {
 public:
-    static constexpr std::size_t kDefaultBudget = 128u * 1024 * 1024;
+    static constexpr std::size_t kDefaultBudget = 64u * 1024 * 1024;
     static constexpr std::int32_t kMinSpacing = 16;
 
     struct Entry {
