@@ -79,7 +79,7 @@ protected:
         if (!clock) recplatform::setTimerFaults({.deviceCaps = true});
         TPlayForm::Options options;
         options.commandLine = commandLine;
-        options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
+        if (!realSoundDevice) options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
         player = std::make_unique<TPlayForm>(QString::fromStdString(path_), options);
         control = std::make_unique<TControlForm>(player.get());
         player->ControlForm = control.get();
@@ -111,6 +111,7 @@ protected:
 
     std::unique_ptr<TPlayForm> player;
     std::unique_ptr<TControlForm> control;
+    bool realSoundDevice = false;  // the SDL device instead of the logging one
     QStringList messages;
     std::vector<std::string> audio;
 
