@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     if (auto problem = checkRecording(inv.playerPath)) {
-        recplatform::showMessage(QString::fromStdString(*problem));
         std::fprintf(stderr, "recplay: %s\n", problem->c_str());
+        recplatform::showMessage(QString::fromStdString(*problem));
         return 2;
     }
     TPlayForm::Options options;

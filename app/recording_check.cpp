@@ -18,6 +18,7 @@ std::optional<std::string> checkRecording(const std::string& path) {
 }
 
 bool carriesRecording(const std::string& path) {
-    auto file = rec::MappedFile::open(path);
-    return file && rec::locateSections(file->bytes()).ok();
+    // The whole check: a program's own tail may pass for a section's tail by
+    // chance, but not for the section's blocks and header as well.
+    return !checkRecording(path).has_value();
 }

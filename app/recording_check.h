@@ -7,5 +7,6 @@
 // Empty when the file holds a readable recording, else what is wrong with it.
 std::optional<std::string> checkRecording(const std::string& path);
 
-// True when the file ends with a recording (the running program's own file).
+// True when the file ends with a readable recording (the running program's own
+// file, which is plain recplay when nothing is appended to it).
 bool carriesRecording(const std::string& path);

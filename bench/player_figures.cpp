@@ -4,10 +4,11 @@
 //   - start-up: from just before the spawn to the first picture painted (the
 //     player reports it on standard error under RECPLAY_REPORT_FIRST_FRAME=1),
 //     1024 x 768 without sound;
-//   - CPU at normal speed: the child's user + system time over its wall time
-//     while it plays 60 frames of 333 ms (20 s) with a gliding cursor and a
-//     glyph typed per frame; the same with 30 frames gives the part that is
-//     start-up and closing, and the difference the cost of playing alone;
+//   - CPU at normal speed, 60 frames of 333 ms (20 s) with a gliding cursor and
+//     a glyph typed per frame: the child's user + system time (wait4) over its
+//     wall time; playing alone, the CPU time of its threads from 3 s to 18 s
+//     (/proc/PID/task/*/schedstat), and as a check the difference from a run
+//     of 30 frames;
 //   - peak memory (ru_maxrss) playing 30 and 600 frames of 1920 x 1080.
 // A plain program rather than a Google Benchmark one: every figure is one
 // process from start to end. It asserts nothing.
@@ -411,9 +412,6 @@ int main(int argc, char** argv) {
 
     const std::vector<std::uint8_t> program = readFile(RECPLAY_PATH);
     const Recording typing60 = writeRecording({1024, 768, 60, 333}, work, "typing60", program);
-    const Recording typing30 = writeRecording({1024, 768, 30, 333}, work, "typing30", program);
-    const Recording hd30 = writeRecording({1920, 1080, 30, 20}, work, "hd30", program);
-    const Recording hd600 = writeRecording({1920, 1080, 600, 20}, work, "hd600", program);
 
     std::printf("recplay: %s\n", RECPLAY_PATH);
     // The first run also fills the page cache. A player that shows nothing
@@ -463,6 +461,7 @@ int main(int argc, char** argv) {
         const std::vector<Run> long1x =
             playToEnd(player, typing60, selfPlaying, cpuRuns,
                       {.windowFromS = windowFrom, .windowToS = windowTo});
+        const Recording typing30 = writeRecording({1024, 768, 30, 333}, work, "typing30", program);
         const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
         auto wall = [](const Run& r) { return r.wallS; };
         auto cpu = [](const Run& r) { return r.cpuS; };
@@ -496,23 +495,28 @@ int main(int argc, char** argv) {
 
     // ---- peak memory
     if (want("memory")) {
-        const Run hdShort = playToEnd(player, hd30, selfPlaying, 1).front();
-        const Run hdLong = playToEnd(player, hd600, selfPlaying, 1).front();
+        // 30 frames, and two lengths well past what the player keeps pictures
+        // for (its seek cache has a fixed memory budget).
         std::printf(
             "Peak memory, 1920 x 1080, 20 ms frames, a glyph typed and the cursor moved each "
             "frame\n");
-        std::printf("  %-22s %12s %9s %10s %9s %12s\n", "", "recording", "wall s", "nominal s",
-                    "CPU s", "peak RSS");
-        auto memRow = [&](const char* name, const Recording& rec, const Run& r) {
-            std::printf("  %-22s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB\n", name,
+        std::printf("  %-12s %12s %9s %10s %9s %12s %12s\n", "", "recording", "wall s", "nominal s",
+                    "CPU s", "peak RSS", "growth");
+        long firstRss = 0;
+        for (int frames : {30, 600, 1200}) {
+            const Recording rec = writeRecording({1920, 1080, frames, 20}, work,
+                                                 "hd" + std::to_string(frames), program);
+            const Run r = playToEnd(player, rec, selfPlaying, 1).front();
+            if (!firstRss) firstRss = r.maxRssKb;
+            std::printf("  %-12s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB %+8.1f MiB\n",
+                        (std::to_string(frames) + " frames").c_str(),
                         static_cast<double>(fs::file_size(rec.file)) / 1024, r.wallS,
                         rec.shape.frames * rec.shape.intervalMs / 1000.0, r.cpuS,
-                        static_cast<double>(r.maxRssKb) / 1024);
-        };
-        memRow("30 frames", hd30, hdShort);
-        memRow("600 frames", hd600, hdLong);
-        std::printf("  growth: %+.1f MiB (goal: none)\n",
-                    static_cast<double>(hdLong.maxRssKb - hdShort.maxRssKb) / 1024);
+                        static_cast<double>(r.maxRssKb) / 1024,
+                        static_cast<double>(r.maxRssKb - firstRss) / 1024);
+            std::fflush(stdout);
+        }
+        std::printf("  (goal: no growth with the length)\n");
     }
     return 0;
 }
