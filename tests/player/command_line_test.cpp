@@ -54,3 +54,52 @@ TEST(RecordingCheck, NamesWhatIsWrong) {
 }
 
 }  // namespace
+
+#include <QProcess>
+
+#include "recording_fixture.h"
+
+namespace {
+
+// recplay as a user starts it: plain recplay given a player file, and its
+// answers without one.
+QProcess* runRecplay(const QStringList& args) {
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("RECPLAY_REPORT_FIRST_FRAME", "1");
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(RECPLAY_BINARY), args);
+    return p;
+}
+
+TEST(Recplay, PlaysThePlayerFileItIsGivenAndEndsByItself) {
+    rec::SectionOptions o;
+    o.frameInterval = 20;
+    o.settings.loopPlay = 0;
+    const auto file = rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
+    char name[] = "/tmp/recplay-run-XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    ::close(fd);
+    std::unique_ptr<QProcess> p(runRecplay({QString::fromUtf8(name)}));
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(p->readAllStandardError().contains("first frame"));
+    ::unlink(name);
+}
+
+TEST(Recplay, AnswersWithoutARecording) {
+    std::unique_ptr<QProcess> version(runRecplay({"--version"}));
+    ASSERT_TRUE(version->waitForFinished(10000));
+    EXPECT_EQ(version->exitCode(), 0);
+    EXPECT_TRUE(version->readAllStandardOutput().startsWith("recplay "));
+    std::unique_ptr<QProcess> none(runRecplay({}));
+    ASSERT_TRUE(none->waitForFinished(10000));
+    EXPECT_EQ(none->exitCode(), 1);
+    EXPECT_TRUE(none->readAllStandardError().startsWith("usage: recplay FILE"));
+}
+
+}  // namespace
