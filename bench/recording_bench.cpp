@@ -75,8 +75,9 @@ void BM_RebuildLastFrame(benchmark::State& state) {
 BENCHMARK(BM_RebuildLastFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A long recording with a single key frame: 10,000 frames of 1024 x 768 in
-// which one glyph is typed and a square moves each frame. The picture is
-// changed in place from frame to frame, so writing it stays linear.
+// which one glyph is typed, a square moves and a 320 x 96 panel of "text"
+// changes each frame. The picture is changed in place from frame to frame, so
+// writing it stays linear.
 const LongRecording& longSingleKey() {
     static std::unique_ptr<LongRecording> slot;
     if (!slot) {
@@ -93,6 +94,11 @@ const LongRecording& longSingleKey() {
             for (int y = 768 - 36; y < 768 - 6; ++y)
                 for (int x = 0; x < 1024; ++x)
                     img.row(y)[x] = (x >= sx && x < sx + 30) ? 0xFFE0C060u : 0xFF3A6EA5u;
+            for (int y = 0; y < 96; ++y)
+                for (int x = 0; x < 320; ++x)
+                    img.row(600 + y)[640 + x] = ((x / 6 + y / 9 * 7 + n) % 5 == 0 && y % 9 < 7 && x % 6 < 5)
+                                                    ? 0xFF000000u
+                                                    : 0xFFFFFFFFu;
             w.addFrame(img);
         }
         slot = std::make_unique<LongRecording>();
