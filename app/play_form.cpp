@@ -108,7 +108,10 @@ void TPlayForm::FormCreate() {
 }
 
 void TPlayForm::FormShow() {
-    if (!firstShow) return;
+    // Closing during the opening re-shows the window (its border changes); that
+    // showing opens nothing.
+    if (!firstShow || inFormShow_) return;
+    inFormShow_ = true;
     if (multiSection) {
         buildSectionMenus();
         currentSection = 0;
@@ -118,6 +121,7 @@ void TPlayForm::FormShow() {
     }
     repareplay2(0);
     firstShow = false;
+    inFormShow_ = false;
 }
 
 void TPlayForm::showEvent(QShowEvent* event) {

@@ -134,6 +134,7 @@ public:
     std::int32_t playRangeStart = 0, playRangeEnd = 0;
     std::int32_t nextFrame = 0, totalFrames = 0;
     std::int32_t timeDrawnFrame = 0;
+    static constexpr std::int32_t kNoReadout = -2;  // no frame's readout area is saved
     int cursorStepsPerFrame = 1;
     int cursorStepCount = 0;
     double cursorFromX = 0, cursorFromY = 0, cursorToX = 0, cursorToY = 0;
@@ -198,5 +199,8 @@ private:
     QColor windowColor_ = Qt::white;
     bool closing_ = false;
     bool opening_ = false;     // a section is being opened: frame steps wait for it
+    bool rebuilding_ = false;  // a rebuild is under way: a tick delivered meanwhile does nothing
+    bool jumpStep_ = false;    // the track bar's jump is about to run its frame step
+    bool inFormShow_ = false;
     int frameStepDepth_ = 0;   // frame steps on this thread's stack (more than 1 inside a message box)
 };

@@ -52,7 +52,8 @@ void TPlayForm::showFirstPicture() {
     CursorDraw cursor = scaledView ? CursorDraw{} : cursorAt(cursorFromX, cursorFromY);
     composer_.presentFrame(frameBuffer(), *Image1, scaledView, nullptr, cursor);
     composer_.saveTimeArea(frameBuffer());
-    timeDrawnFrame = 0;
+    // The saved area is the frame shown's: frame 0, or the play range's first.
+    timeDrawnFrame = playRangeActive ? playRangeStart : 0;
 }
 
 void TPlayForm::repareplay2(int index) {
@@ -65,6 +66,7 @@ void TPlayForm::repareplay2(int index) {
 }
 
 void TPlayForm::openSection(int index) {
+    if (closing_) return;
     if (file_.size() == 0) {
         showMessage(QStringLiteral("failed1"));
         return;
@@ -133,7 +135,7 @@ void TPlayForm::openSection(int index) {
             cursorToX = next.x;
             cursorToY = next.y;
         }
-    } catch (const rec::FormatError& e) {
+    } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
     }

@@ -167,7 +167,11 @@ void TControlForm::TrackBar1Change() {
     TPlayForm& player = *PlayForm;
     const auto& keys = player.section().keyFrames;
     const int p = TrackBar1->value();
-    if (p < 0 || p >= static_cast<int>(keys.size()) || !player.reader_ || player.closing_) return;
+    // A recording without a key-frame list still has its first record to go back to.
+    const rec::KeyFrame first{0, static_cast<std::int32_t>(rec::kFrameRecordsOffset)};
+    if (p < 0 || (p >= static_cast<int>(keys.size()) && !(keys.empty() && p == 0))) return;
+    const rec::KeyFrame key = keys.empty() ? first : keys[static_cast<std::size_t>(p)];
+    if (!player.reader_ || player.closing_) return;
     // Wait for a frame step under way; one suspended on this thread (under its
     // message box) cannot end, and the jump is then dropped.
     QElapsedTimer waited;
@@ -180,15 +184,18 @@ void TControlForm::TrackBar1Change() {
     try {
         // The stream stands after the key frame's cursor position, as between
         // two frame steps; the cursor keeps the target it had.
-        player.reader_->seek(static_cast<std::size_t>(keys[static_cast<std::size_t>(p)].offset));
+        player.reader_->seek(static_cast<std::size_t>(key.offset));
         if (player.streamHeader.hasCursor()) player.jumpedCursor_ = player.reader_->readCursorPosition();
-    } catch (const rec::FormatError& e) {
+    } catch (const std::exception& e) {  // a FormatError, or memory running out
         player.skipCounter = 0;
         player.failOnBadRecording(e.what());
         return;
     }
-    player.nextFrame = keys[static_cast<std::size_t>(p)].frame;
+    player.nextFrame = key.frame;
+    player.jumpStep_ = true;
     player.onFrameTick();
+    player.jumpStep_ = false;
+    if (player.closing_) return;
     player.cursorStep = player.cursorStepCount;
     trackPosition = TrackBar1->value();
     if (player.hasAudio && !ToolButton7->isChecked() && !ToolButton2->isChecked())

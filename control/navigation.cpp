@@ -18,8 +18,9 @@ void TControlForm::pauseForNavigation() {
 
 void TControlForm::SpeedButton6Click() {
     pauseForNavigation();
-    // The end of the recording is never reached this way.
-    if (PlayForm->nextFrame < PlayForm->totalFrames) PlayForm->onFrameTick();
+    // The end of the recording, or of the play range, is never reached this way.
+    const std::int32_t end = PlayForm->playRangeActive ? PlayForm->playRangeEnd : PlayForm->totalFrames;
+    if (PlayForm->nextFrame < end) PlayForm->onFrameTick();
 }
 
 void TControlForm::SpeedButton5Click() {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/picture_box.h"
 #include "windows_fonts.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Font sizes in recordings are points on a 96 pixels-per-inch screen; the same
 // pixels here, whatever the display's resolution.
-int pointsToPixels(int points) { return std::clamp((points * 96 + 36) / 72, 1, 600); }
+int pointsToPixels(int points) { return (std::clamp(points, 1, 450) * 96 + 36) / 72; }
 
 QFont fontInPoints(const QString& face, int points) {
     QFont font = recplatform::windowsFont(face);
@@ -28,7 +29,9 @@ void writeText(rec::Image& target, int x, int y, const QString& text, const QFon
     painter.setFont(font);
     painter.setPen(color);
     QFontMetrics metrics(font);
-    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    // Places far off the picture draw nothing; kept in range they cannot overflow.
+    const int left = std::clamp(x, -100000, 100000), top = std::clamp(y, -100000, 100000);
+    painter.drawText(QPoint(left, top + metrics.ascent()), text);
 }
 
 int truncated(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); }
@@ -94,7 +97,8 @@ void FrameComposer::presentFrame(rec::Image& frameBuffer, PictureBox& box, bool 
     rec::Image& bitmap = box.bitmap();
     if (!scaledView) {
         rec::drawImage(bitmap, frameBuffer, 0, 0);
-        if (mark) {
+        if (mark && std::abs(static_cast<std::int64_t>(mark->x)) < 100000 &&
+            std::abs(static_cast<std::int64_t>(mark->y)) < 100000) {
             QImage image = box.bitmapImage();
             QPainter painter(&image);
             painter.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #include "icon.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -16,6 +18,10 @@ constexpr std::size_t kDirectorySize = 6 + 16;  // the directory with its first 
 bool fail(std::string& error, std::string message) {
     error = std::move(message);
     return false;
+}
+
+std::uint32_t loadU32BigEndian(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
 std::size_t maskStride(std::size_t width) {
@@ -178,6 +184,18 @@ bool decodeIcon(Bytes file, Image& out, std::string& error) {
     const Bytes image = file.subspan(offset, size);
     Image decoded;
     const bool isPng = image.size() >= 8 && std::memcmp(image.data(), kPngSignature, 8) == 0;
+    // Cursor and icon images are at most 256 pixels a side; a larger one is
+    // refused before anything is allocated for it (the player keeps copies of
+    // the cursor image with every picture it caches).
+    if (image.size() >= 24) {
+        const std::uint64_t w = isPng ? loadU32BigEndian(image.data() + 16) : loadU32(image.data() + 4);
+        std::uint64_t h = isPng ? loadU32BigEndian(image.data() + 20) : loadU32(image.data() + 8);
+        if (!isPng) h = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(h)))) / 2;
+        if (w > kMaxIconSide || h > kMaxIconSide)
+            return fail(error, "icon image of " + std::to_string(w) + " x " + std::to_string(h) +
+                                   " pixels is larger than " + std::to_string(kMaxIconSide) + " x " +
+                                   std::to_string(kMaxIconSide));
+    }
     if (!(isPng ? decodePng(image, decoded, error) : decodeIconDib(image, decoded, error)))
         return false;
     out = std::move(decoded);

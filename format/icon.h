@@ -14,8 +14,9 @@ namespace rec {
 // non-zero alpha uses its alpha channel; other images take transparency from the
 // AND mask. A pixel whose mask bit is set but whose colour is not black inverts
 // the screen under it on Windows; it comes out as its colour, opaque.
-// PNG-based images are decoded with libpng. On failure `out` is left as it was
-// and `error` says why.
+// PNG-based images are decoded with libpng. Images larger than kMaxIconSide a
+// side are refused. On failure `out` is left as it was and `error` says why.
+inline constexpr std::uint32_t kMaxIconSide = 256;
 bool decodeIcon(Bytes file, Image& out, std::string& error);
 
 enum class IconEncoding { Bmp32, Bmp1, Bmp4, Bmp8, Bmp24, Png };

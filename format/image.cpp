@@ -11,12 +11,15 @@ struct Clip {
     int sx, sy, dx, dy, w, h;
 };
 Clip clip(const Image& dst, const Image& src, int x, int y) {
-    Clip c{0, 0, x, y, src.width, src.height};
-    if (c.dx < 0) { c.sx = -c.dx; c.w += c.dx; c.dx = 0; }
-    if (c.dy < 0) { c.sy = -c.dy; c.h += c.dy; c.dy = 0; }
-    c.w = std::min(c.w, dst.width - c.dx);
-    c.h = std::min(c.h, dst.height - c.dy);
-    return c;
+    // In 64 bits: a position read from a file may lie anywhere in the int range.
+    std::int64_t sx = 0, sy = 0, dx = x, dy = y, w = src.width, h = src.height;
+    if (dx < 0) { sx = -dx; w += dx; dx = 0; }
+    if (dy < 0) { sy = -dy; h += dy; dy = 0; }
+    w = std::min<std::int64_t>(w, dst.width - dx);
+    h = std::min<std::int64_t>(h, dst.height - dy);
+    if (w <= 0 || h <= 0) return Clip{0, 0, 0, 0, 0, 0};
+    return Clip{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(dx), static_cast<int>(dy),
+                static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ const KeyFrame& RecordingDecoder::keyFrameFor(std::int32_t target) const {
         std::int64_t e = static_cast<std::int64_t>(keys[k + 1].frame) - target;
         if ((d > 0 && e > 0) || d == 0) return keys[k];
     }
-    return keys.back();
+    // Key frames that do not ascend from 0 may leave only ones after the target;
+    // the first record, a whole picture, is always a start.
+    return keys.back().frame <= target ? keys.back() : implicitFirst_;
 }
 
 void RecordingDecoder::startAt(std::int32_t target, const PictureCache* cache) {
@@ -33,6 +35,10 @@ void RecordingDecoder::startAt(std::int32_t target, const PictureCache* cache) {
         frame_ = kept->frame;
         return;
     }
+    decodeKeyFrame(key);
+}
+
+void RecordingDecoder::decodeKeyFrame(const KeyFrame& key) {
     reader_.seek(static_cast<std::size_t>(key.offset));
     builder_.apply(reader_.readKeyFrameRecord(key.frame));
     ++recordsApplied_;

@@ -48,6 +48,10 @@ public:
     // chooses it: the last key frame at or before it when they ascend.
     const KeyFrame& keyFrameFor(std::int32_t frame) const;
 
+    // Applies the whole picture of a key frame's record; the reader then stands
+    // at the next record.
+    void decodeKeyFrame(const KeyFrame& key);
+
 private:
 
     const Section& section_;

@@ -3,6 +3,7 @@
 // waits until it has been handled. The callbacks run on the timers' threads:
 // they draw nothing and touch only the atomic fields.
 #include <QMetaObject>
+#include <utility>
 
 #include "app/play_form.h"
 #include "periodic_timer.h"
@@ -11,11 +12,14 @@ using recplatform::TimerTick;
 
 std::uint32_t TPlayForm::createFrameTimer(std::int64_t periodMs) {
     frameTimerPeriod = periodMs;
-    return recplatform::setPeriodicTimer(periodMs, [this](TimerTick&) {
+    return recplatform::setPeriodicTimer(periodMs, [this](TimerTick& tick) {
         int s = skipCounter.load();
         if (s == 0) {
+            // A tick of a timer that was replaced or killed meanwhile (fast play
+            // on or off, a section switch) is dropped when it arrives.
             if (fastPlay || playing == 1)
-                QMetaObject::invokeMethod(this, [this] { onFrameTick(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, id = tick.id()] { if (id == frameTimerId) onFrameTick(); }, Qt::QueuedConnection);
             return;
         }
         // A tick during a frame step is counted as missed; the step may skip
@@ -27,6 +31,9 @@ std::uint32_t TPlayForm::createFrameTimer(std::int64_t periodMs) {
 
 void TPlayForm::startClock() {
     const std::int32_t interval = streamHeader.frameInterval;
+    // Never two clocks: timers of an opening before this one are stopped.
+    if (frameTimerId) recplatform::killTimer(std::exchange(frameTimerId, 0));
+    if (cursorTimerId) recplatform::killTimer(std::exchange(cursorTimerId, 0));
     if (!recplatform::timerDeviceCaps() || recplatform::beginTimerPeriod(1) == recplatform::kTimerCannotDo) {
         showMessage(QStringLiteral("设置定时器失败"));
     } else {

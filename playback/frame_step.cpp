@@ -4,6 +4,8 @@
 // readout, presents it with the cursor at the start of its glide, reads the
 // glide's target, and, when frame ticks were missed meanwhile, passes over
 // records that change nothing so that playback keeps pace with the clock.
+#include <utility>
+
 #include "app/play_form.h"
 #include "control/control_form.h"
 #include "play_time.h"
@@ -101,9 +103,12 @@ void TPlayForm::presentCurrentFrame() {
 }
 
 void TPlayForm::onFrameTick() {
-    if (closing_ || opening_ || !reader_) return;
+    if (closing_ || opening_ || rebuilding_ || !reader_) return;
     const int gate = skipCounter.load();
     if (gate == -1) return;
+    // At -2 only the track bar's own step runs; a tick queued before the jump
+    // and delivered under a message box of its step does nothing.
+    if (gate == -2 && !std::exchange(jumpStep_, false)) return;
     if (gate >= 0 && frameStepDepth_ > 0) {
         // A tick posted before the step that is suspended under its message box:
         // it counts as missed, as the ticks during the step do. Only the track
@@ -152,7 +157,7 @@ void TPlayForm::onFrameTick() {
         presentCurrentFrame();
         ++nextFrame;
         catchUp(skipCounter.load());
-    } catch (const rec::FormatError& e) {
+    } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
     }

@@ -9,9 +9,20 @@
 bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
     if (!reader_ || a >= streamHeader.frameCount || a < -1) return false;
     if (a == -1) {
+        // The frame step then applies record 0 to a builder as a rebuild starts it.
+        builder_.emplace(section_, [this](std::int32_t, const std::string& message) {
+            showMessage(QString::fromStdString(message));
+        });
         reader_->seekToFirstRecord();
         return true;
     }
+    // A message box of the rebuild runs the event loop: ticks delivered there do
+    // nothing, and nothing else may step the stream under the rebuild.
+    rebuilding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rebuilding_};
     rec::RecordingDecoder decoder(file_.bytes(), section_, [this](std::int32_t, const std::string& message) {
         showMessage(QString::fromStdString(message));
     });
@@ -27,6 +38,8 @@ bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
     }
     builder_->restore(decoder.builder().state());
     frameBuffer_ = builder_->picture();
+    // The rebuilt buffer holds no readout, so there is none to take out.
+    timeDrawnFrame = kNoReadout;
     cursorFromX = decoder.builder().cursor().x;
     cursorFromY = decoder.builder().cursor().y;
     reader_->seek(decoder.position());
@@ -44,7 +57,7 @@ void TPlayForm::showFrameAt(std::int32_t t) {
             cursorToX = c.x;
             cursorToY = c.y;
         }
-    } catch (const rec::FormatError& e) {
+    } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
     }

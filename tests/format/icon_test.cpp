@@ -117,7 +117,7 @@ TEST(Icon, MalformedFilesFailCleanly) {
         return b;
     };
     std::vector<std::uint8_t> badPng = encodeIcon(arrow(), IconEncoding::Png);
-    badPng[22 + 20] ^= 0xFF;  // inside the PNG header chunk
+    badPng[22 + 28] ^= 0xFF;  // the PNG header chunk's checksum
     struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -135,6 +135,10 @@ TEST(Icon, MalformedFilesFailCleanly) {
          "icon colour rows do not fit the file"},
         {"odd header", with(good, 22, 7), "BMP info header size 7 is not supported"},
         {"height 1", with(good, 22 + 8, 1), "icon image height 1 is not supported"},
+        {"larger than a cursor", encodeIcon(Image(300, 20, kWhite), IconEncoding::Bmp32),
+         "icon image of 300 x 20 pixels is larger than 256 x 256"},
+        {"PNG larger than a cursor", encodeIcon(Image(20, 257, kWhite), IconEncoding::Png),
+         "icon image of 20 x 257 pixels is larger than 256 x 256"},
     };
     for (const Case& c : cases) {
         Image out(1, 1, kWhite);

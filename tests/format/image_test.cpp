@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace rec {
 namespace {
 
@@ -14,6 +16,20 @@ TEST(DrawImage, ClipsAtEveryEdge) {
     EXPECT_EQ(dst.pixels, want);
     drawImage(dst, src, 10, 10);  // entirely outside: nothing drawn, nothing touched
     EXPECT_EQ(dst.pixels, want);
+    // Positions from a file can be anywhere in the int range.
+    for (int far : {INT_MIN, INT_MAX, INT_MIN + 1}) {
+        drawImage(dst, src, far, 0);
+        drawImage(dst, src, 0, far);
+        drawImageBlended(dst, src, far, far);
+        Image save(2, 2, 0xFF123456u);
+        copyRect(dst, far, far, save);
+        EXPECT_EQ(save, Image(2, 2, 0xFF123456u));
+    }
+    EXPECT_EQ(dst.pixels, want);
+    // copyRect takes what lies inside and leaves the rest.
+    Image save(2, 2, 0xFF123456u);
+    copyRect(dst, -1, 2, save);
+    EXPECT_EQ(save.pixels, (std::vector<std::uint32_t>{0xFF123456u, W, 0xFF123456u, 0xFF123456u}));
 }
 
 TEST(DrawImage, BlendsByAlpha) {

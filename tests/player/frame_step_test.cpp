@@ -198,6 +198,35 @@ TEST_F(FrameStep, PlayRangeStartsAtItsFirstFrame) {
     EXPECT_TRUE(player->isClosing());
 }
 
+TEST_F(FrameStep, PlayRangeNavigationKeepsThePictureAndTheRange) {
+    // The readout is off: the area saved at the opening (frame 6's) must never
+    // be put back into another frame's picture.
+    rec::SectionOptions o = windowedOptions(100);
+    o.keyFrameSpacing = 4;
+    open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
+    player->showFrameAt(1);
+    EXPECT_EQ(player->frameBuffer(), expectedAt(1, false));
+    EXPECT_EQ(control->TrackBar1->value(), 1) << "the first key frame at or after frame 1";
+    control->TrackBar1->setValue(0);  // back to key frame 0
+    step();
+    EXPECT_EQ(player->frameBuffer(), expectedAt(1, false));
+    // Stepping stops at the range's last frame instead of ending the player.
+    for (int i = 0; i < 10; ++i) control->SpeedButton6Click();
+    EXPECT_EQ(player->nextFrame, 9);
+    EXPECT_FALSE(player->isClosing());
+}
+
+TEST_F(FrameStep, OnlyTheTrackBarsOwnStepRunsDuringItsJump) {
+    open(singlePlayer(64, 48, 12, windowedOptions()));
+    player->skipCounter = -2;  // a jump under way: a queued tick does nothing
+    player->onFrameTick();
+    EXPECT_EQ(player->nextFrame, 1);
+    player->skipCounter = -1;  // suspended
+    player->onFrameTick();
+    EXPECT_EQ(player->nextFrame, 1);
+    player->skipCounter = 0;
+}
+
 TEST_F(FrameStep, CursorGlidesInSubSteps) {
     rec::SectionOptions o = windowedOptions(333);  // 8 sub-steps per frame
     open(singlePlayer(96, 64, 10, o));
