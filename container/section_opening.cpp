@@ -2,8 +2,6 @@
 // its blocks, its sound track and the device, its header and caption, the
 // layout, the first picture, the clock and the sound, then the menus and the
 // control window.
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "app/play_form.h"
 #include "container/audio_track.h"
@@ -162,14 +160,11 @@ void TPlayForm::setUpControlWindow() {
     }
     if (playSettings.controlWindowEnabled == 0) N11->setEnabled(false);
     if (!ControlForm) return;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QSize s = screen->geometry().size();
-        QSize frame = ControlForm->frameGeometry().size();
-        ControlForm->move(s.width() - frame.width() - 50, s.height() - frame.height() - 100);
-    }
+    ControlForm->placeAtScreenCorner();
     if (playSettings.controlWindowEnabled == 1 && playSettings.controlWindowAtStart == 1) {
         N11->setChecked(true);
         ControlForm->show();
+        ControlForm->placeAtScreenCorner();  // again, now that its frame is known
     } else if (playSettings.controlWindowEnabled == 0 && ControlForm->isVisible()) {
         ControlForm->close();
     }

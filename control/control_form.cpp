@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QThread>
@@ -201,6 +203,14 @@ void TControlForm::TrackBar1Change() {
     if (player.hasAudio && !ToolButton7->isChecked() && !ToolButton2->isChecked())
         player.audio.resyncAudio(player.streamHeader.frameInterval, player.nextFrame);
     player.skipCounter = 0;
+}
+
+void TControlForm::placeAtScreenCorner() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize s = screen->geometry().size();
+        const QSize frame = frameGeometry().size();
+        move(s.width() - frame.width() - 50, s.height() - frame.height() - 100);
+    }
 }
 
 void TControlForm::drawStrip(int c, int p) {

@@ -66,6 +66,8 @@ public:
     // The frame step moves the thumb on when the frame shown reaches the next
     // key frame, one position per frame.
     void followPlayback(std::int32_t frame);
+    // Its right edge 50 pixels from the screen's, its bottom 100 from the screen's.
+    void placeAtScreenCorner();
     // Redraws the strip with the black mark at c and the blue one at p.
     void drawStrip(int c, int p);
 

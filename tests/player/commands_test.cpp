@@ -1,7 +1,9 @@
 // The popup menu's commands: pause, fast play and restart with their check
 // marks, enabled states, control-window buttons and sound commands; the option
 // toggles; the keyboard.
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMenu>
 #include <QToolButton>
 
@@ -167,6 +169,18 @@ TEST_F(Commands, PausingWithoutPopupMenuShowsTheControlWindow) {
         player->N6Click();
         EXPECT_EQ(control->isVisible(), controlEnabled == 1);
     }
+}
+
+TEST_F(Commands, ControlWindowAtStartIsShownAtTheScreensCorner) {
+    rec::SectionOptions o = windowedOptions();
+    o.settings.controlWindowAtStart = 1;
+    open(singlePlayer(32, 24, 6, o));
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_TRUE(player->N11->isChecked());
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QRect frame = control->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(screen.width() - frame.width() - 50, screen.height() - frame.height() - 100));
+    EXPECT_EQ(control->TrackBar1->maximum(), 0) << "one key-frame pair";
 }
 
 TEST_F(Commands, ControlWindowItemShowsAndHidesIt) {
