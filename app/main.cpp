@@ -33,7 +33,8 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const Invocation inv = parseInvocation(args, ownRecording());
+    const std::string own = ownRecording();
+    const Invocation inv = parseInvocation(args, own);
     switch (inv.action) {
     case Invocation::Action::Help:
         std::printf("%s\n\nPlays a self-playing screen recording in a window: the picture, the cursor,\n"
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    if (auto problem = checkRecording(inv.playerPath)) {
+    // The program's own recording was checked already when it was found.
+    if (auto problem = inv.playerPath == own ? std::nullopt : checkRecording(inv.playerPath)) {
         std::fprintf(stderr, "recplay: %s\n", problem->c_str());
         recplatform::showMessage(QString::fromStdString(*problem));
         return 2;

@@ -87,6 +87,10 @@ void TPlayForm::bindMenuItem(QAction* item, void (TPlayForm::*handler)()) {
 
 void TPlayForm::showMessage(const QString& text) { recplatform::showMessage(text, this); }
 
+rec::PictureBuilder::MessageSink TPlayForm::payloadMessages() {
+    return [this](std::int32_t, const std::string& message) { showMessage(QString::fromStdString(message)); };
+}
+
 void TPlayForm::FormCreate() {
     auto file = rec::MappedFile::open(exePath.toStdString());
     if (!file) {

@@ -172,6 +172,10 @@ private:
     void presentCurrentFrame();
     CursorDraw cursorAt(double x, double y) const;
     void showMessage(const QString& text);
+    // A payload's failure message goes to a message box; the frame goes on.
+    rec::PictureBuilder::MessageSink payloadMessages();
+    // Reads the next record's cursor position as the glide's target.
+    void readCursorTarget();
 
     // Section opening pieces (container/section_opening.cpp).
     void openSection(int index);

@@ -34,6 +34,15 @@ struct LongRecording {
     rec::Section section;
 };
 
+// The written section as a player file, read back.
+std::unique_ptr<LongRecording> finish(const rec::SectionWriter& w) {
+    auto r = std::make_unique<LongRecording>();
+    r->file = rec::writePlayerFile({}, {{"", &w}}, {});
+    auto layout = rec::locateSections(r->file);
+    r->section = *rec::readSection(r->file, *layout, 0);
+    return r;
+}
+
 const LongRecording& recording(int frames, int keySpacing) {
     static std::map<std::pair<int, int>, std::unique_ptr<LongRecording>> cache;
     auto& slot = cache[{frames, keySpacing}];
@@ -43,10 +52,7 @@ const LongRecording& recording(int frames, int keySpacing) {
         o.cursorRecorded = false;
         rec::SectionWriter w(o);
         for (int n = 0; n < frames; ++n) w.addFrame(screen(1024, 768, n));
-        slot = std::make_unique<LongRecording>();
-        slot->file = rec::writePlayerFile({}, {{"", &w}}, {});
-        auto layout = rec::locateSections(slot->file);
-        slot->section = *rec::readSection(slot->file, *layout, 0);
+        slot = finish(w);
     }
     return *slot;
 }
@@ -101,10 +107,7 @@ const LongRecording& longSingleKey() {
                                                     : 0xFFFFFFFFu;
             w.addFrame(img);
         }
-        slot = std::make_unique<LongRecording>();
-        slot->file = rec::writePlayerFile({}, {{"", &w}}, {});
-        auto layout = rec::locateSections(slot->file);
-        slot->section = *rec::readSection(slot->file, *layout, 0);
+        slot = finish(w);
     }
     return *slot;
 }

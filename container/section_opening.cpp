@@ -104,9 +104,7 @@ void TPlayForm::openSection(int index) {
 
     try {
         reader_.emplace(file_.bytes(), section_);
-        builder_.emplace(section_, [this](std::int32_t, const std::string& message) {
-            showMessage(QString::fromStdString(message));
-        });
+        builder_.emplace(section_, payloadMessages());
         frameBuffer_ = rec::Image(streamHeader.frameWidth, streamHeader.frameHeight);
         cache_.emplace(section_);
         jumpedCursor_.reset();
@@ -128,11 +126,7 @@ void TPlayForm::openSection(int index) {
         // recording of one frame has no next record and the cursor stays.
         cursorToX = cursorFromX;
         cursorToY = cursorFromY;
-        if (streamHeader.hasCursor() && nextFrame < totalFrames) {
-            rec::CursorPosition next = reader_->readCursorPosition();
-            cursorToX = next.x;
-            cursorToY = next.y;
-        }
+        if (streamHeader.hasCursor() && nextFrame < totalFrames) readCursorTarget();
     } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;

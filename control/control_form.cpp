@@ -1,12 +1,10 @@
 #include "control_form.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMouseEvent>
 #include <QMenu>
-#include <QThread>
 
 #include "app/play_form.h"
 #include "control/tool_glyphs.h"
@@ -176,12 +174,7 @@ void TControlForm::TrackBar1Change() {
     if (!player.reader_ || player.closing_) return;
     // Wait for a frame step under way; one suspended on this thread (under its
     // message box) cannot end, and the jump is then dropped.
-    QElapsedTimer waited;
-    waited.start();
-    while (player.skipCounter != 0) {
-        if (player.frameStepDepth_ > 0 || waited.elapsed() > 5000) return;
-        QThread::yieldCurrentThread();
-    }
+    if (!player.waitUntilNoFrameStep()) return;
     player.skipCounter = -2;
     try {
         // The stream stands after the key frame's cursor position, as between

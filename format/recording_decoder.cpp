@@ -52,11 +52,14 @@ void RecordingDecoder::seekTo(std::int32_t target) {
     while (frame_ < target) step();
 }
 
-void RecordingDecoder::seekTo(std::int32_t target, PictureCache& cache) {
+void RecordingDecoder::seekTo(std::int32_t target, PictureCache& cache,
+                              const std::function<void(std::int32_t start)>& afterStep) {
     startAt(target, &cache);
+    const std::int32_t start = frame_;
     while (frame_ < target) {
         step();
         if (cache.wants(frame_)) cache.keep(frame_, builder_.state(), reader_.position());
+        if (afterStep) afterStep(start);
     }
 }
 

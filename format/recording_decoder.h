@@ -2,6 +2,7 @@
 // Rebuilding the recorded picture at any frame of a section, and decoding frames
 // one after another from there.
 #include <cstdint>
+#include <functional>
 
 #include "frame_reader.h"
 #include "picture_builder.h"
@@ -20,13 +21,11 @@ public:
 
     // The same picture as seekTo, from the latest of the key frame and the
     // cache's pictures at or before `frame`; the pictures passed on the way that
-    // the cache wants are kept in it.
-    void seekTo(std::int32_t frame, PictureCache& cache);
-
-    // Only the start of such a rebuild: the key frame applied, or the cached
-    // picture taken up, whichever is later but not after `frame`. frame() then
-    // tells where the rebuild stands; step() goes on from there.
-    void startAt(std::int32_t frame, const PictureCache* cache);
+    // the cache wants are kept in it. `afterStep`, when given, is called after
+    // each record applied past the start, with the frame the rebuild started at
+    // (frame() tells where it stands).
+    void seekTo(std::int32_t frame, PictureCache& cache,
+                const std::function<void(std::int32_t start)>& afterStep = {});
 
     // How many records were applied since the decoder was made (key frames and
     // the records after them; a picture taken from the cache counts none).
@@ -53,6 +52,9 @@ public:
     void decodeKeyFrame(const KeyFrame& key);
 
 private:
+    // The start of a rebuild: the key frame applied, or the cached picture taken
+    // up, whichever is later but not after `frame`.
+    void startAt(std::int32_t frame, const PictureCache* cache);
 
     const Section& section_;
     FrameReader reader_;

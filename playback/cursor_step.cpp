@@ -5,6 +5,12 @@
 
 #include "app/play_form.h"
 
+void TPlayForm::readCursorTarget() {
+    const rec::CursorPosition c = reader_->readCursorPosition();
+    cursorToX = c.x;
+    cursorToY = c.y;
+}
+
 void TPlayForm::onCursorTick() {
     if (closing_ || playing == 0) return;
     const int s = ++cursorStep;

@@ -59,11 +59,7 @@ void TPlayForm::catchUp(int missed) {
     if (missed <= 1 || playing != 1 || nextFrame >= totalFrames - 2) return;
     const bool cursor = streamHeader.hasCursor();
     for (int j = 0; j < missed - 1; ++j) {
-        if (j > 0 && cursor) {
-            rec::CursorPosition c = reader_->readCursorPosition();
-            cursorToX = c.x;
-            cursorToY = c.y;
-        }
+        if (j > 0 && cursor) readCursorTarget();
         // Records with a new cursor image or a block are always shown, and the
         // last two records are never passed over.
         if (nextFrame >= totalFrames - 2 || !reader_->skipRecordWithoutContent()) return;
@@ -73,11 +69,7 @@ void TPlayForm::catchUp(int missed) {
         if (timeDrawnFrame == nextFrame - 1) timeDrawnFrame = nextFrame;
         ++nextFrame;
     }
-    if (cursor) {
-        rec::CursorPosition c = reader_->readCursorPosition();
-        cursorToX = c.x;
-        cursorToY = c.y;
-    }
+    if (cursor) readCursorTarget();
 }
 
 void TPlayForm::presentCurrentFrame() {
@@ -145,11 +137,7 @@ void TPlayForm::onFrameTick() {
         }
         drawRecord(k);
         composer_.drawCaption(frameBuffer());
-        if (streamHeader.hasCursor() && k + 1 < totalFrames) {
-            rec::CursorPosition next = reader_->readCursorPosition();
-            cursorToX = next.x;
-            cursorToY = next.y;
-        }
+        if (streamHeader.hasCursor() && k + 1 < totalFrames) readCursorTarget();
         if (playSettings.showTime == 1) {
             composer_.drawTimeReadout(frameBuffer(), playTime(k + 1) + QStringLiteral("/") + playTime(totalFrames));
             timeDrawnFrame = k;

@@ -10,9 +10,7 @@ bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
     if (!reader_ || a >= streamHeader.frameCount || a < -1) return false;
     if (a == -1) {
         // The frame step then applies record 0 to a builder as a rebuild starts it.
-        builder_.emplace(section_, [this](std::int32_t, const std::string& message) {
-            showMessage(QString::fromStdString(message));
-        });
+        builder_.emplace(section_, payloadMessages());
         reader_->seekToFirstRecord();
         return true;
     }
@@ -23,19 +21,12 @@ bool TPlayForm::seekRebuild(std::int32_t a, bool progress) {
         bool& flag;
         ~Done() { flag = false; }
     } done{rebuilding_};
-    rec::RecordingDecoder decoder(file_.bytes(), section_, [this](std::int32_t, const std::string& message) {
-        showMessage(QString::fromStdString(message));
-    });
+    rec::RecordingDecoder decoder(file_.bytes(), section_, payloadMessages());
     // From the key frame, or a picture kept since if that is later; then every
     // record up to a, the bar on the control window's strip growing after each.
-    decoder.startAt(a, cache_ ? &*cache_ : nullptr);
-    const std::int32_t from = decoder.frame();
-    while (decoder.frame() < a) {
-        decoder.step();
-        if (cache_ && cache_->wants(decoder.frame()))
-            cache_->keep(decoder.frame(), decoder.builder().state(), decoder.position());
+    decoder.seekTo(a, *cache_, [&](std::int32_t from) {
         if (progress && ControlForm) ControlForm->drawSeekProgress(decoder.frame() - from, a - from);
-    }
+    });
     builder_->restore(decoder.builder().state());
     frameBuffer_ = builder_->picture();
     // The rebuilt buffer holds no readout, so there is none to take out.
@@ -52,11 +43,7 @@ void TPlayForm::showFrameAt(std::int32_t t) {
         seekRebuild(t - 1, true);
         // The stream then stands where a frame step leaves it: after the cursor
         // position of the frame to show, which becomes the glide's target.
-        if (streamHeader.hasCursor()) {
-            rec::CursorPosition c = reader_->readCursorPosition();
-            cursorToX = c.x;
-            cursorToY = c.y;
-        }
+        if (streamHeader.hasCursor()) readCursorTarget();
     } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
