@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     options.commandLine = inv.commandLine;
     options.reportFirstFrame = std::getenv("RECPLAY_REPORT_FIRST_FRAME") != nullptr;
     TPlayForm player(QString::fromStdString(inv.playerPath), options);
-    TControlForm control(&player);
-    player.ControlForm = &control;
+    TControlForm control(player.core());
+    player.attachControlForm(&control);
     player.show();
     return app.exec();
 }

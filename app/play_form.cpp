@@ -3,30 +3,45 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <chrono>
 #include <cstdio>
 
+#include "app/jd_form.h"
 #include "control/control_form.h"
 #include "message_box.h"
-#include "periodic_timer.h"
 #include "temp_track.h"
 
 namespace {
-// The command line the player keeps: at most 1023 characters, as its fixed
-// buffer held; the play-range option needs far fewer.
-constexpr std::size_t kCommandLineMax = 1023;
+
+// The player's private temporary track.
+class TempTrackFile : public player::TrackFile {
+public:
+    explicit TempTrackFile(recplatform::TempTrack track) : track_(std::move(track)) {}
+    int openForWriting() override { return track_.openForWriting(); }
+    std::string path() const override { return track_.path().string(); }
+
+private:
+    recplatform::TempTrack track_;
+};
+
 }  // namespace
 
-TPlayForm::TPlayForm(QString path, Options options)
-    : audio(options.makeDevice), options_(std::move(options)) {
+TPlayForm::TPlayForm(QString path, Options options) : options_(std::move(options)), clock_(this) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose);
-    exePath = std::move(path);
-    commandLine = options_.commandLine.substr(0, std::min(options_.commandLine.size(), kCommandLineMax));
+    player::CorePorts ports;
+    ports.view = this;
+    ports.drawer = &drawer_;
+    ports.clock = &clock_;
+    ports.makeDevice = options_.makeDevice ? options_.makeDevice : [] { return recplatform::makeSdlWaveDevice(); };
+    ports.makeTrack = []() -> std::unique_ptr<player::TrackFile> {
+        if (auto t = recplatform::TempTrack::acquire()) return std::make_unique<TempTrackFile>(std::move(*t));
+        return nullptr;
+    };
+    core_ = std::make_unique<player::PlaybackCore>(std::move(ports), options_.commandLine);
+    clock_.setCore(core_.get());
     buildPopupMenu();
     Image1->onClick = [this] { N6Click(); };
     if (options_.reportFirstFrame)
@@ -39,14 +54,21 @@ TPlayForm::TPlayForm(QString path, Options options)
     setFocusPolicy(Qt::StrongFocus);
     setPalette(QPalette(Qt::white));
     setBorderAndState(false, true);  // as designed: no border, maximized
+    exePath = std::move(path);
     FormCreate();
 }
 
-TPlayForm::~TPlayForm() {
-    // A window destroyed without closing (tests) still stops its timers before
-    // their callbacks could reach it.
-    if (frameTimerId) recplatform::killTimer(frameTimerId);
-    if (cursorTimerId) recplatform::killTimer(cursorTimerId);
+TPlayForm::~TPlayForm() = default;
+
+void TPlayForm::attachControlForm(TControlForm* form) {
+    ControlForm = form;
+    if (!form) return;
+    form->PlayForm.restart = [this] { N4Click(); };
+    form->PlayForm.pause = [this] { N6Click(); };
+    form->PlayForm.exit = [this] { N8Click(); };
+    form->PlayForm.fastPlay = [this] { N12Click(); };
+    form->PlayForm.closed = [this] { N11->setChecked(false); };
+    form->PlayForm.popupMenu = PopupMenu1;
 }
 
 void TPlayForm::buildPopupMenu() {
@@ -85,30 +107,10 @@ void TPlayForm::bindMenuItem(QAction* item, void (TPlayForm::*handler)()) {
     });
 }
 
-void TPlayForm::showMessage(const QString& text) { recplatform::showMessage(text, this); }
-
-rec::PictureBuilder::MessageSink TPlayForm::payloadMessages() {
-    return [this](std::int32_t, const std::string& message) { showMessage(QString::fromStdString(message)); };
-}
-
 void TPlayForm::FormCreate() {
-    auto file = rec::MappedFile::open(exePath.toStdString());
-    if (!file) {
-        showMessage(QStringLiteral("failed1"));
-        return;
-    }
-    file_ = std::move(*file);
-    auto layout = rec::locateSections(file_.bytes());
-    if (!layout) {
-        // Not a recording at all: nothing is applied and nothing plays.
-        showMessage(QString::fromStdString(layout.error()));
-        return;
-    }
-    layout_ = std::move(*layout);
-    multiSection = layout_.multiSection;
-    sectionCount = layout_.sectionCount();
+    if (!core_->openFile(exePath.toStdString())) return;
     firstShow = true;
-    repareplay1(0);
+    core_->repareplay1(0);
 }
 
 void TPlayForm::FormShow() {
@@ -116,16 +118,29 @@ void TPlayForm::FormShow() {
     // showing opens nothing.
     if (!firstShow || inFormShow_) return;
     inFormShow_ = true;
-    if (multiSection) {
+    if (core_->multiSection) {
         buildSectionMenus();
-        currentSection = 0;
-        if (ControlForm) ControlForm->showSectionCounter(1, sectionCount);
+        core_->currentSection = 0;
+        if (ControlForm) ControlForm->showSectionCounter(1, core_->sectionCount);
     } else if (ControlForm) {
         ControlForm->SpeedButton2->setEnabled(false);
     }
-    repareplay2(0);
+    core_->repareplay2(0);
     firstShow = false;
     inFormShow_ = false;
+}
+
+void TPlayForm::buildSectionMenus() {
+    for (int n = 1; n <= core_->sectionCount; ++n) {
+        const QString caption =
+            QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core_->sectionCaption(n - 1)));
+        QAction* item = PopupMenu1->addAction(caption);
+        item->setToolTip(QString::number(n));
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (ControlForm) ControlForm->N1Click(item);
+        });
+        if (ControlForm) ControlForm->addSectionItem(caption, n);
+    }
 }
 
 void TPlayForm::showEvent(QShowEvent* event) {
@@ -153,9 +168,10 @@ void TPlayForm::contextMenuEvent(QContextMenuEvent* event) {
     if (popupMenuAttached) PopupMenu1->popup(event->globalPos());
 }
 
-void TPlayForm::failOnBadRecording(const std::string& message) {
-    // A record the file cannot hold: say what is wrong and stop, never play on
-    // from a stream that has lost its place.
-    showMessage(QString::fromStdString(message));
-    close();
+void TPlayForm::FormClose() {
+    if (core_->isClosing()) return;
+    core_->close([this] { setBorderAndState(false, true); });
+    // The playback objects go with the window: a frame step suspended under a
+    // message box may still finish with them.
+    QCoreApplication::quit();
 }

@@ -6,6 +6,8 @@
 
 #include "play_form.h"
 
+using player::PlaybackCore;
+
 namespace {
 
 QSize screenSize() {
@@ -70,29 +72,29 @@ void TPlayForm::FormResize() {
     if (firstShow) return;
     // Frame steps are held off while the box changes. Closing holds them off
     // for good, and the full-screen command holds them itself.
-    const bool suspend = !switchingFullScreen && !closing_;
-    if (suspend) {
-        waitUntilNoFrameStep();
-        skipCounter = -1;
-    }
+    PlaybackCore& c = *core_;
+    const bool suspend = !switchingFullScreen && !c.isClosing();
+    if (suspend) c.holdFrameSteps();
     if (frameGeometry().width() > 10 && frameGeometry().height() > 10) {
-        const bool autoScale = playSettings.autoScale == 1;
+        const bool autoScale = c.playSettings.autoScale == 1;
         auto axis = [autoScale](int available, int picture, int current) {
             if (available < picture) return Axis{0, autoScale ? available : current, true};
             return Axis{(available - picture) / 2, picture, false};
         };
-        Axis h = axis(width(), imageWidth, Image1->width());
-        Axis v = axis(height(), imageHeight, Image1->height());
+        Axis h = axis(width(), c.imageWidth, Image1->width());
+        Axis v = axis(height(), c.imageHeight, Image1->height());
         Image1->setGeometry(h.start, v.start, h.extent, v.extent);
-        scaledView = (h.smaller || v.smaller) && autoScale;
+        c.setScaledView((h.smaller || v.smaller) && autoScale);
         Image1->setBitmapSize(h.extent, v.extent);
     }
-    if (suspend) skipCounter = 0;
+    if (suspend) c.releaseFrameSteps();
 }
 
 void TPlayForm::layoutPicture() {
+    const PlaybackCore& c = *core_;
+    const int imageWidth = c.imageWidth, imageHeight = c.imageHeight;
     QSize available;
-    if (playSettings.fullScreen == 1) {
+    if (c.playSettings.fullScreen == 1) {
         available = screenSize();
     } else {
         setClientSize(imageWidth, imageHeight);
@@ -108,40 +110,43 @@ void TPlayForm::layoutPicture() {
     Axis v = axis(available.height(), imageHeight);
     Image1->setGeometry(h.start, v.start, h.extent, v.extent);
     Image1->setBitmapSize(h.extent, v.extent);
-    scaledView = (h.smaller || v.smaller) && playSettings.autoScale == 1;
+    core_->setScaledView((h.smaller || v.smaller) && c.playSettings.autoScale == 1);
 }
 
 void TPlayForm::N1Click() {
+    PlaybackCore& c = *core_;
     switchingFullScreen = true;
-    waitUntilNoFrameStep();
-    skipCounter = -1;
-    if (N1->isChecked()) {
-        N1->setChecked(false);
-        playSettings.fullScreen = 0;
+    c.holdFrameSteps();
+    if (c.menu.fullScreen) {
+        c.menu.fullScreen = false;
+        c.playSettings.fullScreen = 0;
         // Leaving full screen always gives a bordered, sizeable window whose
         // client area is the picture, whatever border the author chose.
         setBorderAndState(true, false);
-        setClientSize(imageWidth, imageHeight);
-        if (playSettings.usePosition == 1) placeWindow(playSettings.windowLeft, playSettings.windowTop);
+        setClientSize(c.imageWidth, c.imageHeight);
+        if (c.playSettings.usePosition == 1) placeWindow(c.playSettings.windowLeft, c.playSettings.windowTop);
         else centreOnDesktop();
     } else {
-        N1->setChecked(true);
-        playSettings.fullScreen = 1;
+        c.menu.fullScreen = true;
+        c.playSettings.fullScreen = 1;
         setBorderAndState(false, true);
     }
-    skipCounter = 0;
+    N1->setChecked(c.menu.fullScreen);
+    c.releaseFrameSteps();
     switchingFullScreen = false;
 }
 
 void TPlayForm::N2Click() {
-    if (N2->isChecked()) {
-        N2->setChecked(false);
-        playSettings.autoScale = 0;
-        scaledView = false;
+    PlaybackCore& c = *core_;
+    if (c.menu.autoScale) {
+        c.menu.autoScale = false;
+        c.playSettings.autoScale = 0;
+        c.setScaledView(false);
     } else {
-        N2->setChecked(true);
-        playSettings.autoScale = 1;
+        c.menu.autoScale = true;
+        c.playSettings.autoScale = 1;
         // The box keeps its size until the next layout; the frame is stretched into it.
-        scaledView = width() < streamHeader.frameWidth || height() < streamHeader.frameHeight;
+        c.setScaledView(width() < c.streamHeader.frameWidth || height() < c.streamHeader.frameHeight);
     }
+    N2->setChecked(c.menu.autoScale);
 }

@@ -1,10 +1,9 @@
-# The player's windows and their logic, in the folders of its subsystems. They
-# sit on the recording library and the platform stand-ins; nothing below them
-# depends on them.
+# The player's windows: views and controllers of the playback core, on Qt
+# Widgets. app/ holds the player window (and the progress window), control/ the
+# control window, forms/ their designed layouts.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
-set(PLAYER_DIRS app container decode playback control)
 set(PLAYER_SOURCES)
-foreach(dir ${PLAYER_DIRS})
+foreach(dir app control)
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   list(APPEND PLAYER_SOURCES ${found})
 endforeach()
@@ -14,7 +13,7 @@ set_target_properties(recplayer PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_SEARCH_
 # The window classes derive from the forms' generated classes, so their users
 # see the generated headers too.
 target_include_directories(recplayer PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/recplayer_autogen/include)
-target_link_libraries(recplayer PUBLIC recformat recplatform recplatform_ui Qt6::Widgets)
+target_link_libraries(recplayer PUBLIC recplayer_core recdrawing recformat recplatform recplatform_ui Qt6::Widgets)
 
 add_executable(recplay ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_compile_definitions(recplay PRIVATE RECPLAY_VERSION="${PROJECT_VERSION}")

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 
-#include "app/play_form.h"
+#include "player/playback_core.h"
 #include "control/tool_glyphs.h"
 #include "windows_fonts.h"
 
@@ -20,10 +20,10 @@ QFont songFont13() {
 
 }  // namespace
 
-TControlForm::TControlForm(TPlayForm* player)
+TControlForm::TControlForm(player::PlaybackCore& core)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      PlayForm(player) {
+      core_(core) {
     setupUi(this);
     setFixedSize(282, kFoldedHeight);
     ToolButton1->setIcon(toolGlyph(ToolGlyph::Restart));
@@ -70,6 +70,7 @@ TControlForm::TControlForm(TPlayForm* player)
 
 TControlForm::~TControlForm() = default;
 
+
 void TControlForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
@@ -82,35 +83,45 @@ void TControlForm::closeEvent(QCloseEvent* event) {
 
 void TControlForm::FormShow() {
     settingTrackBar = true;
-    const auto& keys = PlayForm->section().keyFrames;
+    const auto& keys = core().section().keyFrames;
     const int pairs = static_cast<int>(keys.size());
     TrackBar1->setMaximum(std::max(pairs - 1, 0));
     // The last key frame before the frame on screen, or the last pair.
     int i = 1;
-    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < PlayForm->nextFrame) ++i;
+    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < core().nextFrame) ++i;
     trackPosition = std::max(i - 1, 0);
     TrackBar1->setValue(trackPosition);
     settingTrackBar = false;
 }
 
-void TControlForm::FormClose() { PlayForm->N11->setChecked(false); }
+void TControlForm::FormClose() {
+    if (PlayForm.closed) PlayForm.closed();
+}
 
-void TControlForm::ToolButton1Click() { PlayForm->N4Click(); }
-void TControlForm::ToolButton2Click() { PlayForm->N6Click(); }
-void TControlForm::ToolButton3Click() { PlayForm->N8Click(); }
-void TControlForm::ToolButton7Click() { PlayForm->N12Click(); }
+namespace {
+void run(const std::function<void()>& command) {
+    if (command) command();
+}
+}  // namespace
+
+void TControlForm::ToolButton1Click() { run(PlayForm.restart); }
+void TControlForm::ToolButton2Click() { run(PlayForm.pause); }
+void TControlForm::ToolButton3Click() { run(PlayForm.exit); }
+void TControlForm::ToolButton7Click() { run(PlayForm.fastPlay); }
 
 void TControlForm::popUpUnder(QWidget* button, QMenu* menu) {
     menu->popup(ToolBar1->mapToGlobal(QPoint(button->x(), button->y() + button->height())));
 }
 
-void TControlForm::SpeedButton1Click() { popUpUnder(SpeedButton1, PlayForm->PopupMenu1); }
+void TControlForm::SpeedButton1Click() {
+    if (PlayForm.popupMenu) popUpUnder(SpeedButton1, PlayForm.popupMenu);
+}
 void TControlForm::SpeedButton2Click() { popUpUnder(SpeedButton2, PopupMenu1); }
 
 void TControlForm::SpeedButton4Click() {
     if (SpeedButton4->isChecked()) {
         setFixedSize(width(), kOpenHeight);
-        refreshdingwei(PlayForm->nextFrame);
+        refreshdingwei(core().nextFrame);
     } else {
         setFixedSize(width(), kFoldedHeight);
     }
@@ -121,7 +132,7 @@ void TControlForm::N1Click(QAction* item) {
     if (hint == QStringLiteral("封面")) return;
     bool ok = false;
     const int n = hint.toInt(&ok);
-    if (ok) PlayForm->playdjexei(n - 1);
+    if (ok) core().playdjexei(n - 1);
 }
 
 void TControlForm::resetTransport() {
@@ -154,7 +165,7 @@ void TControlForm::setTrackBar(int maximum, int position) {
 void TControlForm::followPlayback(std::int32_t frame) {
     if (!isVisible()) return;
     const int p = TrackBar1->value();
-    const auto& keys = PlayForm->section().keyFrames;
+    const auto& keys = core().section().keyFrames;
     if (p >= TrackBar1->maximum() || p + 1 >= static_cast<int>(keys.size())) return;
     if (keys[static_cast<std::size_t>(p + 1)].frame <= frame) {
         ++trackPosition;
@@ -164,38 +175,10 @@ void TControlForm::followPlayback(std::int32_t frame) {
 
 void TControlForm::TrackBar1Change() {
     if (settingTrackBar || TrackBar1->value() == trackPosition) return;
-    TPlayForm& player = *PlayForm;
-    const auto& keys = player.section().keyFrames;
-    const int p = TrackBar1->value();
-    // A recording without a key-frame list still has its first record to go back to.
-    const rec::KeyFrame first{0, static_cast<std::int32_t>(rec::kFrameRecordsOffset)};
-    if (p < 0 || (p >= static_cast<int>(keys.size()) && !(keys.empty() && p == 0))) return;
-    const rec::KeyFrame key = keys.empty() ? first : keys[static_cast<std::size_t>(p)];
-    if (!player.reader_ || player.closing_) return;
-    // Wait for a frame step under way; one suspended on this thread (under its
-    // message box) cannot end, and the jump is then dropped.
-    if (!player.waitUntilNoFrameStep()) return;
-    player.skipCounter = -2;
-    try {
-        // The stream stands after the key frame's cursor position, as between
-        // two frame steps; the cursor keeps the target it had.
-        player.reader_->seek(static_cast<std::size_t>(key.offset));
-        if (player.streamHeader.hasCursor()) player.jumpedCursor_ = player.reader_->readCursorPosition();
-    } catch (const std::exception& e) {  // a FormatError, or memory running out
-        player.skipCounter = 0;
-        player.failOnBadRecording(e.what());
-        return;
-    }
-    player.nextFrame = key.frame;
-    player.jumpStep_ = true;
-    player.onFrameTick();
-    player.jumpStep_ = false;
-    if (player.closing_) return;
-    player.cursorStep = player.cursorStepCount;
+    // The core waits for a frame step under way and drops the jump when one is
+    // suspended under its message box.
+    if (!core().jumpToKeyFrame(TrackBar1->value()) || core().isClosing()) return;
     trackPosition = TrackBar1->value();
-    if (player.hasAudio && !ToolButton7->isChecked() && !ToolButton2->isChecked())
-        player.audio.resyncAudio(player.streamHeader.frameInterval, player.nextFrame);
-    player.skipCounter = 0;
 }
 
 void TControlForm::placeAtScreenCorner() {
@@ -207,7 +190,7 @@ void TControlForm::placeAtScreenCorner() {
 }
 
 void TControlForm::drawStrip(int c, int p) {
-    Image1->drawStrip(Panel1->palette().color(QPalette::Button), PlayForm->totalFrames - 1, c, p);
+    Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().totalFrames - 1, c, p);
 }
 
 void TControlForm::refreshdingwei(int n) {
@@ -216,5 +199,5 @@ void TControlForm::refreshdingwei(int n) {
     // over; only a shown window can take it.
     if (isVisible()) Edit2->setFocus();
     Edit1->setText(QString::number(n));
-    drawStrip(PlayForm->nextFrame, PlayForm->nextFrame);
+    drawStrip(core().nextFrame, core().nextFrame);
 }

@@ -3,24 +3,36 @@
 // buttons, the popup-menu and sections buttons, the track bar over the key
 // frames, the frame and time readout, and the fold-out "定位" panel with the
 // position strip, single-frame stepping and go-to-frame. It holds no playback
-// logic: its buttons call the player window's commands, and the player's frame
-// step writes its readout and moves its thumb.
+// logic: its buttons call the player window's commands, its navigation calls
+// the playback core, and the player window writes its readout and moves its
+// thumb as the core reports them.
 #include <QWidget>
+#include <functional>
 
 #include "ui_controlform.h"
 
 class QMenu;
-class TPlayForm;
+namespace player {
+class PlaybackCore;
+}
 
 class TControlForm : public QWidget, public Ui::TControlForm {
     Q_OBJECT
 public:
     static constexpr int kFoldedHeight = 76, kOpenHeight = 146;
 
-    explicit TControlForm(TPlayForm* player);
+    explicit TControlForm(player::PlaybackCore& core);
     ~TControlForm() override;
 
-    TPlayForm* PlayForm;
+    // The player window's commands, which the transport buttons call.
+    struct PlayerCommands {
+        std::function<void()> restart, pause, exit, fastPlay;
+        std::function<void()> closed;  // the window was closed: the menu's check mark goes
+        QMenu* popupMenu = nullptr;    // the player's popup menu, under SpeedButton1
+    };
+    PlayerCommands PlayForm;
+    // The player's playback core, which the navigation drives.
+    player::PlaybackCore& core() const { return core_; }
     QMenu* PopupMenu1 = nullptr;  // the sections menu
 
     // The position the program last gave the thumb: a change to this position is
@@ -77,6 +89,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    player::PlaybackCore& core_;
     void pauseForNavigation();
     void popUpUnder(QWidget* button, QMenu* menu);
 };

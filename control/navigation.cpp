@@ -7,44 +7,42 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/play_form.h"
+#include "player/playback_core.h"
 #include "control/control_form.h"
 #include "message_box.h"
 #include "text_list.h"
 
 void TControlForm::pauseForNavigation() {
-    if (!PlayForm->N6->isChecked()) PlayForm->N6Click();
+    if (!core().paused() && PlayForm.pause) PlayForm.pause();
 }
 
 void TControlForm::SpeedButton6Click() {
     pauseForNavigation();
-    // The end of the recording, or of the play range, is never reached this way.
-    const std::int32_t end = PlayForm->playRangeActive ? PlayForm->playRangeEnd : PlayForm->totalFrames;
-    if (PlayForm->nextFrame < end) PlayForm->onFrameTick();
+    core().stepForward();
 }
 
 void TControlForm::SpeedButton5Click() {
     pauseForNavigation();
-    const std::int32_t t = PlayForm->nextFrame - 2;
-    if (t >= 0) PlayForm->showFrameAt(t);
+    const std::int32_t t = core().nextFrame - 2;
+    if (t >= 0) core().showFrameAt(t);
 }
 
 void TControlForm::Button10Click() {
     pauseForNavigation();
     const auto v = rec::parseInt(Edit1->text().toStdString());
-    if (!v || *v < 1 || *v > PlayForm->totalFrames) {
+    if (!v || *v < 1 || *v > core().totalFrames) {
         recplatform::showMessage(QStringLiteral("输入的数据有误"), this);
         Edit1->setFocus();
         return;
     }
     const std::int32_t t = *v - 1;
-    if (t == PlayForm->nextFrame) return;
-    PlayForm->showFrameAt(t);
+    if (t == core().nextFrame) return;
+    core().showFrameAt(t);
 }
 
 void TControlForm::Edit1Click() {
-    if (PlayForm->N6->isChecked()) return;
-    PlayForm->N6Click();
+    if (core().paused()) return;
+    if (PlayForm.pause) PlayForm.pause();
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -63,7 +61,7 @@ bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::int32_t TControlForm::stripFrameAt(int x) const {
-    const std::int32_t total = PlayForm->totalFrames;
+    const std::int32_t total = core().totalFrames;
     const int span = Image1->canvas().width() - 4;
     if (span <= 0 || total <= 0) return 0;
     const double t = std::trunc(static_cast<double>(total) * (x - 2) / span);
@@ -76,16 +74,16 @@ void TControlForm::Image1MouseMove(int x, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton)) return;
     const std::int32_t t = stripFrameAt(x);
     Edit1->setText(QString::number(t + 1));
-    drawStrip(PlayForm->nextFrame, t);
+    drawStrip(core().nextFrame, t);
 }
 
 void TControlForm::Image1MouseUp(int x) {
     const std::int32_t t = stripFrameAt(x);
-    if (t == PlayForm->nextFrame) {
+    if (t == core().nextFrame) {
         drawStrip(t, t);
         return;
     }
-    PlayForm->showFrameAt(t);
+    core().showFrameAt(t);
 }
 
 void TControlForm::drawSeekProgress(std::int32_t done, std::int32_t total) {

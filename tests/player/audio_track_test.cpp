@@ -1,17 +1,20 @@
-// Unpacking a section's sound track as the player does it: the progress window,
+// Unpacking a section's sound track as the player does it: the core's
+// unpacking reported to the player window, which shows the progress window,
 // its steps, and the messages of each failure.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <memory>
 #include <QProgressBar>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "audio_pack.h"
-#include "container/audio_track.h"
-#include "container/jd_form.h"
+#include "app/jd_form.h"
+#include "app/play_form.h"
 #include "message_box.h"
+#include "player/track_unpacking.h"
 #include "writer/byte_writer.h"
 
 namespace {
@@ -33,21 +36,25 @@ protected:
         ASSERT_GE(fd, 0);
         ::close(fd);
         recplatform::setMessageHook([this](const QString& m) { watch_.messages << m; });
-    }
-    void TearDown() override {
-        recplatform::setMessageHook({});
-        ::unlink(path_);
-    }
-    int run(const Blob& chunk, std::int32_t coding, AudioTrackOptions options) {
-        options.afterStep = [this](const TJdForm& form) {
+        // A window without a recording ("failed1") serves as the view.
+        window_ = std::make_unique<TPlayForm>(QStringLiteral("/nonexistent/recplay-test"));
+        watch_.messages.clear();
+        window_->afterProgressStep = [this](const TJdForm& form) {
             watch_.positions.push_back(form.ProgressBar1()->value());
             watch_.maximum = form.ProgressBar1()->maximum();
             watch_.label = form.Label1()->text();
             EXPECT_TRUE(form.isVisible());
         };
+    }
+    void TearDown() override {
+        window_.reset();
+        recplatform::setMessageHook({});
+        ::unlink(path_);
+    }
+    int run(const Blob& chunk, std::int32_t coding, player::TrackUnpacking options) {
         const char* p = path_;
-        return unpackAudio([p] { return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }, chunk, coding,
-                           options);
+        return player::unpackTrack([p] { return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }, chunk,
+                                   coding, options, *window_);
     }
     Blob written() const {
         Blob out;
@@ -66,6 +73,7 @@ protected:
 
     char path_[64];
     Watch watch_;
+    std::unique_ptr<TPlayForm> window_;
 };
 
 TEST(JdForm, IsTheDesignedWindow) {
@@ -84,7 +92,7 @@ TEST(JdForm, IsTheDesignedWindow) {
 
 TEST_F(AudioTrack, StoredTrackStepsThroughItsPieces) {
     const Blob track = wav(25000);
-    AudioTrackOptions o;
+    player::TrackUnpacking o;
     o.showProgress = true;
     EXPECT_EQ(run(rec::packAudio(track, 1), 1, o), 1);
     EXPECT_EQ(written(), track);
@@ -96,23 +104,22 @@ TEST_F(AudioTrack, StoredTrackStepsThroughItsPieces) {
 
 TEST_F(AudioTrack, ShortTrackHasNoStepAndNoWindowWithoutShowProgress) {
     const Blob track = wav(9999);
-    AudioTrackOptions o;
+    player::TrackUnpacking o;
     o.showProgress = true;
     EXPECT_EQ(run(rec::packAudio(track, 1), 1, o), 1);
     EXPECT_TRUE(watch_.positions.empty());
     EXPECT_EQ(written(), track);
 
-    AudioTrackOptions quiet;
+    player::TrackUnpacking quiet;
     EXPECT_EQ(run(rec::packAudio(wav(40000), 0), 0, quiet), 1);  // Huffman, no window
     EXPECT_TRUE(watch_.positions.empty());
     EXPECT_EQ(written(), wav(40000));
 }
 
 TEST_F(AudioTrack, ThirdSectionOfAMultiSectionPlayerIsNamed) {
-    AudioTrackOptions o;
+    player::TrackUnpacking o;
     o.showProgress = true;
-    o.multiSection = true;
-    o.currentSection = 2;
+    o.section = 2;
     EXPECT_EQ(run(rec::packAudio(wav(300000), 2), 2, o), 1);  // zlib chunks: one step per chunk
     EXPECT_EQ(watch_.label, QStringLiteral("正在打开第3节"));
     EXPECT_EQ(watch_.maximum, 4);
@@ -126,14 +133,14 @@ TEST_F(AudioTrack, FailuresShowTheirMessages) {
     w.i32(1);
     w.i32(6);
     w.bytes(Blob{0x78, 0x9C, 1, 2, 3, 4});
-    AudioTrackOptions o;
+    player::TrackUnpacking o;
     o.showProgress = true;
     EXPECT_EQ(run(chunk, 2, o), -1);
     EXPECT_EQ(watch_.messages, QStringList{QStringLiteral("解压缩2失败")});
 
     // The track cannot be created.
     watch_.messages.clear();
-    EXPECT_EQ(unpackAudio([] { return -1; }, chunk, 2, o), -1);
+    EXPECT_EQ(player::unpackTrack([] { return -1; }, chunk, 2, o, *window_), -1);
     EXPECT_EQ(watch_.messages, QStringList{QStringLiteral("failed2")});
 
     // A stored length the chunk cannot hold: one line naming it.

@@ -28,15 +28,15 @@ protected:
         EXPECT_TRUE(player->isClosing());
         EXPECT_EQ(recplatform::liveTimerCount(), timers_ - 2);
         EXPECT_EQ(recplatform::openTimerPeriods(), periods_ - 1);
-        EXPECT_EQ(player->skipCounter, -1);
-        EXPECT_EQ(player->inCursorStep, 0);
+        EXPECT_EQ(player->core().skipCounter, -1);
+        EXPECT_EQ(player->core().inCursorStep, 0);
         ASSERT_FALSE(audio.empty());
         EXPECT_EQ(audio.back(), "close");
         EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
         // A frame tick still queued does nothing.
-        const std::int32_t next = player->nextFrame;
-        player->onFrameTick();
-        EXPECT_EQ(player->nextFrame, next);
+        const std::int32_t next = player->core().nextFrame;
+        player->core().onFrameTick();
+        EXPECT_EQ(player->core().nextFrame, next);
     }
     int timers_ = 0, periods_ = 0;
 };
@@ -46,7 +46,7 @@ TEST_F(Closing, WhilePlayingPausedOrFast) {
         SCOPED_TRACE(how);
         openWithClock();
         play(150);
-        EXPECT_GT(player->nextFrame, 1) << "the clock shows frames";
+        EXPECT_GT(player->core().nextFrame, 1) << "the clock shows frames";
         if (std::string(how) == "paused") player->N6Click();
         if (std::string(how) == "fast") player->N12Click();
         play(60);
@@ -72,7 +72,7 @@ TEST_F(Closing, AtTheEndOfTheRecordingWithoutAnyone) {
     t.start();
     while (!player->isClosing() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(player->isClosing());
-    EXPECT_EQ(player->nextFrame, 8);
+    EXPECT_EQ(player->core().nextFrame, 8);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
 }
 
@@ -92,7 +92,7 @@ TEST_F(Closing, TimerFailuresAreReportedAtOpeningAndAtClosing) {
         recplatform::setTimerFaults(c.faults);
         open(singlePlayer(32, 24, 6, windowedOptions()), {}, true);
         EXPECT_EQ(messages, c.atOpening);
-        EXPECT_EQ(player->playing, 1) << "playing all the same";
+        EXPECT_EQ(player->core().playing, 1) << "playing all the same";
         recplatform::setTimerFaults({});
         messages.clear();
         player->close();

@@ -28,7 +28,7 @@ protected:
         bool operator==(const State&) const = default;
     };
     State state() const {
-        return State{player->playing, player->N6->isChecked(), player->N12->isChecked(), player->N6->isEnabled(),
+        return State{player->core().playing, player->N6->isChecked(), player->N12->isChecked(), player->N6->isEnabled(),
                      player->N12->isEnabled(), control->ToolButton2->isChecked(), control->ToolButton7->isChecked(),
                      control->ToolButton2->isEnabled(), control->ToolButton7->isEnabled()};
     }
@@ -74,8 +74,8 @@ TEST_F(Commands, PauseFastPlayAndRestartFollowTheStateTable) {
     // Restart while playing: key frame 0 shown, the sound from frame 1.
     audio.clear();
     player->N4Click();
-    EXPECT_EQ(player->nextFrame, 1);
-    EXPECT_EQ(player->frameBuffer(), expectedAt(0, false));
+    EXPECT_EQ(player->core().nextFrame, 1);
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
     EXPECT_EQ(audio, (std::vector<std::string>{"stop", "play 100"}));
     EXPECT_EQ(state(), kPlaying);
 }
@@ -89,8 +89,8 @@ TEST_F(Commands, RestartKeepsPauseAndFastPlayAndTheSoundStopped) {
         audio.clear();
         ASSERT_EQ(control->TrackBar1->value(), 0);
         player->N4Click();  // the thumb already at 0: the handler is called directly
-        EXPECT_EQ(player->nextFrame, 1);
-        EXPECT_EQ(player->frameBuffer(), expectedAt(0, false));
+        EXPECT_EQ(player->core().nextFrame, 1);
+        EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
         EXPECT_TRUE(audio.empty());
         EXPECT_EQ(state(), fast ? kFast : kPaused);
         if (fast) player->N12Click();
@@ -113,14 +113,14 @@ TEST_F(Commands, ASectionWithoutSoundSendsNoSoundCommand) {
 TEST_F(Commands, FastPlayRunsTheFrameTimerAtAFifthOfTheInterval) {
     for (auto [interval, period] : {std::pair{100, 20}, {104, 20}, {9, 1}, {4, 1}}) {
         open(singlePlayer(32, 24, 3, windowedOptions(interval)), {}, true);
-        const std::uint32_t before = player->frameTimerId;
+        const std::uint32_t before = player->core().frameTimerId;
         const int timers = recplatform::liveTimerCount();
         player->N12Click();
-        EXPECT_NE(player->frameTimerId, before);
-        EXPECT_EQ(player->frameTimerPeriod, period) << interval;
+        EXPECT_NE(player->core().frameTimerId, before);
+        EXPECT_EQ(player->core().frameTimerPeriod, period) << interval;
         EXPECT_EQ(recplatform::liveTimerCount(), timers) << "the old frame timer is gone";
         player->N12Click();
-        EXPECT_EQ(player->frameTimerPeriod, interval);
+        EXPECT_EQ(player->core().frameTimerPeriod, interval);
         player->close();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
     }
@@ -136,14 +136,14 @@ TEST_F(Commands, LoopAndExitAtEndSetEachOtherOpposite) {
     player->N3Click();
     EXPECT_FALSE(player->N3->isChecked());
     EXPECT_TRUE(player->N7->isChecked());
-    EXPECT_EQ(player->playSettings.loopPlay, 0);
-    EXPECT_EQ(player->playSettings.exitAtEnd, 1);
+    EXPECT_EQ(player->core().playSettings.loopPlay, 0);
+    EXPECT_EQ(player->core().playSettings.exitAtEnd, 1);
     player->N7Click();
     EXPECT_TRUE(player->N3->isChecked());
     EXPECT_FALSE(player->N7->isChecked());
-    EXPECT_EQ(player->playSettings.loopPlay, 1);
+    EXPECT_EQ(player->core().playSettings.loopPlay, 1);
     player->N10Click();
-    EXPECT_EQ(player->playSettings.showTime, 1);
+    EXPECT_EQ(player->core().playSettings.showTime, 1);
     EXPECT_TRUE(player->N10->isChecked());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Commands, MenuItemsKeepTheCheckMarkTheirHandlerGives) {
     EXPECT_FALSE(player->N7->isChecked());
     player->N6->trigger();
     EXPECT_TRUE(player->N6->isChecked());
-    EXPECT_EQ(player->playing, 0);
+    EXPECT_EQ(player->core().playing, 0);
 }
 
 TEST_F(Commands, PausingWithoutPopupMenuShowsTheControlWindow) {

@@ -14,7 +14,7 @@ class Forms : public PlayerTest {};
 
 TEST_F(Forms, ControlWindowAsDesigned) {
     TPlayForm playForm(QStringLiteral("/nonexistent"));  // "failed1", captured
-    TControlForm form(&playForm);
+    TControlForm form(playForm.core());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("控制"));
     EXPECT_EQ(form.size(), QSize(282, TControlForm::kFoldedHeight));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -73,7 +73,7 @@ TEST_F(Forms, PlayWindowAsDesignedBeforeARecordingIsRead) {
     EXPECT_TRUE(playForm.N7->isChecked());
     EXPECT_FALSE(playForm.firstShow);
     playForm.show();  // shows and plays nothing
-    EXPECT_EQ(playForm.nextFrame, 0);
+    EXPECT_EQ(playForm.core().nextFrame, 0);
     playForm.close();
     EXPECT_TRUE(playForm.isClosing());
 }

@@ -13,14 +13,14 @@ class FrameStep : public PlayerTest {};
 
 TEST_F(FrameStep, ShowsTheRebuiltPictureWithTheCursorAtEachFrame) {
     open(singlePlayer(64, 48, 12, windowedOptions()));
-    ASSERT_EQ(player->nextFrame, 1);
+    ASSERT_EQ(player->core().nextFrame, 1);
     EXPECT_EQ(shown(), expectedAt(0));
     for (int k = 1; k < 12; ++k) {
         step();
-        ASSERT_EQ(player->nextFrame, k + 1);
+        ASSERT_EQ(player->core().nextFrame, k + 1);
         ASSERT_EQ(shown(), expectedAt(k)) << "frame " << k;
         // The back buffer never holds the cursor.
-        ASSERT_EQ(player->frameBuffer(), expectedAt(k, false)) << "frame " << k;
+        ASSERT_EQ(player->core().frameBuffer(), expectedAt(k, false)) << "frame " << k;
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
@@ -45,12 +45,12 @@ TEST_F(FrameStep, TimeReadoutStaysOneFrameAndLeavesNoTrace) {
         return part;
     };
     step(2);
-    EXPECT_NE(areaOf(player->frameBuffer()), areaOf(expectedAt(2, false))) << "the readout is drawn";
+    EXPECT_NE(areaOf(player->core().frameBuffer()), areaOf(expectedAt(2, false))) << "the readout is drawn";
     // The readout's pixels are saved before it is drawn: they are the picture's.
-    EXPECT_EQ(player->composer().timeBitmap(), areaOf(expectedAt(2, false)));
+    EXPECT_EQ(player->core().composer().timeBitmap(), areaOf(expectedAt(2, false)));
     player->N10Click();  // off: the next frame restores the area and draws no readout
     step();
-    EXPECT_EQ(player->frameBuffer(), expectedAt(3, false));
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(3, false));
 }
 
 TEST_F(FrameStep, CaptionIsWrittenIntoEveryFrame) {
@@ -63,7 +63,7 @@ TEST_F(FrameStep, CaptionIsWrittenIntoEveryFrame) {
     o.caption.captionFontColor = 0x0000FF;  // red
     open(singlePlayer(96, 48, 6, o));
     for (int k = 0; k < 4; ++k) {
-        const rec::Image& fb = player->frameBuffer();
+        const rec::Image& fb = player->core().frameBuffer();
         const rec::Image plain = expectedAt(k, false);
         int red = 0, changedOutside = 0;
         for (int y = 0; y < fb.height; ++y)
@@ -98,16 +98,16 @@ TEST_F(FrameStep, MarksDrawRingsOfTheirKindOnlyInTheBox) {
         bool outer;
     };
     for (Case c : {Case{2, 0xFF0000, false}, Case{4, 0xFFFF00, false}, Case{6, 0xFF0000, true}}) {
-        step(c.frame - player->nextFrame + 1);
-        ASSERT_EQ(player->nextFrame, c.frame + 1);
-        EXPECT_TRUE(player->frameHasMark);
+        step(c.frame - player->core().nextFrame + 1);
+        ASSERT_EQ(player->core().nextFrame, c.frame + 1);
+        EXPECT_TRUE(player->core().frameHasMark);
         auto rgb = [&](int x, int y) { return shown().at(x, y) & 0xFFFFFF; };
         EXPECT_EQ(rgb(40, 30 - 15), c.ring) << "frame " << c.frame;
         EXPECT_EQ(rgb(40 - 15, 30), c.ring) << "frame " << c.frame;
         EXPECT_EQ(rgb(40, 30 - 20) == 0xFF0000, c.outer) << "frame " << c.frame;
-        EXPECT_EQ(player->frameBuffer(), expectedAt(c.frame, false)) << "rings stay out of the back buffer";
+        EXPECT_EQ(player->core().frameBuffer(), expectedAt(c.frame, false)) << "rings stay out of the back buffer";
         step();
-        EXPECT_FALSE(player->frameHasMark);
+        EXPECT_FALSE(player->core().frameHasMark);
         EXPECT_EQ(shown(), expectedAt(c.frame + 1)) << "the next picture covers the rings";
     }
 }
@@ -126,16 +126,16 @@ TEST_F(FrameStep, MissedTicksPassOverRecordsWithoutContent) {
         o.settings.showTime = c.showTime ? 1 : 0;
         open(singlePlayer(160, 48, 12, o));
         step(c.shownBefore);
-        player->catchUp(3);  // two ticks missed: up to two records passed over
-        EXPECT_EQ(player->nextFrame, c.nextAfter);
+        player->core().catchUp(3);  // two ticks missed: up to two records passed over
+        EXPECT_EQ(player->core().nextFrame, c.nextAfter);
         // The target is the cursor of the record shown next, and the stream stands
         // where that record's body begins.
-        EXPECT_EQ(player->cursorToX, c.nextAfter * 2 - 3);
+        EXPECT_EQ(player->core().cursorToX, c.nextAfter * 2 - 3);
         // The readout of the frame before the passed records is taken out; the
         // passed records leave nothing else behind.
         if (c.showTime) player->N10Click();
         step();
-        EXPECT_EQ(player->frameBuffer(), expectedAt(c.nextAfter, false));
+        EXPECT_EQ(player->core().frameBuffer(), expectedAt(c.nextAfter, false));
         EXPECT_EQ(shown(), expectedAt(c.nextAfter));
         step();
         EXPECT_EQ(shown(), expectedAt(c.nextAfter + 1));
@@ -146,12 +146,12 @@ TEST_F(FrameStep, NoCatchingUpWhilePausedOrNearTheEnd) {
     open(singlePlayer(64, 48, 6, windowedOptions()));
     step(2);
     player->N6Click();  // paused
-    player->catchUp(3);
-    EXPECT_EQ(player->nextFrame, 3);
+    player->core().catchUp(3);
+    EXPECT_EQ(player->core().nextFrame, 3);
     player->N6Click();
     step();             // nextFrame 4 = frameCount - 2: the last two records are never passed over
-    player->catchUp(3);
-    EXPECT_EQ(player->nextFrame, 4);
+    player->core().catchUp(3);
+    EXPECT_EQ(player->core().nextFrame, 4);
 }
 
 TEST_F(FrameStep, EndOfRecording) {
@@ -174,9 +174,9 @@ TEST_F(FrameStep, EndOfRecording) {
         EXPECT_EQ(player->isClosing(), c.closes);
         if (!c.closes) {
             // Looping rewinds to key frame 0 through the track bar.
-            EXPECT_EQ(player->nextFrame, 1);
-            EXPECT_EQ(player->frameBuffer(), expectedAt(0, false));
-            EXPECT_EQ(player->skipCounter, 0);
+            EXPECT_EQ(player->core().nextFrame, 1);
+            EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
+            EXPECT_EQ(player->core().skipCounter, 0);
         }
     }
 }
@@ -186,9 +186,9 @@ TEST_F(FrameStep, PlayRangeStartsAtItsFirstFrame) {
     o.keyFrameSpacing = 4;
     o.wav = rec::testing::wavBytes(4000);
     open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
-    EXPECT_TRUE(player->playRangeActive);
-    EXPECT_EQ(player->nextFrame, 7);
-    EXPECT_EQ(player->frameBuffer(), expectedAt(6, false));
+    EXPECT_TRUE(player->core().playRangeActive);
+    EXPECT_EQ(player->core().nextFrame, 7);
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(6, false));
     EXPECT_EQ(control->TrackBar1->value(), 1) << "the key frame at 4";
     ASSERT_FALSE(audio.empty());
     EXPECT_EQ(audio.back(), "play 600");
@@ -204,47 +204,47 @@ TEST_F(FrameStep, PlayRangeNavigationKeepsThePictureAndTheRange) {
     rec::SectionOptions o = windowedOptions(100);
     o.keyFrameSpacing = 4;
     open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
-    player->showFrameAt(1);
-    EXPECT_EQ(player->frameBuffer(), expectedAt(1, false));
+    player->core().showFrameAt(1);
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false));
     EXPECT_EQ(control->TrackBar1->value(), 1) << "the first key frame at or after frame 1";
     control->TrackBar1->setValue(0);  // back to key frame 0
     step();
-    EXPECT_EQ(player->frameBuffer(), expectedAt(1, false));
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false));
     // Stepping stops at the range's last frame instead of ending the player.
     for (int i = 0; i < 10; ++i) control->SpeedButton6Click();
-    EXPECT_EQ(player->nextFrame, 9);
+    EXPECT_EQ(player->core().nextFrame, 9);
     EXPECT_FALSE(player->isClosing());
 }
 
 TEST_F(FrameStep, OnlyTheTrackBarsOwnStepRunsDuringItsJump) {
     open(singlePlayer(64, 48, 12, windowedOptions()));
-    player->skipCounter = -2;  // a jump under way: a queued tick does nothing
-    player->onFrameTick();
-    EXPECT_EQ(player->nextFrame, 1);
-    player->skipCounter = -1;  // suspended
-    player->onFrameTick();
-    EXPECT_EQ(player->nextFrame, 1);
-    player->skipCounter = 0;
+    player->core().skipCounter = -2;  // a jump under way: a queued tick does nothing
+    player->core().onFrameTick();
+    EXPECT_EQ(player->core().nextFrame, 1);
+    player->core().skipCounter = -1;  // suspended
+    player->core().onFrameTick();
+    EXPECT_EQ(player->core().nextFrame, 1);
+    player->core().skipCounter = 0;
 }
 
 TEST_F(FrameStep, CursorGlidesInSubSteps) {
     rec::SectionOptions o = windowedOptions(333);  // 8 sub-steps per frame
     open(singlePlayer(96, 64, 10, o));
-    player->cursorStepsPerFrame = 8;  // as the clock sets it for 333 ms
+    player->core().cursorStepsPerFrame = 8;  // as the clock sets it for 333 ms
     step();  // shows frame 1: the glide runs from frame 1's cursor to frame 2's
-    EXPECT_EQ(player->cursorStepCount, 7);
-    const double fromX = player->cursorFromX, toX = player->cursorToX;
+    EXPECT_EQ(player->core().cursorStepCount, 7);
+    const double fromX = player->core().cursorFromX, toX = player->core().cursorToX;
     for (int s = 1; s <= 6; ++s) {
-        player->onCursorTick();
+        player->core().onCursorTick();
         const int x = static_cast<int>((toX - fromX) * s / 7 + fromX);
         rec::Image expected = expectedAt(1, false);
-        const rec::Image& icon = player->builder()->cursorIcon();
-        rec::drawImageBlended(expected, icon, x, static_cast<int>((player->cursorToY - player->cursorFromY) * s / 7 +
-                                                                  player->cursorFromY));
+        const rec::Image& icon = player->core().builder()->cursorIcon();
+        rec::drawImageBlended(expected, icon, x, static_cast<int>((player->core().cursorToY - player->core().cursorFromY) * s / 7 +
+                                                                  player->core().cursorFromY));
         ASSERT_EQ(shown(), expected) << "sub-step " << s;
     }
     const rec::Image atSix = shown();
-    player->onCursorTick();  // 7 and on: nothing moves
+    player->core().onCursorTick();  // 7 and on: nothing moves
     EXPECT_EQ(shown(), atSix);
 }
 
@@ -256,20 +256,20 @@ TEST_F(FrameStep, CursorHoldsAtAMarkForHalfTheFrame) {
     m.kind = "1";
     o.marks = {m};
     open(singlePlayer(96, 64, 10, o));
-    player->cursorStepsPerFrame = 8;
+    player->core().cursorStepsPerFrame = 8;
     step(2);  // frame 2 has the mark: N = 7
     const rec::Image start = shown();
     for (int s = 1; s <= 3; ++s) {
-        player->onCursorTick();
+        player->core().onCursorTick();
         EXPECT_EQ(shown(), start) << "holds at sub-step " << s;
     }
-    player->onCursorTick();  // 4 > 7 / 2: the glide restarts over the 3 sub-steps left
-    EXPECT_EQ(player->cursorStepCount, 3);
-    EXPECT_EQ(player->cursorStep, 0);
-    EXPECT_FALSE(player->frameHasMark);
+    player->core().onCursorTick();  // 4 > 7 / 2: the glide restarts over the 3 sub-steps left
+    EXPECT_EQ(player->core().cursorStepCount, 3);
+    EXPECT_EQ(player->core().cursorStep, 0);
+    EXPECT_FALSE(player->core().frameHasMark);
     EXPECT_EQ(shown(), start);
-    player->onCursorTick();
-    player->onCursorTick();
+    player->core().onCursorTick();
+    player->core().onCursorTick();
     EXPECT_NE(shown(), start) << "two thirds of the way";
 }
 

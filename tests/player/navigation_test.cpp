@@ -37,8 +37,8 @@ TEST_F(Navigation, ShowFrameAtShowsAnyFrameAndLeavesTheStreamForTheNextStep) {
         openKeyed(c.spacing);
         control->show();
         step(c.from);
-        player->showFrameAt(c.target);
-        EXPECT_EQ(player->nextFrame, c.target + 1);
+        player->core().showFrameAt(c.target);
+        EXPECT_EQ(player->core().nextFrame, c.target + 1);
         EXPECT_EQ(shown(), expectedAt(c.target));
         EXPECT_EQ(control->TrackBar1->value(), c.thumb);
         EXPECT_EQ(control->trackPosition, c.thumb);
@@ -54,15 +54,15 @@ TEST_F(Navigation, StepButtonsPauseAndStopAtTheEnds) {
     openKeyed();
     control->SpeedButton5Click();  // 前一帧 on the first frame: only pauses
     EXPECT_TRUE(player->N6->isChecked());
-    EXPECT_EQ(player->nextFrame, 1);
+    EXPECT_EQ(player->core().nextFrame, 1);
     control->SpeedButton6Click();  // 后一帧
-    EXPECT_EQ(player->nextFrame, 2);
+    EXPECT_EQ(player->core().nextFrame, 2);
     EXPECT_EQ(shown(), expectedAt(1));
     control->SpeedButton5Click();  // back to frame 0
-    EXPECT_EQ(player->nextFrame, 1);
+    EXPECT_EQ(player->core().nextFrame, 1);
     EXPECT_EQ(shown(), expectedAt(0));
     for (int i = 0; i < 20; ++i) control->SpeedButton6Click();
-    EXPECT_EQ(player->nextFrame, 14) << "the last frame; the end is never reached by stepping";
+    EXPECT_EQ(player->core().nextFrame, 14) << "the last frame; the end is never reached by stepping";
     EXPECT_FALSE(player->isClosing());
     EXPECT_EQ(shown(), expectedAt(13));
     EXPECT_TRUE(player->N6->isChecked());
@@ -73,8 +73,8 @@ TEST_F(Navigation, StepButtonsStepWithoutPausingInFastPlay) {
     player->N12Click();
     control->SpeedButton6Click();
     EXPECT_FALSE(player->N6->isChecked());
-    EXPECT_EQ(player->playing, 1);
-    EXPECT_EQ(player->nextFrame, 2);
+    EXPECT_EQ(player->core().playing, 1);
+    EXPECT_EQ(player->core().nextFrame, 2);
 }
 
 TEST_F(Navigation, GoToFrameChecksTheNumber) {
@@ -91,17 +91,17 @@ TEST_F(Navigation, GoToFrameChecksTheNumber) {
         SCOPED_TRACE(c.text);
         messages.clear();
         const rec::Image before = shown();
-        const std::int32_t next = player->nextFrame;
+        const std::int32_t next = player->core().nextFrame;
         control->Edit1->setText(QString::fromUtf8(c.text));
         control->Button10Click();
         EXPECT_TRUE(player->N6->isChecked());
         if (c.nextAfter == 0) {
             EXPECT_EQ(messages, QStringList{QStringLiteral("输入的数据有误")});
-            EXPECT_EQ(player->nextFrame, next);
+            EXPECT_EQ(player->core().nextFrame, next);
             EXPECT_EQ(shown(), before);
         } else {
             EXPECT_TRUE(messages.isEmpty());
-            EXPECT_EQ(player->nextFrame, c.nextAfter);
+            EXPECT_EQ(player->core().nextFrame, c.nextAfter);
             EXPECT_EQ(shown(), expectedAt(c.nextAfter - 1));
         }
     }
@@ -133,9 +133,9 @@ TEST_F(Navigation, StripMapsColumnsToFramesAndBack) {
     EXPECT_NE(control->Edit1->text(), QStringLiteral("162"));
     control->Image1MouseMove(139, Qt::LeftButton);
     EXPECT_EQ(control->Edit1->text(), QStringLiteral("162"));
-    EXPECT_EQ(player->nextFrame, 1) << "dragging does not change the picture";
+    EXPECT_EQ(player->core().nextFrame, 1) << "dragging does not change the picture";
     control->Image1MouseUp(139);
-    EXPECT_EQ(player->nextFrame, 162);
+    EXPECT_EQ(player->core().nextFrame, 162);
     EXPECT_EQ(shown(), expectedAt(161));
 }
 
@@ -161,19 +161,19 @@ TEST_F(Navigation, TrackBarJumpsToAKeyFrameAndResynchronisesOnlyWhilePlaying) {
         openKeyed(4, true);
         control->show();
         step(2);
-        const double targetX = player->cursorToX, targetY = player->cursorToY;
+        const double targetX = player->core().cursorToX, targetY = player->core().cursorToY;
         if (std::string(c.state) == "paused") player->N6Click();
         if (std::string(c.state) == "fast") player->N12Click();
         audio.clear();
         control->TrackBar1->setValue(2);  // key frame 8
-        EXPECT_EQ(player->nextFrame, 9);
-        EXPECT_EQ(player->frameBuffer(), expectedAt(8, false));
+        EXPECT_EQ(player->core().nextFrame, 9);
+        EXPECT_EQ(player->core().frameBuffer(), expectedAt(8, false));
         EXPECT_EQ(audio, c.audio);
-        EXPECT_EQ(player->skipCounter, 0);
-        EXPECT_EQ(player->cursorStep, player->cursorStepCount) << "no glide for the jumped-to frame";
+        EXPECT_EQ(player->core().skipCounter, 0);
+        EXPECT_EQ(player->core().cursorStep, player->core().cursorStepCount) << "no glide for the jumped-to frame";
         // The cursor stands where the target was before the jump.
         rec::Image expected = expectedAt(8, false);
-        rec::drawImageBlended(expected, player->builder()->cursorIcon(), static_cast<int>(targetX),
+        rec::drawImageBlended(expected, player->core().builder()->cursorIcon(), static_cast<int>(targetX),
                               static_cast<int>(targetY));
         EXPECT_EQ(shown(), expected);
         step();
@@ -181,7 +181,7 @@ TEST_F(Navigation, TrackBarJumpsToAKeyFrameAndResynchronisesOnlyWhilePlaying) {
         // A programmatic move to the stored position starts nothing.
         control->trackPosition = 3;
         control->TrackBar1->setValue(3);
-        EXPECT_EQ(player->nextFrame, 10);
+        EXPECT_EQ(player->core().nextFrame, 10);
     }
 }
 
@@ -212,17 +212,17 @@ TEST_F(Navigation, SectionItemsSwitchAndResetTheTransport) {
         if (std::string(before) == "paused") player->N6Click();
         else player->N12Click();
         third->trigger();
-        EXPECT_EQ(player->currentSection, 2);
+        EXPECT_EQ(player->core().currentSection, 2);
         EXPECT_EQ(control->SpeedButton2->text(), QStringLiteral("3/3节"));
         EXPECT_FALSE(player->N6->isChecked());
         EXPECT_FALSE(player->N12->isChecked());
-        EXPECT_EQ(player->playing, 1);
-        EXPECT_EQ(player->nextFrame, 1);
+        EXPECT_EQ(player->core().playing, 1);
+        EXPECT_EQ(player->core().nextFrame, 1);
     }
     QAction cover;
     cover.setToolTip(QStringLiteral("封面"));
     control->N1Click(&cover);
-    EXPECT_EQ(player->currentSection, 2);
+    EXPECT_EQ(player->core().currentSection, 2);
 }
 
 }  // namespace
@@ -238,12 +238,12 @@ TEST_F(SeekCache, PicturesAreTheSameWithTheCacheAfterOnePass) {
     o.keyFrameSpacing = 0;  // one key frame: without the cache every seek starts at frame 0
     open(singlePlayer(48, 32, 200, o));
     step(199);  // one pass of playback
-    ASSERT_NE(player->seekCache(), nullptr);
-    EXPECT_EQ(player->seekCache()->size(), 199u / player->seekCache()->spacing());
+    ASSERT_NE(player->core().seekCache(), nullptr);
+    EXPECT_EQ(player->core().seekCache()->size(), 199u / player->core().seekCache()->spacing());
     for (std::int32_t t : {0, 1, 15, 16, 17, 100, 150, 198, 199, 37}) {
-        player->showFrameAt(t);
+        player->core().showFrameAt(t);
         ASSERT_EQ(shown(), expectedAt(t)) << t;
-        ASSERT_EQ(player->frameBuffer(), expectedAt(t, false)) << t;
+        ASSERT_EQ(player->core().frameBuffer(), expectedAt(t, false)) << t;
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -255,10 +255,10 @@ TEST_F(SeekCache, PicturesKeptAfterATrackBarJumpAreRight) {
     control->show();
     control->TrackBar1->setValue(1);  // key frame 50, its cursor passed over
     step(30);                         // past frame 64, which the cache keeps
-    ASSERT_NE(player->seekCache()->nearest(70), nullptr);
-    EXPECT_EQ(player->seekCache()->nearest(70)->frame, 64);
-    EXPECT_EQ(player->seekCache()->nearest(70)->state.cursor.x, 64 * 2 - 3);
-    player->showFrameAt(70);
+    ASSERT_NE(player->core().seekCache()->nearest(70), nullptr);
+    EXPECT_EQ(player->core().seekCache()->nearest(70)->frame, 64);
+    EXPECT_EQ(player->core().seekCache()->nearest(70)->state.cursor.x, 64 * 2 - 3);
+    player->core().showFrameAt(70);
     EXPECT_EQ(shown(), expectedAt(70));
 }
 
@@ -266,7 +266,7 @@ TEST_F(SeekCache, RebuildDrawsItsBarAcrossTheStrip) {
     rec::SectionOptions o = windowedOptions();
     open(singlePlayer(16, 12, 120, o));
     control->show();
-    player->showFrameAt(100);
+    player->core().showFrameAt(100);
     // The panel is folded, so the frame step leaves the strip as the rebuild drew it.
     const QImage& strip = control->Image1->canvas();
     EXPECT_EQ(strip.pixelColor(270, 20), QColor(Qt::blue));

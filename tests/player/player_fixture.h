@@ -81,8 +81,8 @@ protected:
         options.commandLine = commandLine;
         if (!realSoundDevice) options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
         player = std::make_unique<TPlayForm>(QString::fromStdString(path_), options);
-        control = std::make_unique<TControlForm>(player.get());
-        player->ControlForm = control.get();
+        control = std::make_unique<TControlForm>(player->core());
+        player->attachControlForm(control.get());
         player->show();
         if (!clock) {
             recplatform::setTimerFaults({});
@@ -94,7 +94,7 @@ protected:
     // frame k drawn over it.
     rec::Image expectedAt(std::int32_t k, bool withCursor = true) const {
         auto layout = rec::locateSections(file_);
-        auto section = rec::readSection(file_, *layout, player->currentSection);
+        auto section = rec::readSection(file_, *layout, player->core().currentSection);
         auto rebuilt = rec::rebuildPicture(file_, *section, k);
         EXPECT_TRUE(rebuilt.ok());
         rec::Image picture = rebuilt->picture;
@@ -106,7 +106,7 @@ protected:
     const rec::Image& shown() const { return player->Image1->bitmap(); }
 
     void step(int times = 1) {
-        for (int i = 0; i < times; ++i) player->onFrameTick();
+        for (int i = 0; i < times; ++i) player->core().onFrameTick();
     }
 
     std::unique_ptr<TPlayForm> player;

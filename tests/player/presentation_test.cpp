@@ -19,7 +19,7 @@ TEST_F(Presentation, OpeningGivesTheClientAreaThePictureSize) {
     EXPECT_EQ(player->size(), QSize(120, 80));
     EXPECT_EQ(player->Image1->geometry(), QRect(0, 0, 120, 80));
     EXPECT_EQ(player->Image1->bitmap().width, 120);
-    EXPECT_FALSE(player->scaledView);
+    EXPECT_FALSE(player->core().scaledView);
     EXPECT_FALSE(player->N1->isChecked());
     EXPECT_EQ(player->palette().color(QPalette::Window), QColor(0, 0, 255));
     EXPECT_FALSE(player->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -49,8 +49,8 @@ TEST_F(Presentation, ResizeCentresOrPinsAndStretchesWithAutoScale) {
         player->resize(c.client);
         EXPECT_EQ(player->Image1->geometry(), c.box);
         EXPECT_EQ(QSize(player->Image1->bitmap().width, player->Image1->bitmap().height), c.box.size());
-        EXPECT_EQ(player->scaledView, c.scaled);
-        EXPECT_EQ(player->skipCounter, 0);
+        EXPECT_EQ(player->core().scaledView, c.scaled);
+        EXPECT_EQ(player->core().skipCounter, 0);
         step();
         if (!c.scaled) {
             // Shown 1:1 from the box's corner.
@@ -66,14 +66,14 @@ TEST_F(Presentation, StretchedViewScalesTheWholePictureWithoutRingsOrGlide) {
     o.settings.autoScale = 1;
     open(singlePlayer(120, 80, 6, o));
     player->resize(60, 40);
-    ASSERT_TRUE(player->scaledView);
-    player->cursorStepsPerFrame = 8;
+    ASSERT_TRUE(player->core().scaledView);
+    player->core().cursorStepsPerFrame = 8;
     step();
     const rec::Image& box = player->Image1->bitmap();
     EXPECT_EQ(box.width, 60);
-    EXPECT_EQ(player->frameBuffer(), expectedAt(1, false)) << "the cursor is taken out of the back buffer";
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false)) << "the cursor is taken out of the back buffer";
     const rec::Image before = box;
-    player->onCursorTick();
+    player->core().onCursorTick();
     EXPECT_EQ(box, before) << "no glide in the stretched view";
 }
 
@@ -82,11 +82,11 @@ TEST_F(Presentation, AutoScaleToggleDecidesAtOnceAndKeepsTheBox) {
     player->resize(100, 80);
     const QRect box = player->Image1->geometry();
     player->N2Click();
-    EXPECT_TRUE(player->scaledView);
+    EXPECT_TRUE(player->core().scaledView);
     EXPECT_EQ(player->Image1->geometry(), box);
     player->N2Click();
-    EXPECT_FALSE(player->scaledView);
-    EXPECT_EQ(player->playSettings.autoScale, 0);
+    EXPECT_FALSE(player->core().scaledView);
+    EXPECT_EQ(player->core().playSettings.autoScale, 0);
 }
 
 TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSizedWindow) {
@@ -107,16 +107,16 @@ TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSiz
     EXPECT_EQ(player->Image1->geometry(), QRect(0, 0, 120, 80));
     player->N1Click();
     EXPECT_TRUE(player->windowState() & Qt::WindowFullScreen);
-    EXPECT_EQ(player->skipCounter, 0);
+    EXPECT_EQ(player->core().skipCounter, 0);
 }
 
 TEST_F(Presentation, ResizeBeforeTheFirstShowingChangesNothing) {
     open(singlePlayer(120, 80, 3, windowedOptions()));
     player->firstShow = true;
-    player->skipCounter = 5;
+    player->core().skipCounter = 5;
     player->FormResize();
-    EXPECT_EQ(player->skipCounter, 5);
-    player->skipCounter = 0;
+    EXPECT_EQ(player->core().skipCounter, 5);
+    player->core().skipCounter = 0;
     player->firstShow = false;
 }
 

@@ -40,17 +40,17 @@ TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {
         SCOPED_TRACE(loop);
         openThree(loop);
         for (int section = 0; section < 3; ++section) {
-            ASSERT_EQ(player->currentSection, section);
-            EXPECT_EQ(player->imageWidth, 40 + 8 * section);
-            EXPECT_EQ(player->hasAudio, section == 1);
+            ASSERT_EQ(player->core().currentSection, section);
+            EXPECT_EQ(player->core().imageWidth, 40 + 8 * section);
+            EXPECT_EQ(player->core().hasAudio, section == 1);
             EXPECT_EQ(control->SpeedButton2->text(), QStringLiteral("%1/3节").arg(section + 1));
-            step(player->totalFrames - 1);
-            EXPECT_EQ(shown(), expectedAt(player->totalFrames - 1));
+            step(player->core().totalFrames - 1);
+            EXPECT_EQ(shown(), expectedAt(player->core().totalFrames - 1));
             step();  // the end of the section
         }
         EXPECT_EQ(player->isClosing(), loop == 0);
         if (loop) {
-            EXPECT_EQ(player->currentSection, 0);
+            EXPECT_EQ(player->core().currentSection, 0);
         }
         // The second section's device was closed before the third opened.
         EXPECT_EQ(audio, (std::vector<std::string>{"open", "play 0", "close"}));
@@ -63,8 +63,8 @@ TEST_F(Sections, PlayRangeIsIgnored) {
     writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
     writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
     open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}}, {.multiSection = true}), "playfromto(2,4)");
-    EXPECT_FALSE(player->playRangeActive);
-    EXPECT_EQ(player->nextFrame, 1);
+    EXPECT_FALSE(player->core().playRangeActive);
+    EXPECT_EQ(player->core().nextFrame, 1);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST_F(Untrusted, DamagedRecordsAreReportedNeverFollowed) {
         SCOPED_TRACE(variant);
         open(damaged);
         // Play to the end, jump, step back and go to frames, as a viewer might.
-        for (int i = 0; i < 30 && !player->isClosing(); ++i) player->onFrameTick();
+        for (int i = 0; i < 30 && !player->isClosing(); ++i) player->core().onFrameTick();
         if (!player->isClosing()) control->TrackBar1->setValue(2);
-        if (!player->isClosing()) player->showFrameAt(static_cast<std::int32_t>(rng() % 24));
+        if (!player->isClosing()) player->core().showFrameAt(static_cast<std::int32_t>(rng() % 24));
         if (!player->isClosing()) control->SpeedButton5Click();
-        if (!player->isClosing()) player->showFrameAt(0);
+        if (!player->isClosing()) player->core().showFrameAt(0);
         closed += player->isClosing();  // only a structural fault closes a looping player
         // Whatever happened was said in a message box, in one line each.
         for (const QString& m : messages) EXPECT_FALSE(m.contains('\n')) << m.toStdString();

@@ -1,4 +1,4 @@
-#include "jd_form.h"
+#include "app/jd_form.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,17 +1,17 @@
 // The cursor's glide between the position of the frame on screen and that of
-// the next record, one sub-step per cursor tick, drawn over the saved pixels
-// of the picture box.
-#include <cmath>
+// the next record, one sub-step per cursor tick, drawn over the saved pixels of
+// the screen.
+#include "player/playback_core.h"
 
-#include "app/play_form.h"
+namespace player {
 
-void TPlayForm::readCursorTarget() {
+void PlaybackCore::readCursorTarget() {
     const rec::CursorPosition c = reader_->readCursorPosition();
     cursorToX = c.x;
     cursorToY = c.y;
 }
 
-void TPlayForm::onCursorTick() {
+void PlaybackCore::onCursorTick() {
     if (closing_ || playing == 0) return;
     const int s = ++cursorStep;
     const int n = cursorStepCount;
@@ -28,8 +28,10 @@ void TPlayForm::onCursorTick() {
         }
         return;
     }
-    if (scaledView) return;
+    if (scaledView || !overlays_.cursor) return;
     const double fx = (cursorToX - cursorFromX) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX;
     const double fy = (cursorToY - cursorFromY) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY;
-    composer_.moveCursor(*Image1, cursorAt(fx, fy));
+    show(composer_.moveCursor(cursorAt(fx, fy)));
 }
+
+}  // namespace player

@@ -1,4 +1,4 @@
-#include "player_audio.h"
+#include "player/player_audio.h"
 
 PlayerAudio::PlayerAudio(WaveDeviceFactory makeDevice) : makeDevice_(std::move(makeDevice)) {}
 

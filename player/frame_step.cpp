@@ -1,21 +1,21 @@
 // The frame step: shows record nextFrame. It ends the recording when there is
-// nothing left, moves the control window's readout and thumb along, draws the
+// nothing left, reports the position (readout, thumb, title), draws the
 // record's rectangles into the back buffer with the caption and the time
-// readout, presents it with the cursor at the start of its glide, reads the
-// glide's target, and, when frame ticks were missed meanwhile, passes over
+// readout, composes the screen with the cursor at the start of its glide, reads
+// the glide's target, and, when frame ticks were missed meanwhile, passes over
 // records that change nothing so that playback keeps pace with the clock.
 #include <utility>
 
-#include "app/play_form.h"
-#include "control/control_form.h"
 #include "play_time.h"
+#include "player/playback_core.h"
 #include "text_encoding.h"
 
+namespace player {
 namespace {
 
-// Counts the frame steps on the user-interface thread's stack: a step opens a
-// message box for a payload that fails, and the box's event loop may run
-// another step, a resize or closing meanwhile.
+// Counts the frame steps on the driving thread's stack: a step opens a message
+// box for a payload that fails, and the box may run another step, a resize or
+// closing meanwhile.
 struct StepDepth {
     explicit StepDepth(int& depth) : depth_(depth) { ++depth_; }
     ~StepDepth() { --depth_; }
@@ -24,24 +24,41 @@ struct StepDepth {
 
 }  // namespace
 
-bool TPlayForm::recordingEnded() {
+std::string PlaybackCore::playTime(std::int32_t frames) const {
+    return rec::formatPlayTime(frames, streamHeader.frameInterval);
+}
+
+bool PlaybackCore::showsTime() const {
+    switch (overlays_.time) {
+    case Overlays::Time::Always: return true;
+    case Overlays::Time::Never: return false;
+    case Overlays::Time::AsRecorded: break;
+    }
+    return playSettings.showTime == 1;
+}
+
+bool PlaybackCore::recordingEnded() {
     if (nextFrame < totalFrames && !(playRangeActive && nextFrame >= playRangeEnd)) return false;
     skipCounter = 0;
-    const bool loop = N3->isChecked();
+    if (stopAtEnd_) {
+        playing = 0;
+        view_.sectionEnded();
+        return true;
+    }
     if (!multiSection) {
-        if (!loop || playRangeActive) close();
-        else N4Click();
+        if (!menu.loop || playRangeActive) view_.requestClose();
+        else restart();
     } else if (currentSection + 1 != sectionCount) {
         playdjexei(currentSection + 1);
-    } else if (!loop) {
-        close();
+    } else if (!menu.loop) {
+        view_.requestClose();
     } else {
         playdjexei(0);
     }
     return true;
 }
 
-void TPlayForm::drawRecord(std::int32_t k) {
+void PlaybackCore::drawRecord(std::int32_t k) {
     // The cursor image and the picture content of record k; its cursor position
     // was read by the step before.
     rec::FrameRecord record;
@@ -55,7 +72,7 @@ void TPlayForm::drawRecord(std::int32_t k) {
     if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
 
-void TPlayForm::catchUp(int missed) {
+void PlaybackCore::catchUp(int missed) {
     if (missed <= 1 || playing != 1 || nextFrame >= totalFrames - 2) return;
     const bool cursor = streamHeader.hasCursor();
     for (int j = 0; j < missed - 1; ++j) {
@@ -72,7 +89,7 @@ void TPlayForm::catchUp(int missed) {
     if (cursor) readCursorTarget();
 }
 
-void TPlayForm::presentCurrentFrame() {
+void PlaybackCore::presentCurrentFrame() {
     const std::int32_t k = nextFrame;
     frameHasMark = false;
     FrameMark mark;
@@ -84,17 +101,17 @@ void TPlayForm::presentCurrentFrame() {
             const rec::MarkRecord& m = section_.marks[*i];
             // A mark whose position is not a number is not drawn; the cursor
             // still holds at it.
-            if (playSettings.drawMarks == 1 && m.x() && m.y()) {
+            if (playSettings.drawMarks == 1 && overlays_.marks && m.x() && m.y()) {
                 mark = FrameMark{*m.x(), *m.y(), m.kind};
                 drawMark = true;
             }
         }
     }
-    composer_.presentFrame(frameBuffer(), *Image1, scaledView, drawMark ? &mark : nullptr,
-                           cursorAt(cursorFromX, cursorFromY));
+    show(composer_.presentFrame(frameBuffer_, scaledView, drawMark ? &mark : nullptr,
+                                cursorAt(cursorFromX, cursorFromY)));
 }
 
-void TPlayForm::onFrameTick() {
+void PlaybackCore::onFrameTick() {
     if (closing_ || opening_ || rebuilding_ || !reader_) return;
     const int gate = skipCounter.load();
     if (gate == -1) return;
@@ -113,22 +130,10 @@ void TPlayForm::onFrameTick() {
     try {
         if (recordingEnded()) return;
         const std::int32_t k = nextFrame;
-        const std::int32_t interval = streamHeader.frameInterval;
-        auto playTime = [interval](std::int32_t frames) {
-            return QString::fromStdString(rec::formatPlayTime(frames, interval));
-        };
-        if (k - 1 == timeDrawnFrame) composer_.restoreTimeArea(frameBuffer());
-        if (ControlForm) {
-            ControlForm->followPlayback(k);
-            ControlForm->Label1->setText(QStringLiteral("帧: %1/%2 时间: %3/%4")
-                                             .arg(k + 1)
-                                             .arg(totalFrames)
-                                             .arg(playTime(k + 1), playTime(totalFrames)));
-            ControlForm->Label1->repaint();
-            ControlForm->refreshdingwei(k + 1);
-        }
-        setWindowTitle(playTime(k) + QStringLiteral("/") + playTime(totalFrames) + QStringLiteral(" ") +
-                       QString::fromStdString(rec::gbToUtf8(playSettings.windowTitleText())));
+        if (k - 1 == timeDrawnFrame) composer_.restoreTimeArea(frameBuffer_);
+        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames) + " 时间: " +
+                                  playTime(k + 1) + "/" + playTime(totalFrames));
+        view_.setTitle(playTime(k) + "/" + playTime(totalFrames) + " " + rec::gbToUtf8(playSettings.windowTitleText()));
         cursorStep = 0;
         cursorStepCount = 0;
         if (streamHeader.hasCursor()) {
@@ -136,10 +141,10 @@ void TPlayForm::onFrameTick() {
             cursorFromY = cursorToY;
         }
         drawRecord(k);
-        composer_.drawCaption(frameBuffer());
+        composer_.drawCaption(frameBuffer_);
         if (streamHeader.hasCursor() && k + 1 < totalFrames) readCursorTarget();
-        if (playSettings.showTime == 1) {
-            composer_.drawTimeReadout(frameBuffer(), playTime(k + 1) + QStringLiteral("/") + playTime(totalFrames));
+        if (showsTime()) {
+            composer_.drawTimeReadout(frameBuffer_, playTime(k + 1) + "/" + playTime(totalFrames));
             timeDrawnFrame = k;
         }
         presentCurrentFrame();
@@ -153,3 +158,5 @@ void TPlayForm::onFrameTick() {
     cursorStep = 0;
     if (skipCounter >= 0) skipCounter = 0;
 }
+
+}  // namespace player

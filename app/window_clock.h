@@ -1,0 +1,30 @@
+#pragma once
+// The core's clock on real timers (platform/periodic_timer): the frame timer
+// posts the frame step to the window's thread and never waits; the cursor timer
+// sends the cursor step and waits until it has run (a send that killing the
+// timer cancels). The timers' threads only ask the core's atomic rules.
+#include <QObject>
+
+#include "player/clock_port.h"
+
+namespace player {
+class PlaybackCore;
+}
+
+class WindowClock : public player::ClockPort {
+public:
+    // Ticks are delivered on `receiver`'s thread; dropped once it is gone.
+    explicit WindowClock(QObject* receiver) : receiver_(receiver) {}
+    void setCore(player::PlaybackCore* core) { core_ = core; }
+
+    bool beginPeriod() override;
+    int endPeriod() override;
+    std::uint32_t startFrameTimer(std::int64_t periodMs) override;
+    std::uint32_t startCursorTimer(std::int64_t periodMs) override;
+    int killTimer(std::uint32_t id) override;
+    void waitBriefly() override;
+
+private:
+    QObject* receiver_;
+    player::PlaybackCore* core_ = nullptr;
+};

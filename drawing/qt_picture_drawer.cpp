@@ -1,0 +1,57 @@
+#include "qt_picture_drawer.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "windows_fonts.h"
+
+namespace drawing {
+
+int pointsToPixels(int points) { return (std::clamp(points, 1, 450) * 96 + 36) / 72; }
+
+QImage imageOver(rec::Image& picture) {
+    if (picture.empty()) return QImage();
+    return QImage(reinterpret_cast<uchar*>(picture.pixels.data()), picture.width, picture.height,
+                  picture.width * 4, QImage::Format_RGB32);
+}
+
+const QFont& QtPictureDrawer::fontFor(const player::FontSpec& spec) {
+    for (int i = 0; i < 2; ++i)
+        if (have_[i] && lastSpec_[i] == spec) return lastFont_[i];
+    const int i = next_;
+    next_ = 1 - next_;
+    QFont font = recplatform::windowsFont(QString::fromStdString(spec.face));
+    font.setPixelSize(pointsToPixels(spec.pointSize));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    lastSpec_[i] = spec;
+    lastFont_[i] = font;
+    have_[i] = true;
+    return lastFont_[i];
+}
+
+void QtPictureDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
+                               const player::FontSpec& spec, std::uint32_t rgb) {
+    QImage image = imageOver(target);
+    if (image.isNull()) return;
+    const QFont& font = fontFor(spec);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(rgb));
+    QFontMetrics metrics(font);
+    painter.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(utf8));
+}
+
+void QtPictureDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                                  int penWidth) {
+    QImage image = imageOver(target);
+    if (image.isNull()) return;
+    QPainter painter(&image);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgb(rgb), penWidth));
+    painter.drawEllipse(QRect(left, top, width, height));
+}
+
+}  // namespace drawing

@@ -1,0 +1,190 @@
+#include "player/virtual_playback.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+namespace player {
+namespace {
+
+// The virtual timers: due times on a millisecond clock that only moves when the
+// next tick is taken.
+class VirtualClock : public ClockPort {
+public:
+    struct Timer {
+        bool frame = false;
+        std::int64_t start = 0, period = 1, next = 1;
+        std::int64_t due() const { return start + period * next; }
+    };
+
+    bool beginPeriod() override { return true; }
+    int endPeriod() override { return 0; }
+    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add(true, periodMs); }
+    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add(false, periodMs); }
+    int killTimer(std::uint32_t id) override { return timers_.erase(id) == 1 ? 0 : 1; }
+
+    // The timer whose tick is due next (frame timer first at the same time).
+    std::optional<std::uint32_t> nextDue() const {
+        std::optional<std::uint32_t> best;
+        for (const auto& [id, t] : timers_) {
+            if (!best) {
+                best = id;
+                continue;
+            }
+            const Timer& b = timers_.at(*best);
+            if (t.due() < b.due() || (t.due() == b.due() && t.frame && !b.frame)) best = id;
+        }
+        return best;
+    }
+    Timer& timer(std::uint32_t id) { return timers_.at(id); }
+    bool alive(std::uint32_t id) const { return timers_.count(id) != 0; }
+
+    std::int64_t now = 0;
+
+private:
+    std::uint32_t add(bool frame, std::int64_t period) {
+        if (period <= 0) return 0;
+        timers_[++lastId_] = Timer{frame, now, period, 1};
+        return lastId_;
+    }
+    std::map<std::uint32_t, Timer> timers_;
+    std::uint32_t lastId_ = 0;
+};
+
+// The sound device: records the commands with the virtual time.
+class RecordingDevice : public recplatform::WaveDevice {
+public:
+    RecordingDevice(const VirtualClock& clock, const SoundSink& sink) : clock_(clock), sink_(sink) {}
+    int open(const std::string&) override { return report("open", 0), open_ = true, 0; }
+    int play(std::int64_t fromMs) override { return open_ ? (report("play", fromMs), 0) : 1; }
+    int stop() override { return open_ ? (report("stop", 0), 0) : 1; }
+    int close(bool) override {
+        if (!open_) return 1;
+        report("close", 0);
+        open_ = false;
+        return 0;
+    }
+    bool isOpen() const override { return open_; }
+
+private:
+    void report(const char* command, std::int64_t from) {
+        if (sink_) sink_(SoundCommand{clock_.now, command, from});
+    }
+    const VirtualClock& clock_;
+    const SoundSink& sink_;
+    bool open_ = false;
+};
+
+// The sound track in memory: nothing is written to disk.
+class MemoryTrack : public TrackFile {
+public:
+    MemoryTrack() : fd_(::memfd_create("recplay-track", MFD_CLOEXEC)) {}
+    ~MemoryTrack() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int openForWriting() override {
+        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return -1;
+        const int fd = ::dup(fd_);
+        if (fd >= 0) ::lseek(fd, 0, SEEK_SET);
+        return fd;
+    }
+    std::string path() const override { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
+class VirtualView : public PlayerView {
+public:
+    VirtualView(const VirtualClock& clock, const PictureSink& sink, VirtualResult& result)
+        : clock_(clock), sink_(sink), result_(result) {}
+    void showPicture(const rec::Image& screen, const Rect& changed, bool) override {
+        if (!sink_) return;
+        VirtualPicture p;
+        p.ms = clock_.now;
+        p.screen = &screen;
+        p.changed = changed;
+        // A frame step shows nextFrame; the opening and the glide show the frame before it.
+        p.frame = core ? std::max(core->nextFrame - (phase == Phase::FrameStep ? 0 : 1), 0) : 0;
+        p.frameStep = phase != Phase::Glide;
+        sink_(p);
+    }
+    void showMessage(const std::string& text) override { result_.messages.push_back(text); }
+    void requestClose() override { closed = true; }
+    void sectionEnded() override { ended = true; }
+
+    const PlaybackCore* core = nullptr;
+    enum class Phase { Opening, FrameStep, Glide } phase = Phase::Opening;
+    bool closed = false, ended = false;
+
+private:
+    const VirtualClock& clock_;
+    const PictureSink& sink_;
+    VirtualResult& result_;
+};
+
+}  // namespace
+
+VirtualResult playVirtually(const std::string& path, const VirtualOptions& options, const PictureSink& onPicture,
+                            const SoundSink& onSound, const std::function<bool()>& stop) {
+    VirtualResult result;
+    VirtualClock clock;
+    VirtualView view(clock, onPicture, result);
+    CorePorts ports;
+    ports.view = &view;
+    ports.drawer = options.drawer;
+    ports.clock = &clock;
+    ports.makeDevice = [&clock, &onSound] { return std::make_unique<RecordingDevice>(clock, onSound); };
+    ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
+    PlaybackCore core(ports);
+    view.core = &core;
+    core.setStopAtEnd(true);
+    core.setOverlays(options.overlays);
+    if (options.range) core.setPlayRange(options.range->first, options.range->second);
+    if (!core.openFile(path)) {
+        result.error = result.messages.empty() ? "cannot open the file" : result.messages.back();
+        return result;
+    }
+    if (options.section < 0 || options.section >= core.sectionCount) {
+        result.error = "no section " + std::to_string(options.section);
+        return result;
+    }
+    core.currentSection = options.section;
+    core.repareplay2(options.section);
+    result.frameInterval = core.streamHeader.frameInterval;
+    if (view.closed || !core.hasSection()) {
+        result.error = result.messages.empty() ? "the section cannot be played" : result.messages.back();
+        return result;
+    }
+    while (!view.ended && !view.closed) {
+        if (stop && stop()) break;
+        const auto id = clock.nextDue();
+        if (!id) break;  // no clock: nothing moves
+        VirtualClock::Timer& t = clock.timer(*id);
+        clock.now = t.due();
+        ++t.next;
+        if (t.frame) {
+            if (core.frameTimerTick()) {
+                view.phase = VirtualView::Phase::FrameStep;
+                core.onFrameTick();
+            }
+        } else if (core.cursorTimerTick()) {
+            view.phase = VirtualView::Phase::Glide;
+            core.inCursorStep = 1;
+            core.onCursorTick();
+            core.inCursorStep = 0;
+        }
+    }
+    result.endMs = clock.now;
+    core.close();
+    if (view.closed) {
+        result.error = result.messages.empty() ? "playback stopped" : result.messages.back();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace player

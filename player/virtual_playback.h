@@ -1,0 +1,62 @@
+#pragma once
+// The virtual clock: plays one section (or frames of it) through the playback
+// core with virtual timers, as fast as the machine goes, and hands every
+// picture the window would show to a callback with the millisecond at which
+// the window would show it. The timers follow the real ones' rules: the frame
+// timer ticks every frame interval and the cursor timer every interval / steps
+// from the clock's start, the frame tick first where both are due; a step takes
+// no time, so no tick is ever missed. The section's first picture shows at 0 ms,
+// frame k of a section (k >= 1, counted from the first frame shown) at k x
+// interval, and the section ends at the tick after its last frame.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/playback_core.h"
+
+namespace player {
+
+struct VirtualPicture {
+    std::int64_t ms = 0;
+    const rec::Image* screen = nullptr;  // the composed picture, at the recorded size
+    Rect changed;
+    std::int32_t frame = 0;  // the frame on screen
+    bool frameStep = false;  // a frame step's picture (false: a cursor glide's step)
+};
+
+// A sound command with the millisecond of the virtual clock at which the player
+// gives it: "open", "play" (from `fromMs` of the track), "stop", "close".
+struct SoundCommand {
+    std::int64_t ms = 0;
+    std::string command;
+    std::int64_t fromMs = 0;
+};
+
+struct VirtualOptions {
+    int section = 0;
+    // Frames [first, end) of the section; empty: the whole section.
+    std::optional<std::pair<std::int32_t, std::int32_t>> range;
+    Overlays overlays;
+    PictureDrawer* drawer = nullptr;  // required
+};
+
+struct VirtualResult {
+    bool ok = false;
+    std::string error;                  // when not ok: what is wrong with the file
+    std::int64_t endMs = 0;             // when the last picture stops showing
+    std::int32_t frameInterval = 0;
+    std::vector<std::string> messages;  // message boxes the player would have shown
+};
+
+using PictureSink = std::function<void(const VirtualPicture&)>;
+using SoundSink = std::function<void(const SoundCommand&)>;
+
+// Plays `options.section` of the player file at `path`. `stop`, when given, is
+// asked between steps; true ends playback early (ok stays true, endMs is the
+// time reached).
+VirtualResult playVirtually(const std::string& path, const VirtualOptions& options, const PictureSink& onPicture,
+                            const SoundSink& onSound = {}, const std::function<bool()>& stop = {});
+
+}  // namespace player
