@@ -3,7 +3,7 @@
 PlayerAudio::PlayerAudio(WaveDeviceFactory makeDevice) : makeDevice_(std::move(makeDevice)) {}
 
 int PlayerAudio::openAudio(const std::string& path) {
-    if (!device_) device_ = makeDevice_ ? makeDevice_() : recplatform::makeSdlWaveDevice();
+    if (!device_ && makeDevice_) device_ = makeDevice_();
     return device_ ? device_->open(path) : 1;
 }
 

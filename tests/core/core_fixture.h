@@ -1,0 +1,238 @@
+#pragma once
+// The playback core on a recording written by our own writer, driven without
+// any window or Qt: a view that records what the core reports, a drawer that
+// paints text as solid blocks, a clock whose timers the test ticks by hand and a
+// sound device that logs its commands.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "player/playback_core.h"
+#include "recording_decoder.h"
+#include "recording_fixture.h"
+
+namespace core_testing {
+
+using Blob = std::vector<std::uint8_t>;
+
+// Text as a block of 6 x 10 pixels a character in the text's colour; ellipses
+// as the outline of their rectangle. Enough to see where and whether they are
+// drawn.
+class BlockDrawer : public player::PictureDrawer {
+public:
+    void drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec&,
+                  std::uint32_t rgb) override {
+        texts.push_back(utf8);
+        fill(target, x, y, static_cast<int>(utf8.size()) * 6, 10, rgb);
+    }
+    void drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                     int penWidth) override {
+        ++ellipses;
+        fill(target, left, top, width, penWidth, rgb);
+        fill(target, left, top + height - penWidth, width, penWidth, rgb);
+        fill(target, left, top, penWidth, height, rgb);
+        fill(target, left + width - penWidth, top, penWidth, height, rgb);
+    }
+    std::vector<std::string> texts;
+    int ellipses = 0;
+
+private:
+    static void fill(rec::Image& t, int x, int y, int w, int h, std::uint32_t rgb) {
+        for (int j = std::max(y, 0); j < std::min(y + h, t.height); ++j)
+            for (int i = std::max(x, 0); i < std::min(x + w, t.width); ++i) t.row(j)[i] = 0xFF000000u | rgb;
+    }
+};
+
+// Timers that never tick by themselves; `failBegin` makes the clock fail to
+// start ("设置定时器失败"), which most tests want: they step by hand.
+class HandClock : public player::ClockPort {
+public:
+    bool beginPeriod() override { return !failBegin; }
+    int endPeriod() override { return 0; }
+    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add("frame", periodMs); }
+    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add("cursor", periodMs); }
+    int killTimer(std::uint32_t id) override {
+        for (auto& t : timers)
+            if (t.id == id && t.alive) return t.alive = false, 0;
+        return 1;
+    }
+    struct Timer {
+        std::uint32_t id;
+        std::string kind;
+        std::int64_t period;
+        bool alive;
+    };
+    std::vector<Timer> timers;
+    bool failBegin = true;
+
+private:
+    std::uint32_t add(const char* kind, std::int64_t period) {
+        timers.push_back(Timer{++lastId_, kind, period, true});
+        return lastId_;
+    }
+    std::uint32_t lastId_ = 0;
+};
+
+// Logs "open", "play <ms>", "stop", "close".
+class LoggingDevice : public recplatform::WaveDevice {
+public:
+    explicit LoggingDevice(std::vector<std::string>& log) : log_(log) {}
+    int open(const std::string&) override { return log("open"), open_ = true, 0; }
+    int play(std::int64_t ms) override { return log("play " + std::to_string(ms)), 0; }
+    int stop() override { return log("stop"), 0; }
+    int close(bool) override { return log("close"), open_ = false, 0; }
+    bool isOpen() const override { return open_; }
+
+private:
+    void log(const std::string& s) { log_.push_back(s); }
+    std::vector<std::string>& log_;
+    bool open_ = false;
+};
+
+// A track file in the test's temporary folder.
+class TestTrack : public player::TrackFile {
+public:
+    TestTrack() {
+        char name[] = "/tmp/recplay-core-track-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        path_ = name;
+    }
+    ~TestTrack() override { ::unlink(path_.c_str()); }
+    int openForWriting() override { return ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
+    std::string path() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Records what the core reports.
+class RecordingView : public player::PlayerView {
+public:
+    void showPicture(const rec::Image&, const player::Rect& changed, bool scaled) override {
+        ++pictures;
+        lastChanged = changed;
+        lastScaled = scaled;
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void requestClose() override { ++closeRequests; }
+    void sectionEnded() override { ++ends; }
+    void applyWindowOptions(const rec::PlaySettings&, const std::string& t) override { windowTitle = t; }
+    void setTitle(const std::string& t) override { title = t; }
+    void transportChanged() override { ++transportChanges; }
+    void showPosition(std::int32_t k, const std::string& r) override {
+        positions.push_back(k);
+        readout = r;
+    }
+    void sectionStarted(int maximum, int t) override {
+        thumbMaximum = maximum;
+        thumb = t;
+    }
+    void moveThumb(int position) override { thumb = position; }
+    void seekProgress(std::int32_t done, std::int32_t total) override { progress.emplace_back(done, total); }
+    void sectionCounter(int current, int count) override { counter = std::to_string(current) + "/" + std::to_string(count); }
+
+    int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0;
+    player::Rect lastChanged;
+    bool lastScaled = false;
+    std::vector<std::string> messages;
+    std::string windowTitle, title, readout, counter;
+    std::vector<std::int32_t> positions;
+    int thumbMaximum = -1, thumb = -1;
+    std::vector<std::pair<std::int32_t, std::int32_t>> progress;
+};
+
+// Settings of a window whose client area is the picture.
+inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
+    rec::SectionOptions o;
+    o.frameInterval = interval;
+    o.settings.sizeableBorder = 1;
+    o.settings.maximized = 0;
+    o.settings.fullScreen = 0;
+    o.settings.imageCoding = 3;
+    return o;
+}
+
+inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
+    return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
+}
+
+// A file in the temporary folder that lives as long as the object.
+class TempFile {
+public:
+    explicit TempFile(const Blob& bytes) {
+        char name[] = "/tmp/recplay-core-test-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            (void)n;
+            ::close(fd);
+        }
+        path_ = name;
+    }
+    ~TempFile() { ::unlink(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    // Opens `file` and its first section as the window's first showing does.
+    // `clock`: the clock starts (the hand clock's timers exist but never tick).
+    void open(const Blob& file, const std::string& commandLine = {}, bool clock = false) {
+        file_ = std::make_unique<TempFile>(file);
+        bytes_ = file;
+        hand.failBegin = !clock;
+        player::CorePorts ports;
+        ports.view = &view;
+        ports.drawer = &drawer;
+        ports.clock = &hand;
+        ports.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
+        ports.makeTrack = [] { return std::make_unique<TestTrack>(); };
+        core = std::make_unique<player::PlaybackCore>(ports, commandLine);
+        ASSERT_TRUE(core->openFile(file_->path()));
+        core->repareplay1(0);
+        core->repareplay2(0);
+        if (!clock) std::erase(view.messages, std::string("设置定时器失败"));
+    }
+
+    // The picture after frame k as the library rebuilds it, with the cursor of
+    // frame k drawn over it.
+    rec::Image expectedAt(std::int32_t k, bool withCursor = true) const {
+        auto layout = rec::locateSections(bytes_);
+        auto section = rec::readSection(bytes_, *layout, core->currentSection);
+        auto rebuilt = rec::rebuildPicture(bytes_, *section, k);
+        EXPECT_TRUE(rebuilt.ok());
+        rec::Image picture = rebuilt->picture;
+        if (withCursor && rebuilt->hasCursor)
+            rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
+        return picture;
+    }
+
+    const rec::Image& shown() const { return core->screen(); }
+
+    void step(int times = 1) {
+        for (int i = 0; i < times; ++i) core->onFrameTick();
+    }
+
+    BlockDrawer drawer;
+    HandClock hand;
+    RecordingView view;
+    std::vector<std::string> audio;
+    std::unique_ptr<player::PlaybackCore> core;
+
+private:
+    std::unique_ptr<TempFile> file_;
+    Blob bytes_;
+};
+
+}  // namespace core_testing
