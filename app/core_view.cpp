@@ -3,7 +3,6 @@
 // marks and buttons of the transport, the control window's readout, thumb and
 // strip, and the progress window of the sound track.
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 
 #include "app/jd_form.h"
@@ -12,29 +11,8 @@
 #include "play_form.h"
 
 void TPlayForm::showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) {
-    rec::Image& bitmap = Image1->bitmap();
-    if (!scaledView) {
-        // The box shows the screen 1:1 from its top-left corner, clipped to the box.
-        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min({changed.x + changed.width, bitmap.width, screen.width});
-        const int bottom = std::min({changed.y + changed.height, bitmap.height, screen.height});
-        for (int y = top; y < bottom; ++y)
-            std::copy(screen.row(y) + left, screen.row(y) + right, bitmap.row(y) + left);
-        if (right > left && bottom > top) Image1->update(QRect(left, top, right - left, bottom - top));
-        return;
-    }
-    QImage image = Image1->bitmapImage();
-    if (image.isNull() || screen.empty()) return;
-    QPainter painter(&image);
-    // Smooth scaling: recorded screens hold text, which nearest-pixel scaling
-    // breaks up.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage source(reinterpret_cast<const uchar*>(screen.pixels.data()), screen.width, screen.height,
-                        screen.width * 4, QImage::Format_RGB32);
-    painter.drawImage(QRect(0, 0, bitmap.width, bitmap.height), source);
-    painter.end();
-    Image1->update();
+    if (scaledView) Image1->showStretched(screen);
+    else Image1->showScreen(&screen, QRect(changed.x, changed.y, changed.width, changed.height));
 }
 
 void TPlayForm::showMessage(const std::string& text) { recplatform::showMessage(QString::fromStdString(text), this); }

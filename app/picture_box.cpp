@@ -5,40 +5,84 @@
 #include <QPainter>
 #include <utility>
 
+namespace {
+
+QImage imageOf(const rec::Image& picture) {
+    if (picture.empty()) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                  picture.width * 4, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-    // The bitmap covers the whole box: nothing behind it needs painting first.
+    // The picture covers the whole box: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureBox::setBitmapSize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (width == bitmap_.width && height == bitmap_.height) return;
-    // Like a bitmap given a new size: what fits is kept, the rest is white.
-    rec::Image resized(width, height, 0xFFFFFFFFu);
-    rec::drawImage(resized, bitmap_, 0, 0);
-    bitmap_ = std::move(resized);
+    const QSize size(std::max(width, 0), std::max(height, 0));
+    if (size == size_) return;
+    size_ = size;
+    if (!screen_) {
+        // Like a bitmap given a new size: what fits is kept, the rest is white.
+        rec::Image resized(size.width(), size.height(), 0xFFFFFFFFu);
+        rec::drawImage(resized, stretched_, 0, 0);
+        stretched_ = std::move(resized);
+    }
     update();
 }
 
-QImage imageOver(rec::Image& picture) {
-    if (picture.empty()) return QImage();
-    return QImage(reinterpret_cast<uchar*>(picture.pixels.data()), picture.width, picture.height,
-                  picture.width * 4, QImage::Format_RGB32);
+void PictureBox::showScreen(const rec::Image* screen, const QRect& changed) {
+    if (screen_ != screen) {
+        screen_ = screen;
+        stretched_ = rec::Image();
+        update();
+        return;
+    }
+    update(changed.intersected(QRect(QPoint(0, 0), size_)));
 }
 
-QImage PictureBox::bitmapImage() { return imageOver(bitmap_); }
+void PictureBox::showStretched(const rec::Image& screen) {
+    screen_ = nullptr;
+    if (stretched_.width != size_.width() || stretched_.height != size_.height())
+        stretched_ = rec::Image(size_.width(), size_.height(), 0xFFFFFFFFu);
+    if (!stretched_.empty() && !screen.empty()) {
+        QImage target(reinterpret_cast<uchar*>(stretched_.pixels.data()), stretched_.width, stretched_.height,
+                      stretched_.width * 4, QImage::Format_RGB32);
+        QPainter painter(&target);
+        // Smooth scaling: recorded screens hold text, which nearest-pixel
+        // scaling breaks up.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(0, 0, stretched_.width, stretched_.height), imageOf(screen));
+    }
+    update();
+}
+
+rec::Image PictureBox::shown() const {
+    rec::Image out(size_.width(), size_.height(), 0xFFFFFFFFu);
+    if (screen_) {
+        rec::copyRect(*screen_, 0, 0, out);
+        // copyRect keeps what lies beyond the screen: white.
+    } else {
+        rec::drawImage(out, stretched_, 0, 0);
+    }
+    return out;
+}
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
-    QImage image = bitmapImage();
-    if (!image.isNull()) painter.drawImage(area.topLeft(), image, area);
-    // Beyond the bitmap (a box larger than its bitmap) the box is white, as an
-    // image control without a picture is.
-    QRegion rest = QRegion(area).subtracted(QRect(0, 0, bitmap_.width, bitmap_.height));
+    const rec::Image* picture = screen_ ? screen_ : &stretched_;
+    const QRect inside = QRect(QPoint(0, 0), size_).intersected(QRect(0, 0, picture->width, picture->height));
+    const QImage image = imageOf(*picture);
+    if (!image.isNull()) painter.drawImage(area.intersected(inside).topLeft(), image, area.intersected(inside));
+    // Beyond the picture the box is white, as an image control without a
+    // picture is.
+    QRegion rest = QRegion(area).subtracted(inside);
     for (const QRect& r : rest) painter.fillRect(r, Qt::white);
-    if (onFirstPaint && !bitmap_.empty()) std::exchange(onFirstPaint, nullptr)();
+    if (onFirstPaint && !inside.isEmpty()) std::exchange(onFirstPaint, nullptr)();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

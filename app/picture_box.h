@@ -1,7 +1,9 @@
 #pragma once
-// The player window's picture box: a child widget that shows its own bitmap 1:1.
-// Every frame is drawn into the bitmap, never straight onto the screen; the box
-// repaints what changed. A left click is the box's click (pause and resume).
+// The player window's picture box. At full size it shows the core's screen
+// 1:1 from its top-left corner, painted straight from the core's pixels (no
+// copy); in the stretched view it shows its own bitmap, the screen scaled
+// smoothly over the box. Beyond the picture the box is white. A left click is
+// the box's click (pause and resume).
 #include <QWidget>
 #include <functional>
 
@@ -12,17 +14,21 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // The bitmap drawn into; its size follows setBitmapSize only.
-    rec::Image& bitmap() { return bitmap_; }
-    const rec::Image& bitmap() const { return bitmap_; }
+    // The size of the picture the box shows (its drawing area), set by the layout.
     void setBitmapSize(int width, int height);
+    QSize bitmapSize() const { return size_; }
 
-    // A QImage over the bitmap's pixels (no copy), for drawing with QPainter. Valid
-    // until the bitmap's size changes.
-    QImage bitmapImage();
+    // Shows `screen` 1:1, repainting `changed`. The screen must stay alive and
+    // keep its size while shown.
+    void showScreen(const rec::Image* screen, const QRect& changed);
+    // Shows `screen` scaled smoothly over the drawing area.
+    void showStretched(const rec::Image& screen);
+
+    // What the box shows, at its drawing size (tests and measurements).
+    rec::Image shown() const;
 
     std::function<void()> onClick;
-    // Called once, after the first paint that showed a bitmap.
+    // Called once, after the first paint that showed a picture.
     std::function<void()> onFirstPaint;
 
 protected:
@@ -31,10 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    rec::Image bitmap_;
+    QSize size_{0, 0};
+    const rec::Image* screen_ = nullptr;  // shown 1:1 when set
+    rec::Image stretched_;                // shown when no screen is set
     bool pressed_ = false;
 };
-
-// A QImage over a picture's pixels, without a copy (ARGB32 pixels are the
-// layout of Format_RGB32). Valid while the picture keeps its size.
-QImage imageOver(rec::Image& picture);

@@ -32,26 +32,33 @@ const QFont& QtPictureDrawer::fontFor(const player::FontSpec& spec) {
     return lastFont_[i];
 }
 
-void QtPictureDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
-                               const player::FontSpec& spec, std::uint32_t rgb) {
+player::Rect QtPictureDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
+                                       const player::FontSpec& spec, std::uint32_t rgb) {
     QImage image = imageOver(target);
-    if (image.isNull()) return;
+    if (image.isNull()) return {};
     const QFont& font = fontFor(spec);
+    const QString text = QString::fromStdString(utf8);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(rgb));
     QFontMetrics metrics(font);
-    painter.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(utf8));
+    const QPoint baseline(x, y + metrics.ascent());
+    painter.drawText(baseline, text);
+    // The ink's box, widened for smoothing, italics and the underline.
+    const QRect ink = metrics.boundingRect(text).translated(baseline).adjusted(-4, -4, 4, 4).united(
+        QRect(x, y, metrics.horizontalAdvance(text), metrics.height()).adjusted(-4, -4, 4, 4));
+    return player::Rect{ink.x(), ink.y(), ink.width(), ink.height()};
 }
 
-void QtPictureDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                                  int penWidth) {
+player::Rect QtPictureDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height,
+                                          std::uint32_t rgb, int penWidth) {
     QImage image = imageOver(target);
-    if (image.isNull()) return;
+    if (image.isNull()) return {};
     QPainter painter(&image);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgb(rgb), penWidth));
     painter.drawEllipse(QRect(left, top, width, height));
+    return player::Rect{left - penWidth - 1, top - penWidth - 1, width + 2 * penWidth + 3, height + 2 * penWidth + 3};
 }
 
 }  // namespace drawing

@@ -12,9 +12,9 @@ namespace drawing {
 
 class QtPictureDrawer : public player::PictureDrawer {
 public:
-    void drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec& font,
+    player::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec& font,
                   std::uint32_t rgb) override;
-    void drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+    player::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
                      int penWidth) override;
 
 private:

@@ -31,7 +31,9 @@ void PlaybackCore::onCursorTick() {
     if (scaledView || !overlays_.cursor) return;
     const double fx = (cursorToX - cursorFromX) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX;
     const double fy = (cursorToY - cursorFromY) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY;
-    show(composer_.moveCursor(cursorAt(fx, fy)));
+    // A sub-step that leaves the cursor on the same pixel shows nothing new.
+    const Rect changed = composer_.moveCursor(cursorAt(fx, fy));
+    if (!changed.empty()) show(changed);
 }
 
 }  // namespace player

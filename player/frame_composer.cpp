@@ -14,14 +14,6 @@ int inRange(int v) { return std::clamp(v, -100000, 100000); }
 
 }  // namespace
 
-Rect Rect::united(const Rect& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    const int left = std::min(x, o.x), top = std::min(y, o.y);
-    const int right = std::max(x + width, o.x + o.width), bottom = std::max(y + height, o.y + o.height);
-    return Rect{left, top, right - left, bottom - top};
-}
-
 std::uint32_t windowsColorRgb(std::uint32_t value) {
     return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
 }
@@ -42,26 +34,33 @@ void FrameComposer::setCaption(std::string text, int x, int y, const FontSpec& f
     captionRgb_ = windowsColorRgb(color);
 }
 
-void FrameComposer::drawCaption(rec::Image& frameBuffer) const {
-    if (captionText_.empty() || frameBuffer.empty()) return;
-    drawer_.drawText(frameBuffer, inRange(captionX_), inRange(captionY_), captionText_, captionFont_, captionRgb_);
+Rect FrameComposer::drawCaption(rec::Image& frameBuffer) const {
+    if (captionText_.empty() || frameBuffer.empty()) return {};
+    return drawer_.drawText(frameBuffer, inRange(captionX_), inRange(captionY_), captionText_, captionFont_,
+                            captionRgb_);
 }
 
 void FrameComposer::saveTimeArea(const rec::Image& frameBuffer) {
     rec::copyRect(frameBuffer, frameBuffer.width - kTimeWidth, 0, timeBitmap_);
 }
 
-void FrameComposer::restoreTimeArea(rec::Image& frameBuffer) const {
+Rect FrameComposer::restoreTimeArea(rec::Image& frameBuffer) const {
     rec::drawImage(frameBuffer, timeBitmap_, frameBuffer.width - kTimeWidth, 0);
+    return Rect{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
 }
 
-void FrameComposer::drawTimeReadout(rec::Image& frameBuffer, const std::string& text) {
+Rect FrameComposer::drawTimeReadout(rec::Image& frameBuffer, const std::string& text) {
     saveTimeArea(frameBuffer);
-    if (frameBuffer.empty()) return;
-    drawer_.drawText(frameBuffer, frameBuffer.width - kTimeWidth, 0, text, timeFont_, 0xFF0000u);
+    if (frameBuffer.empty()) return {};
+    const Rect area{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
+    return area.united(drawer_.drawText(frameBuffer, area.x, 0, text, timeFont_, 0xFF0000u));
 }
 
-void FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
+Rect FrameComposer::cursorRect() const {
+    return cursorShown_ ? Rect{savedX_, savedY_, saveUnder_.width, saveUnder_.height} : Rect{};
+}
+
+Rect FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
     const int x = truncated(cursor.x), y = truncated(cursor.y);
     // The patch takes the size of the icon drawn over it, so that a later cursor
     // image of another size is taken out whole.
@@ -70,29 +69,47 @@ void FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
     rec::copyRect(screen_, x, y, saveUnder_);
     savedX_ = x;
     savedY_ = y;
+    cursorShown_ = true;
+    cursorIcon_ = cursor.icon;
     rec::drawImageBlended(screen_, *cursor.icon, x, y);
+    return cursorRect();
 }
 
-Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, bool scaledView, const FrameMark* mark,
-                                 const CursorDraw& cursor) {
-    if (screen_.width != frameBuffer.width || screen_.height != frameBuffer.height) screen_ = frameBuffer;
-    else std::copy(frameBuffer.pixels.begin(), frameBuffer.pixels.end(), screen_.pixels.begin());
+Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const Rect& damage, bool scaledView,
+                                 const FrameMark* mark, const CursorDraw& cursor) {
+    Rect changed;
+    if (screen_.width != frameBuffer.width || screen_.height != frameBuffer.height) {
+        screen_ = frameBuffer;
+        changed = Rect{0, 0, screen_.width, screen_.height};
+    } else {
+        // What the back buffer changed, and where the last frame's rings and
+        // cursor were, come from the back buffer again.
+        changed = damage.united(rings_).united(cursorRect()).clipped(screen_.width, screen_.height);
+        for (int y = changed.y; y < changed.y + changed.height; ++y)
+            std::copy(frameBuffer.row(y) + changed.x, frameBuffer.row(y) + changed.x + changed.width,
+                      screen_.row(y) + changed.x);
+    }
+    rings_ = {};
+    cursorShown_ = false;
     if (!scaledView && mark && std::abs(static_cast<std::int64_t>(mark->x)) < 100000 &&
         std::abs(static_cast<std::int64_t>(mark->y)) < 100000) {
         const std::uint32_t rgb = mark->kind == "2" ? 0xFFFF00u : 0xFF0000u;
-        if (mark->kind == "3") drawer_.drawEllipse(screen_, mark->x - 20, mark->y - 20, 40, 40, rgb, 2);
-        drawer_.drawEllipse(screen_, mark->x - 15, mark->y - 15, 30, 30, rgb, 2);
+        if (mark->kind == "3") rings_ = drawer_.drawEllipse(screen_, mark->x - 20, mark->y - 20, 40, 40, rgb, 2);
+        rings_ = rings_.united(drawer_.drawEllipse(screen_, mark->x - 15, mark->y - 15, 30, 30, rgb, 2));
+        changed = changed.united(rings_);
     }
-    if (cursor.icon) saveAndDrawCursor(cursor);
-    return Rect{0, 0, screen_.width, screen_.height};
+    if (cursor.icon) changed = changed.united(saveAndDrawCursor(cursor));
+    return changed.clipped(screen_.width, screen_.height);
 }
 
 Rect FrameComposer::moveCursor(const CursorDraw& to) {
-    const Rect before{savedX_, savedY_, saveUnder_.width, saveUnder_.height};
-    rec::drawImage(screen_, saveUnder_, savedX_, savedY_);
-    if (!to.icon) return before;
-    saveAndDrawCursor(to);
-    return before.united(Rect{savedX_, savedY_, saveUnder_.width, saveUnder_.height});
+    if (to.icon && cursorShown_ && truncated(to.x) == savedX_ && truncated(to.y) == savedY_ && to.icon == cursorIcon_)
+        return {};
+    const Rect before = cursorRect();
+    if (cursorShown_) rec::drawImage(screen_, saveUnder_, savedX_, savedY_);
+    cursorShown_ = false;
+    if (!to.icon) return before.clipped(screen_.width, screen_.height);
+    return before.united(saveAndDrawCursor(to)).clipped(screen_.width, screen_.height);
 }
 
 }  // namespace player

@@ -8,7 +8,9 @@
 // The back buffer and the screen are the recorded picture at full size. In the
 // full-size view the rings and the cursor exist only on the screen; in the
 // stretched view the screen is the back buffer with the cursor (the window
-// stretches it) and shows no rings. No threads of its own.
+// stretches it) and shows no rings. The screen is composed again only where
+// something changed: the back buffer's damage since the last frame, the rings
+// and the cursor of the last frame and of this one. No threads of its own.
 #include <cstdint>
 #include <string>
 
@@ -16,13 +18,6 @@
 #include "player/picture_drawer.h"
 
 namespace player {
-
-// A rectangle of the screen that changed.
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-    Rect united(const Rect& o) const;
-};
 
 // A click mark to draw on the frame being shown.
 struct FrameMark {
@@ -47,25 +42,30 @@ public:
     void setCaption(std::string text, int x, int y, const FontSpec& font, std::uint32_t windowsColor);
     bool hasCaption() const { return !captionText_.empty(); }
 
-    // Writes the caption into the back buffer at its place.
-    void drawCaption(rec::Image& frameBuffer) const;
+    // Writes the caption into the back buffer at its place; returns the area
+    // it may have changed.
+    Rect drawCaption(rec::Image& frameBuffer) const;
 
     // The time readout lives in the top-right 100 x 20 pixels for one frame:
     // saveTimeArea keeps the pixels under it, restoreTimeArea puts them back.
     void saveTimeArea(const rec::Image& frameBuffer);
-    void restoreTimeArea(rec::Image& frameBuffer) const;
+    Rect restoreTimeArea(rec::Image& frameBuffer) const;
     // Saves the area, then writes `text` there in the readout's font.
-    void drawTimeReadout(rec::Image& frameBuffer, const std::string& text);
+    Rect drawTimeReadout(rec::Image& frameBuffer, const std::string& text);
     const rec::Image& timeBitmap() const { return timeBitmap_; }
 
     // Composes the screen from the back buffer: with the mark's rings and the
     // cursor, or for the stretched view with the cursor and without rings.
-    // Returns the changed area (the whole screen).
-    Rect presentFrame(const rec::Image& frameBuffer, bool scaledView, const FrameMark* mark, const CursorDraw& cursor);
+    // `damage` holds every pixel of the back buffer that changed since the last
+    // frame composed (the whole picture after a rebuild). Returns the area of the
+    // screen that changed.
+    Rect presentFrame(const rec::Image& frameBuffer, const Rect& damage, bool scaledView, const FrameMark* mark,
+                      const CursorDraw& cursor);
 
     // One step of the cursor's glide in the full-size view: puts back the pixels
     // under the cursor drawn at the previous position, saves those under the new
-    // one and draws it there. Returns the changed area.
+    // one and draws it there. Returns the changed area: empty when the cursor
+    // stays where it is.
     Rect moveCursor(const CursorDraw& to);
 
     // What the picture box shows, at the recorded picture's size.
@@ -73,7 +73,8 @@ public:
     const rec::Image& cursorSaveUnder() const { return saveUnder_; }
 
 private:
-    void saveAndDrawCursor(const CursorDraw& cursor);
+    Rect saveAndDrawCursor(const CursorDraw& cursor);
+    Rect cursorRect() const;
 
     PictureDrawer& drawer_;
     std::string captionText_;
@@ -85,6 +86,9 @@ private:
     rec::Image screen_;
     rec::Image saveUnder_;
     int savedX_ = 0, savedY_ = 0;  // where saveUnder_ was taken
+    bool cursorShown_ = false;     // the screen holds a cursor over saveUnder_
+    const rec::Image* cursorIcon_ = nullptr;  // the image drawn there
+    Rect rings_;                   // where the last frame's rings are
 };
 
 // A Windows colour value 0x00BBGGRR as 0xRRGGBB.

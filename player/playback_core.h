@@ -200,6 +200,7 @@ private:
     void readCursorTarget();
     bool showsTime() const;
     void show(const Rect& changed);
+    void damageAll() { damage_ = Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
 
     void showMessage(const std::string& text);
     // A record the file cannot hold: say what is wrong and close, never play on
@@ -228,6 +229,8 @@ private:
     std::optional<rec::CursorPosition> jumpedCursor_;
     std::unique_ptr<TrackFile> track_;
     FrameComposer composer_;
+    // What changed in the back buffer since the screen was last composed.
+    Rect damage_;
     Overlays overlays_;
     std::optional<std::pair<std::int32_t, std::int32_t>> requestedRange_;
     bool paused_ = false;      // the check mark of "暂停"

@@ -2,6 +2,8 @@
 // its blocks, its sound track and the device, its header and caption, the
 // layout, the first picture, the clock and the sound, then the control window.
 // And the switch from one section to another.
+#include <utility>
+
 #include "player/playback_core.h"
 #include "player/track_unpacking.h"
 #include "text_encoding.h"
@@ -59,7 +61,8 @@ void PlaybackCore::showFirstPicture() {
     // The stretched first picture shows no cursor; the full-size one shows it at
     // the start of the first glide.
     CursorDraw cursor = scaledView ? CursorDraw{} : cursorAt(cursorFromX, cursorFromY);
-    show(composer_.presentFrame(frameBuffer_, scaledView, nullptr, cursor));
+    damageAll();
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView, nullptr, cursor));
     composer_.saveTimeArea(frameBuffer_);
     // The saved area is the frame shown's: frame 0, or the play range's first.
     timeDrawnFrame = playRangeActive ? playRangeStart : 0;

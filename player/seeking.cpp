@@ -13,6 +13,7 @@ bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
         // The frame step then applies record 0 to a builder as a rebuild starts it.
         builder_.emplace(section_, payloadMessages());
         reader_->seekToFirstRecord();
+        damageAll();
         return true;
     }
     // A message box of the rebuild runs other work: ticks delivered there do
@@ -28,6 +29,7 @@ bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
     });
     builder_->restore(decoder.builder().state());
     frameBuffer_ = builder_->picture();
+    damageAll();
     // The rebuilt buffer holds no readout, so there is none to take out.
     timeDrawnFrame = kNoReadout;
     cursorFromX = decoder.builder().cursor().x;

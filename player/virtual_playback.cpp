@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace player {
 namespace {
@@ -102,15 +103,35 @@ public:
         : clock_(clock), sink_(sink), result_(result) {}
     void showPicture(const rec::Image& screen, const Rect& changed, bool) override {
         if (!sink_) return;
+        if (settledOnly) {
+            // Held until the clock moves on: the screen stays as it is until then.
+            if (pending_ && pending_->ms == clock_.now) {
+                pending_->changed = pending_->changed.united(changed);
+                pending_->frame = frameOnScreen();
+                pending_->frameStep = pending_->frameStep || phase != Phase::Glide;
+                return;
+            }
+            flush();
+            pending_ = VirtualPicture{clock_.now, &screen, changed, frameOnScreen(), phase != Phase::Glide};
+            return;
+        }
         VirtualPicture p;
         p.ms = clock_.now;
         p.screen = &screen;
         p.changed = changed;
-        // A frame step shows nextFrame; the opening and the glide show the frame before it.
-        p.frame = core ? std::max(core->nextFrame - (phase == Phase::FrameStep ? 0 : 1), 0) : 0;
+        p.frame = frameOnScreen();
         p.frameStep = phase != Phase::Glide;
         sink_(p);
     }
+    // Reports the picture held back, once nothing more can change it.
+    void flush() {
+        if (pending_) sink_(*std::exchange(pending_, std::nullopt));
+    }
+    // A frame step shows nextFrame; the opening and the glide show the frame before it.
+    std::int32_t frameOnScreen() const {
+        return core ? std::max(core->nextFrame - (phase == Phase::FrameStep ? 0 : 1), 0) : 0;
+    }
+
     void showMessage(const std::string& text) override { result_.messages.push_back(text); }
     void requestClose() override { closed = true; }
     void sectionEnded() override { ended = true; }
@@ -118,11 +139,13 @@ public:
     const PlaybackCore* core = nullptr;
     enum class Phase { Opening, FrameStep, Glide } phase = Phase::Opening;
     bool closed = false, ended = false;
+    bool settledOnly = false;
 
 private:
     const VirtualClock& clock_;
     const PictureSink& sink_;
     VirtualResult& result_;
+    std::optional<VirtualPicture> pending_;
 };
 
 }  // namespace
@@ -132,6 +155,7 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
     VirtualResult result;
     VirtualClock clock;
     VirtualView view(clock, onPicture, result);
+    view.settledOnly = options.settledOnly;
     CorePorts ports;
     ports.view = &view;
     ports.drawer = options.drawer;
@@ -163,6 +187,7 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
         const auto id = clock.nextDue();
         if (!id) break;  // no clock: nothing moves
         VirtualClock::Timer& t = clock.timer(*id);
+        if (t.due() != clock.now) view.flush();
         clock.now = t.due();
         ++t.next;
         if (t.frame) {
@@ -177,6 +202,7 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
             core.inCursorStep = 0;
         }
     }
+    view.flush();
     result.endMs = clock.now;
     core.close();
     if (view.closed) {

@@ -40,6 +40,12 @@ struct VirtualOptions {
     std::optional<std::pair<std::int32_t, std::int32_t>> range;
     Overlays overlays;
     PictureDrawer* drawer = nullptr;  // required
+    // One picture a millisecond: where several come at the same time (a frame
+    // step and the glide's sub-step that follows it), only the last, which is
+    // what stays on screen, with every area they changed. A sub-step that
+    // changes nothing is never reported; a frame step that changes nothing is
+    // reported with an empty area.
+    bool settledOnly = false;
 };
 
 struct VirtualResult {

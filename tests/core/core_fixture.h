@@ -5,6 +5,7 @@
 // sound device that logs its commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,18 +26,20 @@ using Blob = std::vector<std::uint8_t>;
 // drawn.
 class BlockDrawer : public player::PictureDrawer {
 public:
-    void drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec&,
-                  std::uint32_t rgb) override {
+    player::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec&,
+                          std::uint32_t rgb) override {
         texts.push_back(utf8);
         fill(target, x, y, static_cast<int>(utf8.size()) * 6, 10, rgb);
+        return player::Rect{x, y, static_cast<int>(utf8.size()) * 6, 10};
     }
-    void drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                     int penWidth) override {
+    player::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                             int penWidth) override {
         ++ellipses;
         fill(target, left, top, width, penWidth, rgb);
         fill(target, left, top + height - penWidth, width, penWidth, rgb);
         fill(target, left, top, penWidth, height, rgb);
         fill(target, left + width - penWidth, top, penWidth, height, rgb);
+        return player::Rect{left, top, width, height};
     }
     std::vector<std::string> texts;
     int ellipses = 0;
@@ -49,17 +52,34 @@ private:
 };
 
 // Timers that never tick by themselves; `failBegin` makes the clock fail to
-// start ("设置定时器失败"), which most tests want: they step by hand.
+// start ("设置定时器失败"), which most tests want: they step by hand. `faults`
+// make the calls fail as a timer device may, for the messages of such failures.
 class HandClock : public player::ClockPort {
 public:
-    bool beginPeriod() override { return !failBegin; }
-    int endPeriod() override { return 0; }
-    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add("frame", periodMs); }
-    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add("cursor", periodMs); }
+    bool beginPeriod() override {
+        if (failBegin || faults.begin) return false;
+        ++openPeriods;
+        return true;
+    }
+    // Ending a period that was never begun fails, as on the device.
+    int endPeriod() override {
+        if (faults.end || openPeriods == 0) return 1;
+        --openPeriods;
+        return 0;
+    }
+    std::uint32_t startFrameTimer(std::int64_t periodMs) override {
+        return faults.frameTimer ? 0 : add("frame", periodMs);
+    }
+    std::uint32_t startCursorTimer(std::int64_t periodMs) override {
+        return faults.cursorTimer ? 0 : add("cursor", periodMs);
+    }
     int killTimer(std::uint32_t id) override {
         for (auto& t : timers)
             if (t.id == id && t.alive) return t.alive = false, 0;
         return 1;
+    }
+    int liveTimers() const {
+        return static_cast<int>(std::count_if(timers.begin(), timers.end(), [](const Timer& t) { return t.alive; }));
     }
     struct Timer {
         std::uint32_t id;
@@ -67,8 +87,13 @@ public:
         std::int64_t period;
         bool alive;
     };
+    struct Faults {
+        bool begin = false, end = false, frameTimer = false, cursorTimer = false;
+    };
     std::vector<Timer> timers;
     bool failBegin = true;
+    Faults faults;
+    int openPeriods = 0;
 
 private:
     std::uint32_t add(const char* kind, std::int64_t period) {
@@ -136,8 +161,9 @@ public:
     void moveThumb(int position) override { thumb = position; }
     void seekProgress(std::int32_t done, std::int32_t total) override { progress.emplace_back(done, total); }
     void sectionCounter(int current, int count) override { counter = std::to_string(current) + "/" + std::to_string(count); }
+    void offerControlWindow() override { ++offers; }
 
-    int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0;
+    int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0;
     player::Rect lastChanged;
     bool lastScaled = false;
     std::vector<std::string> messages;
@@ -186,9 +212,12 @@ private:
 
 class CoreTest : public ::testing::Test {
 protected:
-    // Opens `file` and its first section as the window's first showing does.
-    // `clock`: the clock starts (the hand clock's timers exist but never tick).
+    // Opens `file` and its first section as the window's first showing does,
+    // with a fresh view. `clock`: the clock starts (the hand clock's timers
+    // exist but never tick).
     void open(const Blob& file, const std::string& commandLine = {}, bool clock = false) {
+        core.reset();
+        view = RecordingView{};
         file_ = std::make_unique<TempFile>(file);
         bytes_ = file;
         hand.failBegin = !clock;

@@ -16,6 +16,7 @@ struct Shot {
     std::int32_t frame;
     bool frameStep;
     rec::Image picture;
+    player::Rect changed;
 };
 
 class VirtualPlayback : public ::testing::Test {
@@ -28,7 +29,9 @@ protected:
         sound.clear();
         return player::playVirtually(
             file_->path(), options,
-            [this](const player::VirtualPicture& p) { shots.push_back({p.ms, p.frame, p.frameStep, *p.screen}); },
+            [this](const player::VirtualPicture& p) {
+                shots.push_back({p.ms, p.frame, p.frameStep, *p.screen, p.changed});
+            },
             [this](const player::SoundCommand& c) {
                 sound.push_back(std::to_string(c.ms) + " " + c.command +
                                 (c.command == "play" ? " " + std::to_string(c.fromMs) : ""));
@@ -92,20 +95,67 @@ TEST_F(VirtualPlayback, TheGlideTakesTheCursorTimersStepsAfterEachFrameStep) {
     // 200 ms: five cursor ticks a frame, 40 ms apart. The first frame glides
     // over 5 sub-steps; after a frame step the tick that comes with it is the
     // first of 4, and the fourth holds. The last frame has no next position:
-    // its glide stays in place.
+    // its cursor stays. The cursor moves two pixels a frame here, so sub-steps
+    // that land on the pixel of the one before show nothing new.
     const player::VirtualResult r = play(singlePlayer(64, 48, 3, windowedOptions(200)));
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::pair<std::int64_t, bool>> moments;
     for (const Shot& s : shots) moments.emplace_back(s.ms, s.frameStep);
     const std::vector<std::pair<std::int64_t, bool>> want = {
-        {0, true},   {40, false},  {80, false},  {120, false}, {160, false}, {200, true},
-        {200, false}, {240, false}, {280, false}, {400, true}, {400, false}, {440, false}, {480, false},
+        {0, true}, {40, false}, {120, false}, {200, true}, {200, false}, {400, true},
     };
     EXPECT_EQ(moments, want);
-    EXPECT_EQ(shots[3].picture, frameWithCursor(0, glide(0, 3, 5)));
-    EXPECT_EQ(shots[7].picture, frameWithCursor(1, glide(1, 2, 4)));
+    EXPECT_EQ(shots[1].picture, frameWithCursor(0, glide(0, 1, 5)));
+    EXPECT_EQ(shots[2].picture, frameWithCursor(0, glide(0, 3, 5)));
+    EXPECT_EQ(shots[4].picture, frameWithCursor(1, glide(1, 1, 4)));
     EXPECT_EQ(shots.back().picture, frameWithCursor(2));
     EXPECT_EQ(r.endMs, 600);
+
+    // Settled: one picture a millisecond, the last one at it.
+    player::VirtualOptions settled;
+    settled.settledOnly = true;
+    ASSERT_TRUE(play(singlePlayer(64, 48, 3, windowedOptions(200)), settled).ok);
+    std::vector<std::int64_t> times;
+    for (const Shot& s : shots) times.push_back(s.ms);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 40, 120, 200, 400}));
+    EXPECT_TRUE(shots[3].frameStep);
+    EXPECT_EQ(shots[3].frame, 1);
+    EXPECT_EQ(shots[3].picture, frameWithCursor(1, glide(1, 1, 4)));
+}
+
+TEST_F(VirtualPlayback, EveryPixelThatChangesIsInTheReportedArea) {
+    // The window repaints only the reported area: caption, readout, rings and the
+    // gliding cursor must each be inside it when they come and when they go.
+    rec::SectionOptions o = windowedOptions(200);
+    o.settings.showTime = 1;
+    o.settings.drawMarks = 1;
+    o.caption.captionText = "Caption";
+    o.caption.captionX = 20;
+    o.caption.captionY = 30;
+    auto mark = [](int frame, const char* kind) {
+        rec::MarkRecord m;
+        m.frameText = std::to_string(frame);
+        m.xText = "60";
+        m.yText = "30";
+        m.kind = kind;
+        return m;
+    };
+    o.marks = {mark(2, "1"), mark(4, "3")};
+    o.keyFrameSpacing = 3;
+    const player::VirtualResult r = play(singlePlayer(160, 64, 9, o));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GT(drawer.ellipses, 2);
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        const rec::Image& a = shots[i - 1].picture;
+        const rec::Image& b = shots[i].picture;
+        const player::Rect c = shots[i].changed;
+        int outside = 0;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (a.at(x, y) != b.at(x, y) && !(x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "picture " << i << " at " << shots[i].ms << " ms";
+    }
 }
 
 TEST_F(VirtualPlayback, SoundCommandsComeWithTheirTimesAndARangeStartsTheTrackAtItsFrame) {

@@ -1,5 +1,6 @@
-// Closing from every path, and the clock's failures: what is reported, what is
-// stopped, and that nothing is left running.
+// Closing from every path of the windows, on the real timers: that nothing is
+// left running. The order of closing, running it once and the messages of the
+// clock's failures are the core's (tests/core/closing_test.cpp).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -28,15 +29,10 @@ protected:
         EXPECT_TRUE(player->isClosing());
         EXPECT_EQ(recplatform::liveTimerCount(), timers_ - 2);
         EXPECT_EQ(recplatform::openTimerPeriods(), periods_ - 1);
-        EXPECT_EQ(player->core().skipCounter, -1);
-        EXPECT_EQ(player->core().inCursorStep, 0);
+        EXPECT_EQ(player->core().inCursorStep, 0) << "no cursor timer's thread is left waiting";
         ASSERT_FALSE(audio.empty());
         EXPECT_EQ(audio.back(), "close");
         EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
-        // A frame tick still queued does nothing.
-        const std::int32_t next = player->core().nextFrame;
-        player->core().onFrameTick();
-        EXPECT_EQ(player->core().nextFrame, next);
     }
     int timers_ = 0, periods_ = 0;
 };
@@ -76,28 +72,28 @@ TEST_F(Closing, AtTheEndOfTheRecordingWithoutAnyone) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
 }
 
-TEST_F(Closing, TimerFailuresAreReportedAtOpeningAndAtClosing) {
+TEST_F(Closing, TheTimerDevicesFaultsReachTheCore) {
+    // Which of the clock's calls each fault of the device fails, seen by the
+    // message it gives at the opening.
     struct Case {
         recplatform::TimerFaults faults;
-        QStringList atOpening, atClosing;
+        QString atOpening;
     };
     const Case cases[] = {
-        {{.deviceCaps = true}, {"设置定时器失败"}, {"error1", "error2", "error3"}},
-        {{.beginPeriod = true}, {"设置定时器失败"}, {"error1", "error2", "error3"}},
-        {{.failCreations = 0b01}, {"设置定时器1失败"}, {"error1"}},
-        {{.failCreations = 0b10}, {"设置定时器2失败"}, {"error2"}},
+        {{.deviceCaps = true}, "设置定时器失败"},
+        {{.beginPeriod = true}, "设置定时器失败"},
+        {{.failCreations = 0b01}, "设置定时器1失败"},
+        {{.failCreations = 0b10}, "设置定时器2失败"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.atOpening.join(' ').toStdString());
+        SCOPED_TRACE(c.atOpening.toStdString());
         recplatform::setTimerFaults(c.faults);
         open(singlePlayer(32, 24, 6, windowedOptions()), {}, true);
-        EXPECT_EQ(messages, c.atOpening);
-        EXPECT_EQ(player->core().playing, 1) << "playing all the same";
+        EXPECT_EQ(messages, QStringList{c.atOpening});
         recplatform::setTimerFaults({});
-        messages.clear();
         player->close();
-        EXPECT_EQ(messages, c.atClosing);
         EXPECT_EQ(recplatform::liveTimerCount(), 0);
+        EXPECT_EQ(recplatform::openTimerPeriods(), 0);
         messages.clear();
     }
 }

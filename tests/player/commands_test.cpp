@@ -1,6 +1,7 @@
-// The popup menu's commands: pause, fast play and restart with their check
-// marks, enabled states, control-window buttons and sound commands; the option
-// toggles; the keyboard.
+// The popup menu and the control window's buttons: the items, the check marks
+// and buttons that show the core's transport and options, the control window's
+// own item, the keyboard. The commands' rules are the core's
+// (tests/core/commands_test.cpp).
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,26 +16,21 @@ using namespace player_testing;
 
 class Commands : public PlayerTest {
 protected:
-    void openWithAudio(std::int32_t interval = 100) {
-        rec::SectionOptions o = windowedOptions(interval);
-        o.wav = rec::testing::wavBytes(2000);
-        open(singlePlayer(64, 48, 20, o));
-        audio.clear();
-    }
+    // The check marks and the control window's buttons that show the transport.
     struct State {
-        int playing;
         bool paused, fast, pauseEnabled, fastEnabled;
         bool button2Down, button7Down, button2Enabled, button7Enabled;
         bool operator==(const State&) const = default;
     };
     State state() const {
-        return State{player->core().playing, player->N6->isChecked(), player->N12->isChecked(), player->N6->isEnabled(),
-                     player->N12->isEnabled(), control->ToolButton2->isChecked(), control->ToolButton7->isChecked(),
+        return State{player->N6->isChecked(),          player->N12->isChecked(),
+                     player->N6->isEnabled(),          player->N12->isEnabled(),
+                     control->ToolButton2->isChecked(), control->ToolButton7->isChecked(),
                      control->ToolButton2->isEnabled(), control->ToolButton7->isEnabled()};
     }
-    static constexpr State kPlaying{1, false, false, true, true, false, false, true, true};
-    static constexpr State kPaused{0, true, false, true, false, true, false, true, false};
-    static constexpr State kFast{1, false, true, false, true, false, true, false, true};
+    static constexpr State kPlaying{false, false, true, true, false, false, true, true};
+    static constexpr State kPaused{true, false, true, false, true, false, true, false};
+    static constexpr State kFast{false, true, false, true, false, true, false, true};
 };
 
 TEST_F(Commands, PopupMenuHoldsTheItemsInTheirOrder) {
@@ -49,84 +45,42 @@ TEST_F(Commands, PopupMenuHoldsTheItemsInTheirOrder) {
                                               "结束自动退出 退出 -"));
 }
 
-TEST_F(Commands, PauseFastPlayAndRestartFollowTheStateTable) {
-    openWithAudio(100);
-    step(19);  // nextFrame 20
+TEST_F(Commands, MenusAndButtonsShowTheTransportState) {
+    open(singlePlayer(64, 48, 20, windowedOptions()));
     ASSERT_EQ(state(), kPlaying);
-
-    player->N6Click();  // pause
+    player->N6Click();
     EXPECT_EQ(state(), kPaused);
-    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
-    player->N6Click();  // resume at the next frame's position
+    control->ToolButton2Click();  // the control window's pause button
     EXPECT_EQ(state(), kPlaying);
-    EXPECT_EQ(audio.back(), "play 2000");
-
-    audio.clear();
-    player->N12Click();  // fast play
-    EXPECT_EQ(state(), kFast);
-    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
-    player->Image1->onClick();  // the picture's click: pause is disabled
-    EXPECT_EQ(state(), kFast);
     player->N12Click();
+    EXPECT_EQ(state(), kFast);
+    player->Image1->onClick();  // the picture's click pauses, which fast play disables
+    EXPECT_EQ(state(), kFast);
+    control->ToolButton7Click();
     EXPECT_EQ(state(), kPlaying);
-    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "stop", "play 2000"}));
+}
 
-    // Restart while playing: key frame 0 shown, the sound from frame 1.
-    audio.clear();
+TEST_F(Commands, RestartFromTheMenuOrTheControlWindowPutsTheThumbBack) {
+    rec::SectionOptions o = windowedOptions();
+    o.keyFrameSpacing = 4;
+    open(singlePlayer(64, 48, 14, o));
+    control->show();
+    step(6);
+    ASSERT_EQ(control->TrackBar1->value(), 1);
     player->N4Click();
     EXPECT_EQ(player->core().nextFrame, 1);
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
-    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "play 100"}));
-    EXPECT_EQ(state(), kPlaying);
+    EXPECT_EQ(control->TrackBar1->value(), 0);
+    EXPECT_EQ(control->trackPosition, 0);
+    step(2);
+    player->N4Click();  // the thumb already at 0: the restart runs all the same
+    EXPECT_EQ(player->core().nextFrame, 1);
+    step(6);
+    control->ToolButton1Click();
+    EXPECT_EQ(player->core().nextFrame, 1);
+    EXPECT_EQ(control->TrackBar1->value(), 0);
 }
 
-TEST_F(Commands, RestartKeepsPauseAndFastPlayAndTheSoundStopped) {
-    openWithAudio();
-    for (bool fast : {false, true}) {
-        step(5);
-        if (fast) player->N12Click();
-        else player->N6Click();
-        audio.clear();
-        ASSERT_EQ(control->TrackBar1->value(), 0);
-        player->N4Click();  // the thumb already at 0: the handler is called directly
-        EXPECT_EQ(player->core().nextFrame, 1);
-        EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
-        EXPECT_TRUE(audio.empty());
-        EXPECT_EQ(state(), fast ? kFast : kPaused);
-        if (fast) player->N12Click();
-        else player->N6Click();
-    }
-}
-
-TEST_F(Commands, ASectionWithoutSoundSendsNoSoundCommand) {
-    open(singlePlayer(64, 48, 10, windowedOptions()));
-    step(3);
-    player->N6Click();
-    player->N6Click();
-    player->N12Click();
-    player->N12Click();
-    player->N4Click();
-    player->close();
-    EXPECT_TRUE(audio.empty());
-}
-
-TEST_F(Commands, FastPlayRunsTheFrameTimerAtAFifthOfTheInterval) {
-    for (auto [interval, period] : {std::pair{100, 20}, {104, 20}, {9, 1}, {4, 1}}) {
-        open(singlePlayer(32, 24, 3, windowedOptions(interval)), {}, true);
-        const std::uint32_t before = player->core().frameTimerId;
-        const int timers = recplatform::liveTimerCount();
-        player->N12Click();
-        EXPECT_NE(player->core().frameTimerId, before);
-        EXPECT_EQ(player->core().frameTimerPeriod, period) << interval;
-        EXPECT_EQ(recplatform::liveTimerCount(), timers) << "the old frame timer is gone";
-        player->N12Click();
-        EXPECT_EQ(player->core().frameTimerPeriod, interval);
-        player->close();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
-    }
-}
-
-TEST_F(Commands, LoopAndExitAtEndSetEachOtherOpposite) {
+TEST_F(Commands, CheckMarksFollowLoopExitAtEndAndShowTime) {
     rec::SectionOptions o = windowedOptions();
     o.settings.loopPlay = 1;
     o.settings.exitAtEnd = 1;  // both may start checked
@@ -136,14 +90,10 @@ TEST_F(Commands, LoopAndExitAtEndSetEachOtherOpposite) {
     player->N3Click();
     EXPECT_FALSE(player->N3->isChecked());
     EXPECT_TRUE(player->N7->isChecked());
-    EXPECT_EQ(player->core().playSettings.loopPlay, 0);
-    EXPECT_EQ(player->core().playSettings.exitAtEnd, 1);
     player->N7Click();
     EXPECT_TRUE(player->N3->isChecked());
     EXPECT_FALSE(player->N7->isChecked());
-    EXPECT_EQ(player->core().playSettings.loopPlay, 1);
     player->N10Click();
-    EXPECT_EQ(player->core().playSettings.showTime, 1);
     EXPECT_TRUE(player->N10->isChecked());
 }
 

@@ -1,9 +1,9 @@
-// The frame step: what the picture box shows after each step, the overlays,
-// the marks, catching up after missed ticks, the end of the recording.
+// What the windows show of a frame step: the control window's readout, the
+// title, and the overlays as the window's drawer writes them. The step's rules
+// are the core's (tests/core/frame_step_test.cpp).
 #include <QLabel>
 
 #include "player_fixture.h"
-#include "play_time.h"
 
 namespace {
 
@@ -11,21 +11,7 @@ using namespace player_testing;
 
 class FrameStep : public PlayerTest {};
 
-TEST_F(FrameStep, ShowsTheRebuiltPictureWithTheCursorAtEachFrame) {
-    open(singlePlayer(64, 48, 12, windowedOptions()));
-    ASSERT_EQ(player->core().nextFrame, 1);
-    EXPECT_EQ(shown(), expectedAt(0));
-    for (int k = 1; k < 12; ++k) {
-        step();
-        ASSERT_EQ(player->core().nextFrame, k + 1);
-        ASSERT_EQ(shown(), expectedAt(k)) << "frame " << k;
-        // The back buffer never holds the cursor.
-        ASSERT_EQ(player->core().frameBuffer(), expectedAt(k, false)) << "frame " << k;
-    }
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
-}
-
-TEST_F(FrameStep, WritesTheReadoutCaptionAndControlWindowTexts) {
+TEST_F(FrameStep, ControlWindowAndTitleShowTheReadout) {
     rec::SectionOptions o = windowedOptions(333);
     o.settings.setWindowTitle("Demo");
     open(singlePlayer(64, 48, 12, o));
@@ -34,243 +20,77 @@ TEST_F(FrameStep, WritesTheReadoutCaptionAndControlWindowTexts) {
     EXPECT_EQ(player->windowTitle(), QStringLiteral("0:3/0:3 Demo"));
 }
 
-TEST_F(FrameStep, TimeReadoutStaysOneFrameAndLeavesNoTrace) {
+TEST_F(FrameStep, TheWindowsDrawerWritesCaptionReadoutAndRings) {
+    // The core's tests draw text as blocks; here the fonts and rings are real.
     rec::SectionOptions o = windowedOptions();
     o.settings.showTime = 1;
-    open(singlePlayer(160, 48, 12, o));
-    const QRect area(60, 0, 100, 20);
-    auto areaOf = [&](const rec::Image& img) {
-        rec::Image part(100, 20);
-        rec::copyRect(img, area.x(), area.y(), part);
-        return part;
-    };
-    step(2);
-    EXPECT_NE(areaOf(player->core().frameBuffer()), areaOf(expectedAt(2, false))) << "the readout is drawn";
-    // The readout's pixels are saved before it is drawn: they are the picture's.
-    EXPECT_EQ(player->core().composer().timeBitmap(), areaOf(expectedAt(2, false)));
-    player->N10Click();  // off: the next frame restores the area and draws no readout
-    step();
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(3, false));
-}
-
-TEST_F(FrameStep, CaptionIsWrittenIntoEveryFrame) {
-    rec::SectionOptions o = windowedOptions();
+    o.settings.drawMarks = 1;
     o.caption.captionText = "Hello";
-    o.caption.captionX = 30;
-    o.caption.captionY = 20;
+    o.caption.captionX = 70;
+    o.caption.captionY = 40;
     o.caption.captionFontSize = 12;
     o.caption.captionFontName = "Arial";
     o.caption.captionFontColor = 0x0000FF;  // red
-    open(singlePlayer(96, 48, 6, o));
-    for (int k = 0; k < 4; ++k) {
-        const rec::Image& fb = player->core().frameBuffer();
-        const rec::Image plain = expectedAt(k, false);
-        int red = 0, changedOutside = 0;
-        for (int y = 0; y < fb.height; ++y)
-            for (int x = 0; x < fb.width; ++x) {
-                if (fb.at(x, y) == plain.at(x, y)) continue;
-                if (x >= 30 && y >= 20) red += (fb.at(x, y) & 0xFFFFFF) == 0xFF0000;
-                else ++changedOutside;
-            }
-        EXPECT_GT(red, 10) << "frame " << k;
-        EXPECT_EQ(changedOutside, 0) << "frame " << k;
-        step();
-    }
-}
-
-TEST_F(FrameStep, MarksDrawRingsOfTheirKindOnlyInTheBox) {
-    rec::SectionOptions o = windowedOptions();
-    o.settings.drawMarks = 1;
-    auto mark = [](int frame, int kind) {
-        rec::MarkRecord m;
-        m.frameText = std::to_string(frame);
-        m.xText = "40";
-        m.yText = "30";
-        m.kind = std::to_string(kind);
-        m.unread = {"10", "10", "0", "0"};
-        return m;
-    };
-    o.marks = {mark(2, 1), mark(4, 2), mark(6, 3)};
-    open(singlePlayer(96, 64, 10, o));
-    struct Case {
-        int frame;
-        std::uint32_t ring;
-        bool outer;
-    };
-    for (Case c : {Case{2, 0xFF0000, false}, Case{4, 0xFFFF00, false}, Case{6, 0xFF0000, true}}) {
-        step(c.frame - player->core().nextFrame + 1);
-        ASSERT_EQ(player->core().nextFrame, c.frame + 1);
-        EXPECT_TRUE(player->core().frameHasMark);
-        auto rgb = [&](int x, int y) { return shown().at(x, y) & 0xFFFFFF; };
-        EXPECT_EQ(rgb(40, 30 - 15), c.ring) << "frame " << c.frame;
-        EXPECT_EQ(rgb(40 - 15, 30), c.ring) << "frame " << c.frame;
-        EXPECT_EQ(rgb(40, 30 - 20) == 0xFF0000, c.outer) << "frame " << c.frame;
-        EXPECT_EQ(player->core().frameBuffer(), expectedAt(c.frame, false)) << "rings stay out of the back buffer";
-        step();
-        EXPECT_FALSE(player->core().frameHasMark);
-        EXPECT_EQ(shown(), expectedAt(c.frame + 1)) << "the next picture covers the rings";
-    }
-}
-
-TEST_F(FrameStep, MissedTicksPassOverRecordsWithoutContent) {
-    // Frames 3 and 4 repeat frame 2: their records carry no block and no cursor
-    // image. The picture is 160 wide so that the time readout fits it.
-    struct Case {
-        int shownBefore;  // the last frame shown before the missed ticks
-        int nextAfter;    // nextFrame after catching up
-        bool showTime;
-    };
-    for (Case c : {Case{2, 5, false}, Case{3, 5, false}, Case{2, 5, true}}) {
-        SCOPED_TRACE(testing::Message() << c.shownBefore << (c.showTime ? " with readout" : ""));
-        rec::SectionOptions o = windowedOptions();
-        o.settings.showTime = c.showTime ? 1 : 0;
-        open(singlePlayer(160, 48, 12, o));
-        step(c.shownBefore);
-        player->core().catchUp(3);  // two ticks missed: up to two records passed over
-        EXPECT_EQ(player->core().nextFrame, c.nextAfter);
-        // The target is the cursor of the record shown next, and the stream stands
-        // where that record's body begins.
-        EXPECT_EQ(player->core().cursorToX, c.nextAfter * 2 - 3);
-        // The readout of the frame before the passed records is taken out; the
-        // passed records leave nothing else behind.
-        if (c.showTime) player->N10Click();
-        step();
-        EXPECT_EQ(player->core().frameBuffer(), expectedAt(c.nextAfter, false));
-        EXPECT_EQ(shown(), expectedAt(c.nextAfter));
-        step();
-        EXPECT_EQ(shown(), expectedAt(c.nextAfter + 1));
-    }
-}
-
-TEST_F(FrameStep, NoCatchingUpWhilePausedOrNearTheEnd) {
-    open(singlePlayer(64, 48, 6, windowedOptions()));
-    step(2);
-    player->N6Click();  // paused
-    player->core().catchUp(3);
-    EXPECT_EQ(player->core().nextFrame, 3);
-    player->N6Click();
-    step();             // nextFrame 4 = frameCount - 2: the last two records are never passed over
-    player->core().catchUp(3);
-    EXPECT_EQ(player->core().nextFrame, 4);
-}
-
-TEST_F(FrameStep, EndOfRecording) {
-    struct Case {
-        const char* name;
-        int loop;
-        std::string commandLine;
-        int stepsToEnd;  // steps until the step that ends
-        bool closes;
-    };
-    for (const Case& c : {Case{"loop off", 0, "", 6, true}, Case{"loop on", 1, "", 6, false},
-                          Case{"play range, loop on", 1, " PlayFromTo(2,4) ", 2, true}}) {
-        SCOPED_TRACE(c.name);
-        rec::SectionOptions o = windowedOptions();
-        o.settings.loopPlay = c.loop;
-        open(singlePlayer(64, 48, 6, o), c.commandLine);
-        step(c.stepsToEnd - 1);
-        EXPECT_FALSE(player->isClosing());
-        step();
-        EXPECT_EQ(player->isClosing(), c.closes);
-        if (!c.closes) {
-            // Looping rewinds to key frame 0 through the track bar.
-            EXPECT_EQ(player->core().nextFrame, 1);
-            EXPECT_EQ(player->core().frameBuffer(), expectedAt(0, false));
-            EXPECT_EQ(player->core().skipCounter, 0);
-        }
-    }
-}
-
-TEST_F(FrameStep, PlayRangeStartsAtItsFirstFrame) {
-    rec::SectionOptions o = windowedOptions(100);
-    o.keyFrameSpacing = 4;
-    o.wav = rec::testing::wavBytes(4000);
-    open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
-    EXPECT_TRUE(player->core().playRangeActive);
-    EXPECT_EQ(player->core().nextFrame, 7);
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(6, false));
-    EXPECT_EQ(control->TrackBar1->value(), 1) << "the key frame at 4";
-    ASSERT_FALSE(audio.empty());
-    EXPECT_EQ(audio.back(), "play 600");
-    step(2);  // frames 7 and 8; the step that would show 9 ends
-    EXPECT_FALSE(player->isClosing());
-    step();
-    EXPECT_TRUE(player->isClosing());
-}
-
-TEST_F(FrameStep, PlayRangeNavigationKeepsThePictureAndTheRange) {
-    // The readout is off: the area saved at the opening (frame 6's) must never
-    // be put back into another frame's picture.
-    rec::SectionOptions o = windowedOptions(100);
-    o.keyFrameSpacing = 4;
-    open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
-    player->core().showFrameAt(1);
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false));
-    EXPECT_EQ(control->TrackBar1->value(), 1) << "the first key frame at or after frame 1";
-    control->TrackBar1->setValue(0);  // back to key frame 0
-    step();
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false));
-    // Stepping stops at the range's last frame instead of ending the player.
-    for (int i = 0; i < 10; ++i) control->SpeedButton6Click();
-    EXPECT_EQ(player->core().nextFrame, 9);
-    EXPECT_FALSE(player->isClosing());
-}
-
-TEST_F(FrameStep, OnlyTheTrackBarsOwnStepRunsDuringItsJump) {
-    open(singlePlayer(64, 48, 12, windowedOptions()));
-    player->core().skipCounter = -2;  // a jump under way: a queued tick does nothing
-    player->core().onFrameTick();
-    EXPECT_EQ(player->core().nextFrame, 1);
-    player->core().skipCounter = -1;  // suspended
-    player->core().onFrameTick();
-    EXPECT_EQ(player->core().nextFrame, 1);
-    player->core().skipCounter = 0;
-}
-
-TEST_F(FrameStep, CursorGlidesInSubSteps) {
-    rec::SectionOptions o = windowedOptions(333);  // 8 sub-steps per frame
-    open(singlePlayer(96, 64, 10, o));
-    player->core().cursorStepsPerFrame = 8;  // as the clock sets it for 333 ms
-    step();  // shows frame 1: the glide runs from frame 1's cursor to frame 2's
-    EXPECT_EQ(player->core().cursorStepCount, 7);
-    const double fromX = player->core().cursorFromX, toX = player->core().cursorToX;
-    for (int s = 1; s <= 6; ++s) {
-        player->core().onCursorTick();
-        const int x = static_cast<int>((toX - fromX) * s / 7 + fromX);
-        rec::Image expected = expectedAt(1, false);
-        const rec::Image& icon = player->core().builder()->cursorIcon();
-        rec::drawImageBlended(expected, icon, x, static_cast<int>((player->core().cursorToY - player->core().cursorFromY) * s / 7 +
-                                                                  player->core().cursorFromY));
-        ASSERT_EQ(shown(), expected) << "sub-step " << s;
-    }
-    const rec::Image atSix = shown();
-    player->core().onCursorTick();  // 7 and on: nothing moves
-    EXPECT_EQ(shown(), atSix);
-}
-
-TEST_F(FrameStep, CursorHoldsAtAMarkForHalfTheFrame) {
-    rec::SectionOptions o = windowedOptions(333);
     rec::MarkRecord m;
     m.frameText = "2";
-    m.xText = m.yText = "20";
-    m.kind = "1";
+    m.xText = "40";
+    m.yText = "30";
+    m.kind = "3";
     o.marks = {m};
-    open(singlePlayer(96, 64, 10, o));
+    open(singlePlayer(160, 64, 6, o));
+    step(2);
+    const rec::Image& fb = player->core().frameBuffer();
+    const rec::Image plain = expectedAt(2, false);
+    int readout = 0, captionRed = 0, elsewhere = 0;
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x) {
+            if (fb.at(x, y) == plain.at(x, y)) continue;
+            if (x >= 60 && y < 20) ++readout;
+            else if (x >= 70 && y >= 40) captionRed += (fb.at(x, y) & 0xFFFFFF) == 0xFF0000;
+            else ++elsewhere;
+        }
+    EXPECT_GT(readout, 0) << "the readout is drawn in its area";
+    EXPECT_GT(captionRed, 10) << "the caption in its colour, right of and below its place";
+    EXPECT_EQ(elsewhere, 0);
+    // The double ring of the mark, on the picture box only.
+    auto rgb = [&](int x, int y) { return shown().at(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(40, 30 - 15), 0xFF0000u);
+    EXPECT_EQ(rgb(40 - 15, 30), 0xFF0000u);
+    EXPECT_EQ(rgb(40, 30 - 20), 0xFF0000u);
+}
+
+TEST_F(FrameStep, PictureBoxFollowsTheScreenThroughStepsGlideAndJumps) {
+    // The box copies only what the core reports changed: after each step it
+    // must still hold the core's whole screen.
+    rec::SectionOptions o = windowedOptions(333);
+    o.keyFrameSpacing = 4;
+    o.settings.showTime = 1;
+    o.settings.drawMarks = 1;
+    o.caption.captionText = "Hello";
+    rec::MarkRecord m;
+    m.frameText = "2";
+    m.xText = "40";
+    m.yText = "30";
+    m.kind = "3";
+    o.marks = {m};
+    open(singlePlayer(160, 64, 12, o));
     player->core().cursorStepsPerFrame = 8;
-    step(2);  // frame 2 has the mark: N = 7
-    const rec::Image start = shown();
-    for (int s = 1; s <= 3; ++s) {
-        player->core().onCursorTick();
-        EXPECT_EQ(shown(), start) << "holds at sub-step " << s;
+    EXPECT_EQ(shown(), player->core().screen());
+    for (int k = 1; k < 6; ++k) {
+        step();
+        ASSERT_EQ(shown(), player->core().screen()) << "frame " << k;
+        for (int s = 1; s < 8; ++s) {
+            player->core().onCursorTick();
+            ASSERT_EQ(shown(), player->core().screen()) << "frame " << k << " sub-step " << s;
+        }
     }
-    player->core().onCursorTick();  // 4 > 7 / 2: the glide restarts over the 3 sub-steps left
-    EXPECT_EQ(player->core().cursorStepCount, 3);
-    EXPECT_EQ(player->core().cursorStep, 0);
-    EXPECT_FALSE(player->core().frameHasMark);
-    EXPECT_EQ(shown(), start);
-    player->core().onCursorTick();
-    player->core().onCursorTick();
-    EXPECT_NE(shown(), start) << "two thirds of the way";
+    player->core().showFrameAt(2);
+    EXPECT_EQ(shown(), player->core().screen());
+    control->TrackBar1->setValue(2);
+    EXPECT_EQ(shown(), player->core().screen());
+    player->N10Click();
+    step();
+    EXPECT_EQ(shown(), player->core().screen());
 }
 
 }  // namespace

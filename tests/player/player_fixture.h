@@ -103,7 +103,7 @@ protected:
         return picture;
     }
 
-    const rec::Image& shown() const { return player->Image1->bitmap(); }
+    rec::Image shown() const { return player->Image1->shown(); }
 
     void step(int times = 1) {
         for (int i = 0; i < times; ++i) player->core().onFrameTick();

@@ -18,7 +18,7 @@ TEST_F(Presentation, OpeningGivesTheClientAreaThePictureSize) {
     open(singlePlayer(120, 80, 3, o));
     EXPECT_EQ(player->size(), QSize(120, 80));
     EXPECT_EQ(player->Image1->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_EQ(player->Image1->bitmap().width, 120);
+    EXPECT_EQ(player->Image1->shown().width, 120);
     EXPECT_FALSE(player->core().scaledView);
     EXPECT_FALSE(player->N1->isChecked());
     EXPECT_EQ(player->palette().color(QPalette::Window), QColor(0, 0, 255));
@@ -48,7 +48,7 @@ TEST_F(Presentation, ResizeCentresOrPinsAndStretchesWithAutoScale) {
         open(singlePlayer(120, 80, 3, o));
         player->resize(c.client);
         EXPECT_EQ(player->Image1->geometry(), c.box);
-        EXPECT_EQ(QSize(player->Image1->bitmap().width, player->Image1->bitmap().height), c.box.size());
+        EXPECT_EQ(player->Image1->bitmapSize(), c.box.size());
         EXPECT_EQ(player->core().scaledView, c.scaled);
         EXPECT_EQ(player->core().skipCounter, 0);
         step();
@@ -56,7 +56,7 @@ TEST_F(Presentation, ResizeCentresOrPinsAndStretchesWithAutoScale) {
             // Shown 1:1 from the box's corner.
             rec::Image expected(c.box.width(), c.box.height(), 0xFFFFFFFFu);
             rec::drawImage(expected, expectedAt(1), 0, 0);
-            EXPECT_EQ(player->Image1->bitmap(), expected);
+            EXPECT_EQ(player->Image1->shown(), expected);
         }
     }
 }
@@ -69,12 +69,11 @@ TEST_F(Presentation, StretchedViewScalesTheWholePictureWithoutRingsOrGlide) {
     ASSERT_TRUE(player->core().scaledView);
     player->core().cursorStepsPerFrame = 8;
     step();
-    const rec::Image& box = player->Image1->bitmap();
-    EXPECT_EQ(box.width, 60);
-    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false)) << "the cursor is taken out of the back buffer";
-    const rec::Image before = box;
+    const rec::Image before = player->Image1->shown();
+    EXPECT_EQ(before.width, 60);
+    EXPECT_EQ(player->core().frameBuffer(), expectedAt(1, false)) << "the cursor is never in the back buffer";
     player->core().onCursorTick();
-    EXPECT_EQ(box, before) << "no glide in the stretched view";
+    EXPECT_EQ(player->Image1->shown(), before) << "no glide in the stretched view";
 }
 
 TEST_F(Presentation, AutoScaleToggleDecidesAtOnceAndKeepsTheBox) {

@@ -1,4 +1,5 @@
-// A multi-section player: menus, the counter, and the end of each section.
+// A multi-section player's menus and counter. The sections' ends and switches
+// are the core's (tests/core/sections_test.cpp).
 #include <QMenu>
 
 #include "player_fixture.h"
@@ -33,38 +34,6 @@ TEST_F(Sections, MenusAndCounter) {
     EXPECT_EQ(control->PopupMenu1->actions().size(), 4);  // the hidden holder and one per section
     EXPECT_EQ(control->SpeedButton2->text(), QStringLiteral("1/3节"));
     EXPECT_TRUE(control->SpeedButton2->isEnabled());
-}
-
-TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {
-    for (int loop : {0, 1}) {
-        SCOPED_TRACE(loop);
-        openThree(loop);
-        for (int section = 0; section < 3; ++section) {
-            ASSERT_EQ(player->core().currentSection, section);
-            EXPECT_EQ(player->core().imageWidth, 40 + 8 * section);
-            EXPECT_EQ(player->core().hasAudio, section == 1);
-            EXPECT_EQ(control->SpeedButton2->text(), QStringLiteral("%1/3节").arg(section + 1));
-            step(player->core().totalFrames - 1);
-            EXPECT_EQ(shown(), expectedAt(player->core().totalFrames - 1));
-            step();  // the end of the section
-        }
-        EXPECT_EQ(player->isClosing(), loop == 0);
-        if (loop) {
-            EXPECT_EQ(player->core().currentSection, 0);
-        }
-        // The second section's device was closed before the third opened.
-        EXPECT_EQ(audio, (std::vector<std::string>{"open", "play 0", "close"}));
-        audio.clear();
-    }
-}
-
-TEST_F(Sections, PlayRangeIsIgnored) {
-    std::vector<rec::SectionWriter> writers;
-    writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
-    writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
-    open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}}, {.multiSection = true}), "playfromto(2,4)");
-    EXPECT_FALSE(player->core().playRangeActive);
-    EXPECT_EQ(player->core().nextFrame, 1);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ public:
     }
     void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaled) override {
         TPlayForm::showPicture(screen, changed, scaled);
-        pictures.push_back({core().currentSection, pendingFrame_, hashOf(Image1->bitmap())});
+        pictures.push_back({core().currentSection, pendingFrame_, hashOf(Image1->shown())});
         pendingFrame_ = -1;
     }
     std::vector<Picture> pictures;

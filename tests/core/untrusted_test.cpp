@@ -1,15 +1,16 @@
-// Recordings are untrusted: a player on a recording whose frame records were
-// damaged plays what it can, reports what it cannot and closes, and never
-// crashes, hangs or reads outside the file (the sanitizer build runs this too).
+// Recordings are untrusted: playing a recording whose frame records were
+// damaged plays what it can, reports what it cannot and asks to close, and
+// never crashes, hangs or reads outside the file (the sanitizer build runs this
+// too).
 #include <random>
 
-#include "player_fixture.h"
+#include "core_fixture.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace core_testing;
 
-class Untrusted : public PlayerTest {};
+class Untrusted : public CoreTest {};
 
 TEST_F(Untrusted, DamagedRecordsAreReportedNeverFollowed) {
     rec::SectionOptions o = windowedOptions(100);
@@ -35,15 +36,18 @@ TEST_F(Untrusted, DamagedRecordsAreReportedNeverFollowed) {
         SCOPED_TRACE(variant);
         open(damaged);
         // Play to the end, jump, step back and go to frames, as a viewer might.
-        for (int i = 0; i < 30 && !player->isClosing(); ++i) player->core().onFrameTick();
-        if (!player->isClosing()) control->TrackBar1->setValue(2);
-        if (!player->isClosing()) player->core().showFrameAt(static_cast<std::int32_t>(rng() % 24));
-        if (!player->isClosing()) control->SpeedButton5Click();
-        if (!player->isClosing()) player->core().showFrameAt(0);
-        closed += player->isClosing();  // only a structural fault closes a looping player
+        auto closing = [&] { return view.closeRequests > 0; };
+        for (int i = 0; i < 30 && !closing(); ++i) core->onFrameTick();
+        if (!closing()) core->jumpToKeyFrame(2);
+        if (!closing()) core->showFrameAt(static_cast<std::int32_t>(rng() % 24));
+        if (!closing()) {
+            if (!core->paused()) core->togglePause();
+            if (core->nextFrame >= 2) core->showFrameAt(core->nextFrame - 2);
+        }
+        if (!closing()) core->showFrameAt(0);
+        closed += closing();  // only a structural fault closes a looping player
         // Whatever happened was said in a message box, in one line each.
-        for (const QString& m : messages) EXPECT_FALSE(m.contains('\n')) << m.toStdString();
-        messages.clear();
+        for (const std::string& m : view.messages) EXPECT_EQ(m.find('\n'), std::string::npos) << m;
     }
     EXPECT_GT(closed, 0) << "some damage must have been found";
     EXPECT_LT(closed, 60) << "damage inside payloads is reported and played over";

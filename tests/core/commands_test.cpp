@@ -1,0 +1,152 @@
+// The commands of the menus and the control window: pause, fast play and
+// restart with their states and sound commands, the fast-play timer, the
+// option toggles.
+#include "core_fixture.h"
+
+namespace {
+
+using namespace core_testing;
+
+class Commands : public CoreTest {
+protected:
+    void openWithAudio(std::int32_t interval = 100) {
+        rec::SectionOptions o = windowedOptions(interval);
+        o.wav = rec::testing::wavBytes(2000);
+        open(singlePlayer(64, 48, 20, o));
+        audio.clear();
+    }
+    struct State {
+        int playing;
+        bool paused, fast, pauseEnabled, fastEnabled;
+        bool operator==(const State&) const = default;
+    };
+    State state() const {
+        return State{core->playing, core->paused(), core->fastPlay, core->pauseEnabled(), core->fastPlayEnabled()};
+    }
+    static constexpr State kPlaying{1, false, false, true, true};
+    static constexpr State kPaused{0, true, false, true, false};
+    static constexpr State kFast{1, false, true, false, true};
+};
+
+TEST_F(Commands, PauseFastPlayAndRestartFollowTheStateTable) {
+    openWithAudio(100);
+    step(19);  // nextFrame 20
+    ASSERT_EQ(state(), kPlaying);
+    const int reports = view.transportChanges;
+
+    core->togglePause();
+    EXPECT_EQ(state(), kPaused);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
+    core->togglePause();  // resume at the next frame's position
+    EXPECT_EQ(state(), kPlaying);
+    EXPECT_EQ(audio.back(), "play 2000");
+
+    audio.clear();
+    core->toggleFastPlay();
+    EXPECT_EQ(state(), kFast);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
+    core->togglePause();  // disabled in fast play
+    EXPECT_EQ(state(), kFast);
+    core->toggleFastPlay();
+    EXPECT_EQ(state(), kPlaying);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "stop", "play 2000"}));
+    EXPECT_EQ(view.transportChanges, reports + 4) << "every change reported, the refused pause not";
+
+    // Restart while playing: key frame 0 shown, the sound from frame 1.
+    audio.clear();
+    core->restart();
+    EXPECT_EQ(core->nextFrame, 1);
+    EXPECT_EQ(core->frameBuffer(), expectedAt(0, false));
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "play 100"}));
+    EXPECT_EQ(state(), kPlaying);
+}
+
+TEST_F(Commands, RestartKeepsPauseAndFastPlayAndTheSoundStopped) {
+    openWithAudio();
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "paused");
+        step(5);
+        if (fast) core->toggleFastPlay();
+        else core->togglePause();
+        audio.clear();
+        core->restart();
+        EXPECT_EQ(core->nextFrame, 1);
+        EXPECT_EQ(core->frameBuffer(), expectedAt(0, false));
+        EXPECT_EQ(view.thumb, 0);
+        EXPECT_TRUE(audio.empty());
+        EXPECT_EQ(state(), fast ? kFast : kPaused);
+        if (fast) core->toggleFastPlay();
+        else core->togglePause();
+    }
+}
+
+TEST_F(Commands, ASectionWithoutSoundSendsNoSoundCommand) {
+    open(singlePlayer(64, 48, 10, windowedOptions()));
+    step(3);
+    core->togglePause();
+    core->togglePause();
+    core->toggleFastPlay();
+    core->toggleFastPlay();
+    core->restart();
+    core->close();
+    EXPECT_TRUE(audio.empty());
+}
+
+TEST_F(Commands, FastPlayRunsTheFrameTimerAtAFifthOfTheInterval) {
+    for (auto [interval, period] : {std::pair{100, 20}, {104, 20}, {9, 1}, {4, 1}}) {
+        SCOPED_TRACE(interval);
+        open(singlePlayer(32, 24, 3, windowedOptions(interval)), {}, true);
+        const std::uint32_t before = core->frameTimerId;
+        const int timers = hand.liveTimers();
+        core->toggleFastPlay();
+        EXPECT_NE(core->frameTimerId, before);
+        EXPECT_EQ(core->frameTimerPeriod, period);
+        EXPECT_EQ(hand.timers.back().period, period);
+        EXPECT_EQ(hand.liveTimers(), timers) << "the old frame timer is gone";
+        core->toggleFastPlay();
+        EXPECT_EQ(core->frameTimerPeriod, interval);
+        core->close();
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    }
+}
+
+TEST_F(Commands, LoopAndExitAtEndSetEachOtherOpposite) {
+    rec::SectionOptions o = windowedOptions();
+    o.settings.loopPlay = 1;
+    o.settings.exitAtEnd = 1;  // both may start checked
+    open(singlePlayer(32, 24, 3, o));
+    EXPECT_TRUE(core->menu.loop);
+    EXPECT_TRUE(core->menu.exitAtEnd);
+    core->toggleLoop();
+    EXPECT_FALSE(core->menu.loop);
+    EXPECT_TRUE(core->menu.exitAtEnd);
+    EXPECT_EQ(core->playSettings.loopPlay, 0);
+    EXPECT_EQ(core->playSettings.exitAtEnd, 1);
+    core->toggleExitAtEnd();
+    EXPECT_TRUE(core->menu.loop);
+    EXPECT_FALSE(core->menu.exitAtEnd);
+    EXPECT_EQ(core->playSettings.loopPlay, 1);
+    EXPECT_EQ(core->playSettings.exitAtEnd, 0);
+    core->toggleShowTime();
+    EXPECT_TRUE(core->menu.showTime);
+    EXPECT_EQ(core->playSettings.showTime, 1);
+}
+
+TEST_F(Commands, PausingWithoutPopupMenuOffersTheControlWindow) {
+    struct Case {
+        int popupMenu, controlWindow;
+        int offers;
+    };
+    for (Case c : {Case{0, 1, 1}, Case{0, 0, 0}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "popup " << c.popupMenu << " control " << c.controlWindow);
+        rec::SectionOptions o = windowedOptions();
+        o.settings.popupMenuEnabled = c.popupMenu;
+        o.settings.controlWindowEnabled = c.controlWindow;
+        open(singlePlayer(32, 24, 6, o));
+        core->togglePause();
+        core->togglePause();  // resuming offers nothing
+        EXPECT_EQ(view.offers, c.offers);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// A multi-section player: the end of each section, the switch to another one,
+// and the play range that does not apply.
+#include "core_fixture.h"
+
+namespace {
+
+using namespace core_testing;
+
+class Sections : public CoreTest {
+protected:
+    // Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide; the
+    // second has sound.
+    void openThree(int loop) {
+        std::vector<rec::SectionWriter> writers;
+        for (int i = 0; i < 3; ++i) {
+            rec::SectionOptions o = windowedOptions();
+            o.settings.loopPlay = loop;
+            if (i == 1) o.wav = rec::testing::wavBytes(1000);
+            writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
+        }
+        std::vector<rec::PlayerSection> sections;
+        const char* names[] = {"one", "two", "three"};
+        for (int i = 0; i < 3; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
+        open(writePlayerFile({}, sections, {.multiSection = true, .recordedShift = 0}));
+    }
+};
+
+TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {
+    for (int loop : {0, 1}) {
+        SCOPED_TRACE(loop);
+        openThree(loop);
+        EXPECT_EQ(core->sectionCaption(1), "two");
+        for (int section = 0; section < 3; ++section) {
+            ASSERT_EQ(core->currentSection, section);
+            EXPECT_EQ(core->imageWidth, 40 + 8 * section);
+            EXPECT_EQ(core->hasAudio, section == 1);
+            if (section > 0) {
+                EXPECT_EQ(view.counter, std::to_string(section + 1) + "/3");
+            }
+            step(core->totalFrames - 1);
+            EXPECT_EQ(shown(), expectedAt(core->totalFrames - 1));
+            step();  // the end of the section
+        }
+        EXPECT_EQ(view.closeRequests, loop == 0 ? 1 : 0);
+        if (loop) {
+            EXPECT_EQ(core->currentSection, 0);
+            EXPECT_EQ(view.counter, "1/3");
+        }
+        // The second section's device was closed before the third opened.
+        EXPECT_EQ(audio, (std::vector<std::string>{"open", "play 0", "close"}));
+        audio.clear();
+    }
+}
+
+TEST_F(Sections, SwitchingResetsTheTransport) {
+    std::vector<rec::SectionWriter> writers;
+    for (int i = 0; i < 3; ++i)
+        writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
+    open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}, {"c", &writers[2]}}, {.multiSection = true}));
+    for (const char* before : {"paused", "fast"}) {
+        SCOPED_TRACE(before);
+        if (std::string(before) == "paused") core->togglePause();
+        else core->toggleFastPlay();
+        core->playdjexei(2);
+        EXPECT_EQ(core->currentSection, 2);
+        EXPECT_EQ(view.counter, "3/3");
+        EXPECT_FALSE(core->paused());
+        EXPECT_FALSE(core->fastPlay);
+        EXPECT_EQ(core->playing, 1);
+        EXPECT_EQ(core->nextFrame, 1);
+    }
+    core->playdjexei(3);  // no such section
+    core->playdjexei(-1);
+    EXPECT_EQ(core->currentSection, 2);
+}
+
+TEST_F(Sections, PlayRangeIsIgnored) {
+    std::vector<rec::SectionWriter> writers;
+    writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
+    writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
+    open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}}, {.multiSection = true}), "playfromto(2,4)");
+    EXPECT_FALSE(core->playRangeActive);
+    EXPECT_EQ(core->nextFrame, 1);
+}
+
+}  // namespace
