@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   # rectool
   nlohmann-json3-dev
+  # rectool export: FFmpeg's libraries
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # the player: windows, sound output, reading WAV files
   qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
   # a Song (Ming) style CJK font for the texts drawn in 宋体

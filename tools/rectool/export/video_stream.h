@@ -1,0 +1,46 @@
+#pragma once
+// The video stream of an MP4, WebM or MKV: pictures into frames, frames through
+// the encoder into the muxer. Times are in the encoder's time base (its units).
+#include <cstdint>
+#include <map>
+
+#include "av_util.h"
+#include "frame_converter.h"
+#include "image.h"
+#include "muxer.h"
+
+namespace rectool {
+
+class VideoStream {
+  public:
+    // repeatFrames: constant frame rate, one frame per unit; else one frame per
+    // picture, lasting until the next.
+    VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureWidth, int pictureHeight,
+                bool repeatFrames);
+
+    // The picture shown from `start` on; one with the same start as the
+    // previous replaces it. Starts never decrease.
+    void show(const rec::Image& picture, std::int64_t start);
+    // The last picture lasts until `end`; flushes the encoder.
+    void end(std::int64_t end);
+
+  private:
+    // Encodes the pending frame for [pendingStart_, until).
+    void emit(std::int64_t until);
+    void send(AVFrame* frame);
+
+    av::CodecContextPtr encoder_;
+    Muxer& muxer_;
+    const AVStream* stream_;
+    FrameConverter converter_;
+    bool repeatFrames_;
+    av::PacketPtr packet_ = av::allocPacket();
+    AVFrame* pending_ = nullptr;
+    std::int64_t pendingStart_ = 0;
+    bool emitted_ = false;
+    // Each frame's duration by its pts, for the packets: the muxer needs the
+    // last one's, and encoders don't carry it through.
+    std::map<std::int64_t, std::int64_t> durations_;
+};
+
+}  // namespace rectool
