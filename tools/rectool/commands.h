@@ -2,9 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "mapped_file.h"
-#include "section.h"
+#include "open_recording.h"
 
 namespace rectool {
 
@@ -16,14 +14,6 @@ int runFrames(const Argv& args);
 int runAudio(const Argv& args);
 int runPack(const Argv& args);
 int runBundle(const Argv& args);
-
-// A player file opened and its sections located; throws FileError.
-struct OpenRecording {
-    rec::MappedFile file;
-    rec::PlayerLayout layout;
-    rec::Bytes bytes() const { return file.bytes(); }
-    rec::Section section(int index) const;  // throws FileError
-};
-OpenRecording openRecording(const std::string& path);
+int runExport(const Argv& args);
 
 }  // namespace rectool

@@ -16,6 +16,9 @@ const char* kUsage =
     "  audio FILE [--section S] -o OUT.wav                  the section's audio track\n"
     "  pack DESCRIPTION.json -o OUT                         write a player file from a description\n"
     "  bundle FILE [--section S] -o OUT [--player PATH]     a self-playing program: the player and FILE's recording\n"
+    "  export FILE -o OUT.mp4|.webm|.mkv|.gif [--section S] [--range A:B] [--fps N] [--lossless]\n"
+    "         [--crf Q] [--preset P] [--no-cursor] [--no-marks] [--no-caption] [--time]\n"
+    "                                                       the recording as a video, as the player shows it\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
     "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
 
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
         if (command == "audio") return rectool::runAudio(rest);
         if (command == "pack") return rectool::runPack(rest);
         if (command == "bundle") return rectool::runBundle(rest);
+        if (command == "export") return rectool::runExport(rest);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;

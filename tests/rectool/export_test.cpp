@@ -1,0 +1,283 @@
+// rectool export as users run it: the file it writes read back through
+// FFmpeg's decoders and held against the pictures the player shows (the
+// virtual clock, drawn on QtGui as the window draws them) and the track's
+// samples; the containers' streams, durations and chapters; a range, the
+// overlays left out, an interruption, bad files and bad arguments.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "media_reader.h"
+#include "player/virtual_playback.h"
+#include "player_writer.h"
+#include "qt_picture_drawer.h"
+#include "recording_fixture.h"
+#include "writer/wav_header.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Blob = std::vector<std::uint8_t>;
+
+constexpr int kRate = 8000;
+
+// 16-bit mono samples that tell their place.
+std::vector<std::int16_t> ramp(std::size_t n) {
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>(1 + (i * 7) % 30000);
+    return s;
+}
+
+Blob wavOf(const std::vector<std::int16_t>& s) {
+    Blob wav = rec::pcmWavHeader(kRate, 1, 16, static_cast<std::uint32_t>(s.size() * 2));
+    for (std::int16_t v : s) {
+        wav.push_back(static_cast<std::uint8_t>(v));
+        wav.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+    }
+    return wav;
+}
+
+// A section with everything the player draws: the glide (200 ms, five steps a
+// frame), a caption, rings at two frames, and a sound track longer than it.
+rec::SectionWriter richSection(int w, int h, int frames, std::int32_t interval = 200) {
+    rec::SectionOptions o;
+    o.frameInterval = interval;
+    o.settings.imageCoding = 3;
+    o.settings.drawMarks = 1;
+    o.caption.captionText = "Export";
+    o.caption.captionX = 6;
+    o.caption.captionY = 20;
+    o.caption.captionFontSize = 10;
+    o.caption.captionFontName = "Arial";
+    o.caption.captionFontColor = 0x0000FF;
+    auto mark = [](int frame, const char* kind) {
+        rec::MarkRecord m;
+        m.frameText = std::to_string(frame);
+        m.xText = "30";
+        m.yText = "25";
+        m.kind = kind;
+        return m;
+    };
+    o.marks = {mark(2, "1"), mark(5, "3")};
+    o.wav = wavOf(ramp(static_cast<std::size_t>(kRate) * 10));
+    rec::testing::Recording r = rec::testing::makeRecording(w, h, frames);
+    for (int n = 0; n < frames; ++n) {
+        auto& c = r.cursors[static_cast<std::size_t>(n)];
+        c.x = 5 + n * 9;  // far enough for every sub-step to move
+        c.y = 4 + n * 3;
+    }
+    return rec::testing::writeSection(r, o);
+}
+
+struct ToolRun {
+    int status;
+    std::string err;
+};
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("rectool-export-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    void write(const std::string& name, const Blob& b) const {
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                          static_cast<std::streamsize>(b.size()));
+    }
+    ToolRun run(const std::string& args) const {
+        const std::string err = path("stderr");
+        const int raw = std::system((std::string(RECTOOL) + " " + args + " 2>" + err).c_str());
+        std::ifstream in(err);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+    }
+
+    // What the player shows, one settled picture per millisecond, pictures
+    // equal to the one before left out: what the export must hold.
+    struct Shown {
+        std::int64_t ms;
+        rec::Image picture;
+    };
+    std::vector<Shown> playerPictures(const std::string& file, player::VirtualOptions o = {}) const {
+        drawing::QtPictureDrawer drawer;
+        o.drawer = &drawer;
+        o.settledOnly = true;
+        o.overlays.time = player::Overlays::Time::Never;
+        std::vector<Shown> out;
+        auto r = player::playVirtually(file, o, [&](const player::VirtualPicture& p) {
+            if (!out.empty() && *p.screen == out.back().picture) return;
+            out.push_back({p.ms, *p.screen});
+        });
+        EXPECT_TRUE(r.ok) << r.error;
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Export, LosslessMkvHoldsEveryPictureOfThePlayerAtItsMillisecondAndTheTrack) {
+    const rec::SectionWriter s = richSection(96, 64, 9);
+    write("rich.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    const ToolRun r = run("export " + path("rich.rec") + " -o " + path("out.mkv") + " --lossless");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+
+    const std::vector<Shown> want = playerPictures(path("rich.rec"));
+    const std::vector<exporttest::DecodedPicture> got = exporttest::decodeVideo(path("out.mkv"));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].ptsMs, want[i].ms) << "picture " << i;
+        EXPECT_TRUE(got[i].picture == want[i].picture) << "picture " << i << " at " << want[i].ms << " ms";
+    }
+    // Glide sub-steps between the frames, not only the frames.
+    EXPECT_GT(got.size(), 9u * 2);
+
+    const exporttest::Probe p = exporttest::probe(path("out.mkv"));
+    EXPECT_EQ(p.videoCodec, "ffv1");
+    EXPECT_EQ(p.audioCodec, "flac");
+    EXPECT_EQ(p.audioRate, kRate);
+    EXPECT_NEAR(p.durationMs, 9 * 200, 2);
+    // The track from its start for as long as the pictures last: 1.8 s.
+    const std::vector<std::int16_t> sound = exporttest::decodeAudio(path("out.mkv"));
+    const std::vector<std::int16_t> track = ramp(kRate * 18 / 10);
+    ASSERT_EQ(sound.size(), track.size());
+    EXPECT_TRUE(sound == track);
+}
+
+TEST_F(Export, ARangeStartsThePicturesAndTheSoundAtItsFirstFrame) {
+    const rec::SectionWriter s = richSection(96, 64, 12);
+    write("rich.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    const ToolRun r = run("export " + path("rich.rec") + " -o " + path("range.mkv") + " --lossless --range 4:7 --no-cursor");
+    ASSERT_EQ(r.status, 0) << r.err;
+    player::VirtualOptions o;
+    o.range = std::make_pair(4, 8);
+    o.overlays.cursor = false;
+    const std::vector<Shown> want = playerPictures(path("rich.rec"), o);
+    const auto got = exporttest::decodeVideo(path("range.mkv"));
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.size(), 4u) << "without the cursor nothing glides";
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].ptsMs, static_cast<std::int64_t>(i) * 200);
+        EXPECT_TRUE(got[i].picture == want[i].picture) << "picture " << i;
+    }
+    const std::vector<std::int16_t> sound = exporttest::decodeAudio(path("range.mkv"));
+    const std::vector<std::int16_t> track = ramp(kRate * 16 / 10);  // frame 4 plays from 0.8 s
+    ASSERT_EQ(sound.size(), static_cast<std::size_t>(kRate * 8 / 10));
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), track.begin() + kRate * 8 / 10));
+}
+
+TEST_F(Export, SectionsFollowOneAnotherAsChaptersInEveryContainer) {
+    const rec::SectionWriter a = richSection(96, 64, 5), b = richSection(64, 48, 4, 100), c = richSection(96, 64, 3);
+    write("three.rec", rec::writePlayerFile({}, {{"\xb5\xda\xd2\xbb\xbd\xda", &a}, {"two", &b}, {"three", &c}},
+                                            {.multiSection = true}));
+    const std::vector<exporttest::Chapter> chapters = {{0, 1000, "第一节"}, {1000, 1400, "two"}, {1400, 2000, "three"}};
+    struct Case {
+        const char* name;
+        const char* video;
+        const char* audio;
+    };
+    for (const Case& k : {Case{"out.mp4", "h264", "aac"}, Case{"out.webm", "vp9", "opus"}, Case{"out.mkv", "h264", "flac"}}) {
+        SCOPED_TRACE(k.name);
+        const ToolRun r = run("export " + path("three.rec") + " -o " + path(k.name));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const exporttest::Probe p = exporttest::probe(path(k.name));
+        EXPECT_EQ(p.videoCodec, k.video);
+        EXPECT_EQ(p.audioCodec, k.audio);
+        EXPECT_EQ(p.width, 96);
+        EXPECT_EQ(p.height, 64);
+        EXPECT_NEAR(p.durationMs, 2000, 30);
+        EXPECT_EQ(p.chapters, chapters);
+    }
+    // The smaller section sits in the middle of the larger picture.
+    ASSERT_EQ(run("export " + path("three.rec") + " --section 1 -o " + path("one.mkv") + " --lossless").status, 0);
+    EXPECT_EQ(exporttest::probe(path("one.mkv")).width, 64);
+    EXPECT_TRUE(exporttest::probe(path("one.mkv")).chapters.empty());
+}
+
+TEST_F(Export, GifFramesAndDelaysAddUpToTheRecording) {
+    const rec::SectionWriter s = richSection(96, 64, 6, 150);
+    write("rich.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    ASSERT_EQ(run("export " + path("rich.rec") + " -o " + path("out.gif") + " --no-cursor --no-marks --no-caption").status,
+              0);
+    const exporttest::Probe p = exporttest::probe(path("out.gif"));
+    EXPECT_EQ(p.videoCodec, "gif");
+    EXPECT_TRUE(p.audioCodec.empty());
+    const std::vector<std::int64_t> delays = exporttest::videoPacketDurations(path("out.gif"));
+    // One picture a frame; frames 3 and 4 repeat 2 (without the cursor, the
+    // rings and the caption nothing changes): it is held for three.
+    EXPECT_EQ(delays, (std::vector<std::int64_t>{15, 15, 45, 15}));
+}
+
+TEST_F(Export, AnInterruptedExportLeavesNothing) {
+    const rec::SectionWriter s = richSection(320, 240, 400, 100);
+    write("long.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    const std::string out = path("long.mkv");
+    std::vector<std::string> args = {RECTOOL, "export", path("long.rec"), "-o", out, "--lossless"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, RECTOOL, nullptr, nullptr, argv.data(), environ), 0);
+    // Once the partial file exists beside OUT, the export is under way.
+    for (int i = 0; i < 500 && std::distance(fs::directory_iterator(dir_), {}) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(out));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"long.rec"}));
+}
+
+TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
+    const rec::SectionWriter s = richSection(32, 24, 3);
+    write("ok.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    write("junk.rec", Blob(500, 0x41));
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"export " + path("junk.rec") + " -o " + path("a.mp4"), 2, "junk.rec"},
+        {"export " + path("missing.rec") + " -o " + path("a.mp4"), 2, "missing.rec"},
+        {"export " + path("ok.rec") + " -o " + path("a.avi"), 1, ".mp4, .webm, .mkv or .gif"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --lossless", 1, "--lossless"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --range 2:9", 1, "--range"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --section 4", 2, "section"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --fps 0", 1, "--fps"},
+        {"export " + path("ok.rec") + " -o /nonexistent/dir/a.mp4", 2, "/nonexistent/dir"},
+        {"export " + path("ok.rec"), 1, "-o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(path("a.mp4")));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,147 @@
+// rectool export: a recording as a standard video (MP4, WebM, MKV, GIF) that
+// looks exactly like the player.
+#include <QGuiApplication>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "args.h"
+#include "commands.h"
+#include "recording_export.h"
+#include "video_encoder.h"
+
+namespace rectool {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void onSignal(int) { interrupted = true; }
+
+// Ctrl+C and SIGTERM stop the export between two pictures; the partial file
+// is removed on the way out.
+struct StopOnSignals {
+    StopOnSignals() {
+        struct sigaction a {};
+        a.sa_handler = onSignal;
+        sigemptyset(&a.sa_mask);
+        sigaction(SIGINT, &a, &oldInt_);
+        sigaction(SIGTERM, &a, &oldTerm_);
+    }
+    ~StopOnSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    struct sigaction oldInt_ {}, oldTerm_ {};
+};
+
+std::string clock(std::int64_t seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// The progress line on a terminal: percent, pictures, speed, time left.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    void operator()(std::int64_t doneMs, std::int64_t totalMs, std::int64_t pictures) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double speed = spent > 0 ? static_cast<double>(doneMs) / 1000.0 / spent : 0;
+        const double left = speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0;
+        std::fprintf(stderr, "\r%3d%%  %lld pictures  %.1fx real time  %s left   ",
+                     totalMs > 0 ? static_cast<int>(doneMs * 100 / totalMs) : 100, static_cast<long long>(pictures),
+                     speed, clock(static_cast<std::int64_t>(left)).c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void end() {
+        if (drawn_) std::fputs("\n", stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool drawn_ = false;
+    Clock::time_point start_, last_{};
+};
+
+int optionalNumber(const Args& args, const std::string& name, int fallback, int least) {
+    auto v = args.value(name);
+    if (!v) return fallback;
+    const int n = parseNumber(*v, name);
+    if (n < least) throw UsageError(name + " must be at least " + std::to_string(least));
+    return n;
+}
+
+}  // namespace
+
+int runExport(const Argv& argv) {
+    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset"},
+              {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"});
+    ExportRequest q;
+    q.file = args.onlyPositional("FILE");
+    q.out = args.required("-o");
+    const auto container = containerForPath(q.out);
+    if (!container) throw UsageError("cannot tell the format of " + q.out + ": use .mp4, .webm, .mkv or .gif");
+    q.encode.container = *container;
+    q.encode.lossless = args.flag("--lossless");
+    if (q.encode.lossless && *container != Container::Mkv) throw UsageError("--lossless needs an .mkv output");
+    q.encode.fps = optionalNumber(args, "--fps", 0, 1);
+    q.encode.crf = optionalNumber(args, "--crf", -1, 0);
+    q.encode.preset = args.value("--preset").value_or("");
+    if (auto s = args.value("--section")) q.section = parseNumber(*s, "--section");
+    if (auto range = args.value("--range")) {
+        const auto colon = range->find(':');
+        if (colon == std::string::npos) throw UsageError("--range takes A:B");
+        q.range = std::make_pair(parseNumber(range->substr(0, colon), "--range start"),
+                                 parseNumber(range->substr(colon + 1), "--range end"));
+    }
+    q.overlays.cursor = !args.flag("--no-cursor");
+    q.overlays.marks = !args.flag("--no-marks");
+    q.overlays.caption = !args.flag("--no-caption");
+    q.overlays.time = args.flag("--time") ? player::Overlays::Time::Always : player::Overlays::Time::Never;
+
+    // The caption and the readout are drawn with QtGui, which needs no display.
+    // Its notes about the session (no runtime folder, no fonts database yet)
+    // are no concern of a command-line export.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "rectool: %s\n", qPrintable(text));
+    });
+    int qtArgc = 1;
+    char name[] = "rectool";
+    char* qtArgv[] = {name, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    av_log_set_level(AV_LOG_ERROR);
+
+    StopOnSignals stopOnSignals;
+    ProgressLine line;
+    try {
+        exportRecording(q, std::ref(line), interrupted);
+    } catch (const EncodeError& e) {
+        line.end();
+        std::fprintf(stderr, "rectool: %s\n", e.what());
+        return e.status();
+    } catch (const Interrupted&) {
+        line.end();
+        std::fprintf(stderr, "rectool: interrupted; %s not written\n", q.out.c_str());
+        return 130;
+    } catch (...) {
+        line.end();
+        throw;
+    }
+    line.end();
+    return 0;
+}
+
+}  // namespace rectool

@@ -1,0 +1,190 @@
+#include "recording_export.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "args.h"
+#include "audio_unpack.h"
+#include "open_recording.h"
+#include "player/virtual_playback.h"
+#include "qt_picture_drawer.h"
+#include "section_sound.h"
+#include "text_encoding.h"
+#include "video_encoder.h"
+
+namespace rectool {
+namespace {
+
+// What the export needs to know of a section before playing it.
+struct Planned {
+    int index = 0;
+    rec::Section section;
+    std::optional<std::pair<std::int32_t, std::int32_t>> frames;  // [first, end)
+    std::int64_t durationMs = 0;
+    std::string title;
+};
+
+std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
+    std::vector<int> indices;
+    if (q.section) indices.push_back(*q.section);
+    else
+        for (int i = 0; i < r.layout.sectionCount(); ++i) indices.push_back(i);
+    std::vector<Planned> out;
+    for (int i : indices) {
+        Planned p;
+        p.index = i;
+        p.section = r.section(i);
+        const rec::StreamHeader& h = p.section.header;
+        if (h.frameInterval <= 0 || h.frameCount <= 0)
+            throw FileError(p.section.context() + ": " + std::to_string(h.frameCount) + " frames of " +
+                            std::to_string(h.frameInterval) + " ms cannot be played");
+        std::int32_t count = h.frameCount;
+        if (q.range) {
+            const auto [a, b] = *q.range;
+            if (a < 0 || b < a || b >= h.frameCount)
+                throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) + " is not inside 0:" +
+                                 std::to_string(h.frameCount - 1));
+            p.frames = std::make_pair(a, b + 1);
+            count = b + 1 - a;
+        }
+        p.durationMs = static_cast<std::int64_t>(count) * h.frameInterval;
+        const std::string caption = r.layout.multiSection
+                                        ? rec::gbToUtf8(r.layout.sections[static_cast<std::size_t>(i)].caption)
+                                        : std::string();
+        p.title = caption.empty() ? "Section " + std::to_string(i + 1) : caption;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The section's track, decoded; empty when it has none or it cannot be read
+// (said on standard error: the section is exported silent).
+std::optional<PcmTrack> sectionTrack(const OpenRecording& r, const rec::Section& s) {
+    if (!s.hasAudio()) return std::nullopt;
+    rec::MemoryAudioSink sink;
+    const rec::AudioUnpackResult u = rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink);
+    std::string error = u.message;
+    if (u.code == 1) {
+        if (auto t = decodeWav(sink.bytes(), error)) return t;
+    }
+    std::fprintf(stderr, "rectool: %s: sound track not exported: %s\n", s.context().c_str(), error.c_str());
+    return std::nullopt;
+}
+
+// Copies the area `c` of the screen into the canvas at (left, top) + c; false
+// when it held those pixels already.
+bool copyChanges(const rec::Image& screen, const player::Rect& c, rec::Image& canvas, int left, int top) {
+    bool differs = false;
+    for (int y = c.y; y < c.y + c.height; ++y) {
+        const std::uint32_t* from = screen.row(y) + c.x;
+        std::uint32_t* to = canvas.row(top + y) + left + c.x;
+        if (!differs && std::equal(from, from + c.width, to)) continue;
+        differs = true;
+        std::copy_n(from, c.width, to);
+    }
+    return differs;
+}
+
+}  // namespace
+
+ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& progress, const std::atomic<bool>& stop) {
+    OpenRecording r = openRecording(q.file);
+    if (q.range && !q.section && r.layout.sectionCount() > 1)
+        throw UsageError("--range needs --section in a player of " + std::to_string(r.layout.sectionCount()) +
+                         " sections");
+    std::vector<Planned> sections = plan(r, q);
+
+    // One picture size for the whole video: the largest section's; smaller
+    // ones sit in the middle on their window colour, as in a larger window.
+    EncodeSettings settings = q.encode;
+    for (const Planned& p : sections) {
+        settings.width = std::max(settings.width, p.section.header.frameWidth);
+        settings.height = std::max(settings.height, p.section.header.frameHeight);
+    }
+    // The sound's format: the first track's; others are converted to it.
+    std::vector<std::optional<PcmTrack>> tracks;
+    for (const Planned& p : sections) {
+        tracks.push_back(settings.container == Container::Gif ? std::nullopt : sectionTrack(r, p.section));
+        if (tracks.back() && !settings.audio) {
+            settings.audio = true;
+            settings.sampleRate = tracks.back()->rate;
+            settings.channels = tracks.back()->channels;
+        }
+    }
+    std::int64_t totalMs = 0;
+    for (const Planned& p : sections) totalMs += p.durationMs;
+
+    VideoEncoder encoder(q.out, settings);
+    if (sections.size() > 1) {
+        std::int64_t at = 0;
+        for (const Planned& p : sections) {
+            encoder.addChapter(at, at + p.durationMs, p.title);
+            at += p.durationMs;
+        }
+    }
+
+    drawing::QtPictureDrawer drawer;
+    ExportFigures figures;
+    std::int64_t offsetMs = 0;
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const Planned& p = sections[i];
+        const rec::StreamHeader& h = p.section.header;
+        // The picture the video shows now: the section's screen in the middle of
+        // the video's picture, on the section's window colour.
+        const int left = (settings.width - h.frameWidth) / 2, top = (settings.height - h.frameHeight) / 2;
+        const std::uint32_t colour =
+            0xFF000000u | player::windowsColorRgb(static_cast<std::uint32_t>(p.section.settings.windowColor));
+        rec::Image canvas(settings.width, settings.height, colour);
+        PcmTrack track;
+        if (tracks[i]) track = convertTrack(std::move(*tracks[i]), settings.sampleRate, settings.channels);
+        tracks[i].reset();
+        const std::int64_t startSample = offsetMs * settings.sampleRate / 1000;
+        SoundTimeline sound(std::move(track), settings.sampleRate, settings.channels, startSample);
+        auto feedSound = [&](std::int64_t untilMs) {
+            if (!settings.audio) return;
+            samples.clear();
+            sound.render(untilMs * settings.sampleRate / 1000, samples);
+            if (!samples.empty())
+                encoder.addAudio(samples.data(), samples.size() / static_cast<std::size_t>(settings.channels));
+        };
+
+        player::VirtualOptions options;
+        options.section = p.index;
+        options.range = p.frames;
+        options.overlays = q.overlays;
+        options.drawer = &drawer;
+        options.settledOnly = true;
+        bool first = true;
+        const player::VirtualResult result = player::playVirtually(
+            q.file, options,
+            [&](const player::VirtualPicture& v) {
+                // Only a picture that differs from the one before becomes a
+                // video frame: a still screen costs one frame.
+                const player::Rect c = first ? player::Rect{0, 0, v.screen->width, v.screen->height} : v.changed;
+                const bool differs = copyChanges(*v.screen, c, canvas, left, top);
+                if (!differs && !first) return;
+                const std::int64_t ms = offsetMs + v.ms;
+                feedSound(ms);
+                encoder.addPicture(canvas, ms);
+                first = false;
+                ++figures.pictures;
+                if (progress) progress(ms, totalMs, figures.pictures);
+            },
+            [&](const player::SoundCommand& c) { sound.command(c.ms, c.command, c.fromMs); },
+            [&] { return stop.load(); });
+        if (stop) throw Interrupted();
+        if (!result.ok) throw FileError(result.error);
+        // Payloads that fail to decode are shown without their block, as in the player.
+        for (const std::string& m : result.messages)
+            std::fprintf(stderr, "rectool: %s: %s\n", p.section.context().c_str(), m.c_str());
+        // The section lasts until its end, whatever the plan said.
+        offsetMs += result.endMs;
+        feedSound(offsetMs);
+    }
+    encoder.finish(offsetMs);
+    figures.durationMs = offsetMs;
+    return figures;
+}
+
+}  // namespace rectool

@@ -1,0 +1,147 @@
+#include "section_sound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace rectool {
+namespace {
+
+// libsndfile reads the WAV from memory through these.
+struct MemoryFile {
+    rec::Bytes bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+
+sf_count_t seek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(f->bytes.size());
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : size + offset;
+    f->at = std::clamp<sf_count_t>(to, 0, size);
+    return f->at;
+}
+
+sf_count_t read(void* out, sf_count_t count, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(f->bytes.size()) - f->at);
+    std::memcpy(out, f->bytes.data() + f->at, static_cast<std::size_t>(n));
+    f->at += n;
+    return n;
+}
+
+sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+
+// A track longer than this is not decoded: an hour of 48 kHz stereo.
+constexpr sf_count_t kMaxFrames = 48000LL * 3600;
+
+}  // namespace
+
+std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
+    MemoryFile file{wav};
+    SF_VIRTUAL_IO io{length, seek, read, write, tell};
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sf) {
+        error = sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    PcmTrack t;
+    t.rate = info.samplerate;
+    t.channels = info.channels;
+    if (t.rate <= 0 || t.rate > 384000 || t.channels <= 0 || t.channels > 8 || info.frames > kMaxFrames) {
+        sf_close(sf);
+        error = "unsupported sound: " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+                " Hz, " + std::to_string(info.frames) + " samples";
+        return std::nullopt;
+    }
+    std::vector<std::int16_t> chunk(static_cast<std::size_t>(4096 * t.channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_short(sf, chunk.data(), 4096);
+        if (got <= 0) break;
+        t.samples.insert(t.samples.end(), chunk.begin(), chunk.begin() + got * t.channels);
+        if (t.frames() > kMaxFrames) break;
+    }
+    sf_close(sf);
+    return t;
+}
+
+PcmTrack convertTrack(PcmTrack track, int rate, int channels) {
+    if (track.rate == rate && track.channels == channels) return track;
+    AVChannelLayout in{}, out{};
+    av_channel_layout_default(&in, track.channels);
+    av_channel_layout_default(&out, channels);
+    SwrContext* swr = nullptr;
+    PcmTrack result;
+    result.rate = rate;
+    result.channels = channels;
+    if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, AV_SAMPLE_FMT_S16, track.rate, 0, nullptr) < 0 ||
+        swr_init(swr) < 0) {
+        swr_free(&swr);
+        return result;  // silence rather than noise
+    }
+    const int inFrames = static_cast<int>(track.frames());
+    const int most = swr_get_out_samples(swr, inFrames) + 32;
+    result.samples.resize(static_cast<std::size_t>(std::max(most, 0)) * static_cast<std::size_t>(channels));
+    auto* dst = reinterpret_cast<std::uint8_t*>(result.samples.data());
+    const auto* src = reinterpret_cast<const std::uint8_t*>(track.samples.data());
+    int done = swr_convert(swr, &dst, most, &src, inFrames);
+    if (done >= 0) {
+        std::uint8_t* rest = dst + static_cast<std::size_t>(done) * static_cast<std::size_t>(channels) * 2;
+        const int tail = swr_convert(swr, &rest, most - done, nullptr, 0);
+        if (tail > 0) done += tail;
+    }
+    result.samples.resize(static_cast<std::size_t>(std::max(done, 0)) * static_cast<std::size_t>(channels));
+    swr_free(&swr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    return result;
+}
+
+SoundTimeline::SoundTimeline(PcmTrack track, int rate, int channels, std::int64_t startSample)
+    : track_(std::move(track)), rate_(rate), channels_(channels), start_(startSample), written_(startSample) {
+    spans_.push_back({startSample, -1});
+}
+
+void SoundTimeline::command(std::int64_t ms, const std::string& what, std::int64_t fromMs) {
+    const std::int64_t at = start_ + ms * rate_ / 1000;
+    const std::int64_t from = what == "play" ? std::max<std::int64_t>(fromMs, 0) * rate_ / 1000 : -1;
+    if (what != "play" && what != "stop" && what != "close") return;
+    // A command at a time already given out takes effect from what is next.
+    spans_.push_back({std::max(at, written_), from});
+}
+
+void SoundTimeline::render(std::int64_t until, std::vector<std::int16_t>& out) {
+    while (written_ < until) {
+        // The span in force at written_, and where the next one starts.
+        std::size_t i = 0;
+        for (std::size_t j = 0; j < spans_.size(); ++j)
+            if (spans_[j].start <= written_) i = j;
+        std::int64_t end = until;
+        for (std::size_t j = i + 1; j < spans_.size(); ++j)
+            if (spans_[j].start > written_) end = std::min(end, spans_[j].start);
+        const Span& s = spans_[i];
+        const std::int64_t n = end - written_;
+        const std::size_t before = out.size();
+        out.resize(before + static_cast<std::size_t>(n * channels_), 0);
+        if (s.trackFrom >= 0 && track_.channels == channels_) {
+            // The track plays on from where the span started it, until it ends.
+            const std::int64_t first = s.trackFrom + (written_ - s.start);
+            const std::int64_t available = std::clamp<std::int64_t>(track_.frames() - first, 0, n);
+            if (first >= 0 && available > 0)
+                std::copy_n(track_.samples.begin() + first * channels_, available * channels_,
+                            out.begin() + static_cast<std::ptrdiff_t>(before));
+        }
+        written_ = end;
+    }
+}
+
+}  // namespace rectool

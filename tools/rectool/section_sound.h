@@ -1,0 +1,56 @@
+#pragma once
+// A section's sound track as the export places it: the track unpacked from the
+// recording and decoded to 16-bit samples (libsndfile reads every coding the
+// player's sound device reads), converted to the export's rate and channels
+// when they differ, and laid out on the section's timeline as the player's
+// sound commands say: "play from X ms" at T ms plays the track from sample
+// floor(X x rate / 1000) on from T; "stop" and "close" fall silent.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "byte_reader.h"
+
+namespace rectool {
+
+struct PcmTrack {
+    int rate = 0, channels = 0;
+    std::vector<std::int16_t> samples;  // interleaved
+    std::int64_t frames() const { return channels ? static_cast<std::int64_t>(samples.size()) / channels : 0; }
+};
+
+// Decodes a WAV file in memory; empty with `error` set when it cannot be read.
+std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error);
+
+// The track at `rate` and `channels` (libswresample), unchanged when it is so already.
+PcmTrack convertTrack(PcmTrack track, int rate, int channels);
+
+// Samples of one section, given out in time order.
+class SoundTimeline {
+public:
+    // `track` may be empty (a section without sound: silence). `startSample` is
+    // where the section begins in the whole output.
+    SoundTimeline(PcmTrack track, int rate, int channels, std::int64_t startSample);
+
+    // A sound command at `ms` of the section.
+    void command(std::int64_t ms, const std::string& what, std::int64_t fromMs);
+
+    // Appends the output's samples [written, untilSample) to `out`, as the
+    // commands so far say.
+    void render(std::int64_t untilSample, std::vector<std::int16_t>& out);
+    std::int64_t written() const { return written_; }
+
+private:
+    struct Span {
+        std::int64_t start;      // output sample where it starts
+        std::int64_t trackFrom;  // track sample played there; -1: silence
+    };
+    PcmTrack track_;
+    int rate_, channels_;
+    std::int64_t start_;
+    std::int64_t written_;
+    std::vector<Span> spans_;
+};
+
+}  // namespace rectool
