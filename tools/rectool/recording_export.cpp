@@ -166,7 +166,8 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
                 if (!differs && !first) return;
                 const std::int64_t ms = offsetMs + v.ms;
                 feedSound(ms);
-                encoder.addPicture(canvas, ms);
+                const PictureArea area{left + c.x, top + c.y, c.width, c.height};
+                encoder.addPicture(canvas, ms, first ? nullptr : &area);
                 first = false;
                 ++figures.pictures;
                 if (progress) progress(ms, totalMs, figures.pictures);

@@ -82,7 +82,7 @@ struct VideoEncoder::Impl {
         muxer.start(options.get());
     }
 
-    void addPicture(const rec::Image& picture, std::int64_t ms) {
+    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed) {
         if (ms < 0 || (hasPicture && ms < lastMs))
             throw std::invalid_argument("pictures must come in time order");
         if (picture.width != settings.width || picture.height != settings.height)
@@ -92,7 +92,7 @@ struct VideoEncoder::Impl {
             gif->spool.add(picture, from, gif->colours);
         } else {
             start();
-            video->show(picture, from);
+            video->show(picture, from, changed);
             if (audio) audio->release(ms);
         }
         hasPicture = true;
@@ -154,8 +154,8 @@ void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs,
     });
 }
 
-void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms) {
-    impl_->guarded([&] { impl_->addPicture(picture, ms); });
+void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed) {
+    impl_->guarded([&] { impl_->addPicture(picture, ms, changed); });
 }
 
 void VideoEncoder::addAudio(const std::int16_t* interleaved, std::size_t frames) {

@@ -31,8 +31,10 @@ class VideoEncoder {
     // MP4, WebM and MKV; ignored for GIF.
     void addChapter(std::int64_t startMs, std::int64_t endMs, const std::string& utf8Title);
     // The picture shown from `ms` until the next picture's (or the end). One
-    // with the same time as the previous replaces it.
-    void addPicture(const rec::Image& picture, std::int64_t ms);
+    // with the same time as the previous replaces it. `changed`, when given,
+    // holds every pixel where it differs from the picture before: only that
+    // part is converted again.
+    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed = nullptr);
     // Appends `frames` samples of every channel; ignored without sound.
     void addAudio(const std::int16_t* interleaved, std::size_t frames);
     // The last picture lasts until `endMs`, and the sound stops there. Writes

@@ -12,9 +12,9 @@ VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureW
       converter_(*encoder_, pictureWidth, pictureHeight),
       repeatFrames_(repeatFrames) {}
 
-void VideoStream::show(const rec::Image& picture, std::int64_t start) {
+void VideoStream::show(const rec::Image& picture, std::int64_t start, const PictureArea* changed) {
     if (pending_ && start > pendingStart_) emit(start);
-    pending_ = &converter_.convert(picture);
+    pending_ = &converter_.convert(picture, changed);
     pendingStart_ = start;
 }
 

@@ -19,8 +19,9 @@ class VideoStream {
                 bool repeatFrames);
 
     // The picture shown from `start` on; one with the same start as the
-    // previous replaces it. Starts never decrease.
-    void show(const rec::Image& picture, std::int64_t start);
+    // previous replaces it. Starts never decrease. `changed`: where it differs
+    // from the picture before (null: anywhere).
+    void show(const rec::Image& picture, std::int64_t start, const PictureArea* changed = nullptr);
     // The last picture lasts until `end`; flushes the encoder.
     void end(std::int64_t end);
 
