@@ -15,5 +15,6 @@ int runAudio(const Argv& args);
 int runPack(const Argv& args);
 int runBundle(const Argv& args);
 int runExport(const Argv& args);
+int runThumbs(const Argv& args);
 
 }  // namespace rectool

@@ -19,6 +19,9 @@ const char* kUsage =
     "  export FILE -o OUT.mp4|.webm|.mkv|.gif [--section S] [--range A:B] [--fps N] [--lossless]\n"
     "         [--crf Q] [--preset P] [--no-cursor] [--no-marks] [--no-caption] [--time]\n"
     "                                                       the recording as a video, as the player shows it\n"
+    "  thumbs FILE -o SHEET.png [--section S] [--columns N] [--width W] [--every N]\n"
+    "                                                       a contact sheet: key frames and click marks,\n"
+    "                                                       or a picture every N seconds\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
     "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
 
@@ -39,8 +42,13 @@ int main(int argc, char** argv) {
         if (command == "pack") return rectool::runPack(rest);
         if (command == "bundle") return rectool::runBundle(rest);
         if (command == "export") return rectool::runExport(rest);
+        if (command == "thumbs") return rectool::runThumbs(rest);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (command == "--version") {
+            std::printf("rectool %s\n", RECPLAY_VERSION);
             return 0;
         }
         throw rectool::UsageError("unknown command " + command);

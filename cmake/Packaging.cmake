@@ -1,0 +1,33 @@
+# Installation (cmake --install) and the Debian package (cpack -G DEB): the two
+# programs, the desktop entry with its icon, and a man page for each.
+include(GNUInstallDirs)
+
+install(TARGETS recplay rectool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The entry offers recplay under "Open with" for Windows programs; no default
+# handler is set, so a file manager keeps running or opening them as before.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(page recplay rectool)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+set(CPACK_PACKAGE_NAME recplay)
+set(CPACK_PACKAGE_VENDOR "recplay maintainers")
+set(CPACK_PACKAGE_CONTACT "recplay maintainers <maintainers@recplay.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for self-playing screen recordings")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "recplay plays the screen recording appended to a self-playing player\n"
+    "program, Windows ones included: the picture, the cursor, the caption and\n"
+    "the sound, with the popup menu and the control window.\n"
+    "rectool inspects recordings, extracts their frames and sound, writes new\n"
+    "ones, draws contact sheets and exports them as MP4, WebM, MKV or GIF videos.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are read off the libraries the programs link (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A CJK font for the texts recordings draw in 宋体.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
+include(CPack)

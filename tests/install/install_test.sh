@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# cmake --install and cpack -G DEB from a built tree: exactly the files the
+# installation promises, the programs working from where they were installed,
+# the desktop entry and man pages valid, and the package's metadata and
+# contents.
+# Arguments: BUILD_DIR WORK_DIR VERSION RECORDING
+set -euo pipefail
+build=$1 work=$2 version=$3 recording=$4
+
+fail() {
+    echo "install test: $*" >&2
+    exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+# Nothing more: no libraries, headers or default-handler lists.
+expected="bin/recplay
+bin/rectool
+share/applications/recplay.desktop
+share/icons/hicolor/scalable/apps/recplay.svg
+share/man/man1/recplay.1
+share/man/man1/rectool.1"
+installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
+[ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$installed"
+
+# The programs from where they were installed.
+[ "$("$prefix/bin/recplay" --version)" = "recplay $version" ] || fail "recplay --version"
+[ "$("$prefix/bin/rectool" --version)" = "rectool $version" ] || fail "rectool --version"
+"$prefix/bin/recplay" --help | grep -q "playfromto" || fail "recplay --help"
+rectool_help=$("$prefix/bin/rectool" --help)
+# An installed rectool bundles the recplay installed beside it.
+"$prefix/bin/rectool" bundle "$recording" -o "$work/bundled"
+cmp -s -n "$(stat -c %s "$prefix/bin/recplay")" "$prefix/bin/recplay" "$work/bundled" ||
+    fail "rectool bundle did not take the installed recplay"
+
+# The desktop entry: valid, opening a file with recplay, offered for Windows
+# programs.
+entry=$prefix/share/applications/recplay.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+grep -qx 'Exec=recplay %f' "$entry" || fail "Exec"
+grep -qx 'Icon=recplay' "$entry" || fail "Icon"
+for type in application/x-ms-dos-executable application/x-msdownload application/vnd.microsoft.portable-executable; do
+    grep -q "^MimeType=.*$type;" "$entry" || fail "MimeType lacks $type"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/recplay.svg" || fail "the icon is no SVG"
+
+# The man pages render without a warning and name every command and option
+# that --help names.
+for page in recplay rectool; do
+    file=$prefix/share/man/man1/$page.1
+    warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+    groff -man -Tascii -P-cbou "$file" >"$work/$page.txt"
+    grep -q "recplay $version" "$work/$page.txt" || fail "$page.1 lacks the version"
+done
+for word in $(grep -oE '^  [a-z]+ |--[a-z-]+' <<<"$rectool_help" | tr -d ' ' | sort -u); do
+    grep -qe "$word" "$work/rectool.txt" || fail "rectool.1 lacks $word"
+done
+
+# The Debian package.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
+debs=("$work"/deb/recplay_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single recplay_*.deb"
+deb=${debs[0]}
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = recplay ] || fail "Package"
+[ "$(field Version)" = "$version" ] || fail "Version $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture"
+for f in Maintainer Section Description; do
+    [ -n "$(field "$f")" ] || fail "no $f"
+done
+# Read off the linked libraries, not written by hand.
+depends=$(field Depends)
+for lib in libqt6widgets6 libqt6gui6 libsdl2 libsndfile1 libavcodec libavformat libavutil libswscale libc6; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+while read -r f; do
+    grep -qx "./usr/$f" <<<"$contents" || fail "the package lacks /usr/$f"
+done <<<"$expected"
+# No maintainer script sets a default handler.
+dpkg-deb -e "$deb" "$work/control"
+! grep -rqE 'mimeapps|xdg-mime +default' "$work/control" || fail "a maintainer script sets a default handler"
+rm -rf "$prefix" "$work/deb/_CPack_Packages" "$work/bundled"
+echo "installed and packaged $(basename "$deb"): $(wc -c <"$deb") bytes"

@@ -1,0 +1,159 @@
+// rectool thumbs: a contact sheet of a recording, to see what it holds without
+// playing it.
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "args.h"
+#include "commands.h"
+#include "contact_sheet.h"
+#include "image_files.h"
+#include "play_time.h"
+#include "recording_decoder.h"
+#include "text_encoding.h"
+
+namespace rectool {
+namespace {
+
+struct Pick {
+    std::int32_t frame;
+    bool marked;
+};
+
+// Frames the player draws a click mark at: a mark's frame line is compared as
+// text with the frame number, so " 5" or "05" marks nothing.
+std::vector<std::int32_t> markedFrames(const rec::Section& s) {
+    std::vector<std::int32_t> frames;
+    for (const rec::MarkRecord& m : s.marks) {
+        auto n = rec::parseInt(m.frameText);
+        if (n && *n >= 0 && *n < s.header.frameCount && std::to_string(*n) == m.frameText) frames.push_back(*n);
+    }
+    return frames;
+}
+
+// The first frame, every key frame and every marked frame; or with `every`,
+// the first frame shown at or after each multiple of that many seconds.
+std::vector<Pick> framesToShow(const rec::Section& s, std::optional<int> every) {
+    const std::int32_t count = s.header.frameCount;
+    const std::vector<std::int32_t> marked = markedFrames(s);
+    std::vector<std::int32_t> frames{0};
+    if (every) {
+        const std::int64_t interval = s.header.frameInterval;
+        for (std::int64_t k = 1; interval > 0; ++k) {
+            const std::int64_t f = (k * *every * 1000 + interval - 1) / interval;
+            if (f >= count) break;
+            frames.push_back(static_cast<std::int32_t>(f));
+        }
+    } else {
+        for (const rec::KeyFrame& k : s.keyFrames)
+            if (k.frame >= 0 && k.frame < count) frames.push_back(k.frame);
+        frames.insert(frames.end(), marked.begin(), marked.end());
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    std::vector<Pick> picks;
+    for (std::int32_t f : frames)
+        picks.push_back({f, std::find(marked.begin(), marked.end(), f) != marked.end()});
+    return picks;
+}
+
+QString heading(const rec::Section& s) {
+    std::string caption = rec::gbToUtf8(s.entry.caption);
+    if (caption.empty()) caption = rec::gbToUtf8(s.caption.captionText);
+    QString text = QStringLiteral("Section %1").arg(s.index);
+    if (!caption.empty()) text += QStringLiteral(": ") + QString::fromStdString(caption);
+    return text;
+}
+
+QString details(const rec::Section& s) {
+    const rec::StreamHeader& h = s.header;
+    return QStringLiteral("%1 frames, %2, %3 x %4")
+        .arg(h.frameCount)
+        .arg(QString::fromStdString(rec::formatPlayTime(h.frameCount, h.frameInterval)))
+        .arg(h.frameWidth)
+        .arg(h.frameHeight);
+}
+
+int boundedNumber(const Args& args, const std::string& name, int fallback, int least, int most) {
+    const int n = args.intValue(name, fallback);
+    if (n < least || n > most)
+        throw UsageError(name + " " + std::to_string(n) + " is outside " + std::to_string(least) + ".." +
+                         std::to_string(most));
+    return n;
+}
+
+// The labels and headings are drawn with QtGui, which needs no display. Its
+// notes about the session (no runtime folder, no fonts database yet) are no
+// concern of a command-line tool.
+struct OffscreenGui {
+    OffscreenGui() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "rectool: %s\n", qPrintable(text));
+        });
+    }
+    int argc = 1;
+    char name[8] = "rectool";
+    char* argv[2] = {name, nullptr};
+};
+
+}  // namespace
+
+int runThumbs(const Argv& argv) {
+    Args args(argv, {"-o", "--section", "--columns", "--width", "--every"}, {});
+    const std::string file = args.onlyPositional("FILE");
+    const std::string out = args.required("-o");
+    const int columns = boundedNumber(args, "--columns", 4, 1, 100);
+    const int width = boundedNumber(args, "--width", 240, 16, 4096);
+    std::optional<int> every;
+    if (args.value("--every")) every = boundedNumber(args, "--every", 0, 1, 24 * 3600);
+
+    OpenRecording r = openRecording(file);
+    std::vector<rec::Section> sections;
+    if (auto s = args.value("--section"))
+        sections.push_back(r.section(parseNumber(*s, "--section")));
+    else
+        for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
+
+    OffscreenGui gui;
+    QGuiApplication app(gui.argc, gui.argv);
+
+    std::vector<std::vector<Pick>> picks;
+    std::vector<ContactSheet::Section> layout;
+    for (const rec::Section& s : sections) {
+        picks.push_back(framesToShow(s, every));
+        layout.push_back({heading(s), details(s), s.header.frameWidth, s.header.frameHeight,
+                          static_cast<int>(picks.back().size())});
+    }
+    ContactSheet sheet(std::move(layout), columns, width);
+
+    // One walk forward through each section: far cheaper than rebuilding every
+    // picture from its key frame.
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const rec::Section& s = sections[i];
+        try {
+            rec::RecordingDecoder decoder(r.bytes(), s, [](std::int32_t frame, const std::string& message) {
+                std::fprintf(stderr, "rectool: frame %d: %s\n", frame, message.c_str());
+            });
+            int placed = 0;
+            for (const Pick& pick : picks[i]) {
+                while (decoder.frame() < pick.frame && decoder.step()) {
+                }
+                const rec::PictureBuilder& b = decoder.builder();
+                // The cursor as the player composes it, over a copy of the picture.
+                rec::Image picture = b.picture();
+                if (b.hasCursor()) rec::drawImageBlended(picture, b.cursorIcon(), b.cursor().x, b.cursor().y);
+                const QString label = QStringLiteral("#%1   %2").arg(pick.frame).arg(
+                    QString::fromStdString(rec::formatPlayTime(pick.frame, s.header.frameInterval)));
+                sheet.place(static_cast<int>(i), placed++, picture, label, pick.marked);
+            }
+        } catch (const rec::FormatError& e) {
+            throw FileError(e.what());
+        }
+    }
+    savePng(out, sheet.image());
+    return 0;
+}
+
+}  // namespace rectool
