@@ -1,6 +1,30 @@
 #include "command_line.h"
 
-const char* const kUsage = "usage: recplay FILE [playfromto(FIRST,END)]  (plays the recording appended to a player file)";
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+const char* const kUsage =
+    "usage: recplay FILE ['playfromto(FIRST,END)']  (plays the recording appended to a player file)";
+
+const char* const kHelp =
+    "Plays a self-playing screen recording in a window: the picture, the cursor,\n"
+    "the caption and the sound, with a popup menu (right click) and a control\n"
+    "window. 'playfromto(FIRST,END)' plays frames FIRST to END (from 0) of a\n"
+    "single-section recording; the shell needs the quotes.\n"
+    "\n"
+    "  recplay demo.exe\n"
+    "  recplay demo.exe 'playfromto(5,20)'\n"
+    "  ./demo 'playfromto(5,20)'              # a self-playing program\n"
+    "\n"
+    "Mouse and keys:\n"
+    "  click on the picture   pause / resume\n"
+    "  right click            the popup menu\n"
+    "  Esc                    quit\n"
+    "  Space                  pause / resume\n"
+    "  F, F11                 full screen on / off\n"
+    "  Left, Right            one frame back / forward (pauses first)\n"
+    "  Home                   restart\n";
 
 namespace {
 
@@ -13,7 +37,26 @@ std::string join(const std::vector<std::string>& args, std::size_t from) {
     return out;
 }
 
+std::string shellWord(const std::string& word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return std::isalnum(c) || (c != 0 && std::strchr("@%+=:,./_-", c) != nullptr);
+    });
+    if (plain) return word;
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 }  // namespace
+
+std::string shellCommand(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        out += shellWord(w);
+    }
+    return out;
+}
 
 Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile) {
     Invocation inv;

@@ -16,4 +16,9 @@ struct Invocation {
 // and takes the rest.
 Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile);
 
+// A command as a shell takes it: each word quoted where the shell would read it
+// otherwise (the play-range option's parentheses, blanks in a path).
+std::string shellCommand(const std::vector<std::string>& words);
+
 extern const char* const kUsage;
+extern const char* const kHelp;  // what follows the usage line in --help

@@ -29,14 +29,21 @@ void TPlayForm::applyWindowOptions(const rec::PlaySettings& s, const std::string
     const std::uint32_t rgb = player::windowsColorRgb(static_cast<std::uint32_t>(s.windowColor));
     windowColor_ = QColor::fromRgb(rgb);
     setPalette(QPalette(windowColor_));
-    // The title is also what the desktop's task bar shows.
+    // The recording's title is the application's title: the desktop's task bar
+    // shows it (here, as the window's title) and message boxes carry it.
     setWindowTitle(QString::fromStdString(title));
+    recplatform::setMessageTitle(QString::fromStdString(title));
     setBorderAndState(s.sizeableBorder == 1, s.maximized != 0);
     if (s.usePosition == 1) placeWindow(s.windowLeft, s.windowTop);
     else centreOnDesktop();
 }
 
-void TPlayForm::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void TPlayForm::setTitle(const std::string&) {
+    // The frame step's caption (the play time before the title) stays off the
+    // window: on this desktop the window's title is the task bar's text, which
+    // is the application's title, the recording's alone. The control window
+    // shows the play time.
+}
 
 void TPlayForm::transportChanged() {
     const player::PlaybackCore& c = *core_;

@@ -1,5 +1,6 @@
 // The popup menu's commands (full screen and auto scale are with the layout)
-// and the keyboard. The control window's transport buttons call the same
+// and the keyboard: Esc, and shortcuts for the commands (Space, F and F11,
+// Home, Left and Right). The control window's transport buttons call the same
 // handlers; each hands its command to the core.
 #include <QMenu>
 
@@ -32,5 +33,20 @@ void TPlayForm::N11Click() {
 void TPlayForm::N8Click() { close(); }
 
 void TPlayForm::onKeyDown(int key) {
-    if (key == Qt::Key_Escape) close();
+    // Esc is the system's key; the others are shortcuts for commands of the
+    // menu and the control window, and do exactly what those do.
+    switch (key) {
+    case Qt::Key_Escape: close(); break;
+    case Qt::Key_Space: N6Click(); break;
+    case Qt::Key_F:
+    case Qt::Key_F11: N1Click(); break;
+    case Qt::Key_Home: N4Click(); break;
+    case Qt::Key_Left:
+        if (ControlForm) ControlForm->SpeedButton5Click();
+        break;
+    case Qt::Key_Right:
+        if (ControlForm) ControlForm->SpeedButton6Click();
+        break;
+    default: break;
+    }
 }

@@ -90,6 +90,13 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click starts no click: a double click
+    // pauses (or resumes) once, with its first click.
+    pressed_ = false;
+    event->accept();
+}
+
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     // A click: pressed and released with the left button over the box.
     bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

@@ -3,7 +3,7 @@
 // 1:1 from its top-left corner, painted straight from the core's pixels (no
 // copy); in the stretched view it shows its own bitmap, the screen scaled
 // smoothly over the box. Beyond the picture the box is white. A left click is
-// the box's click (pause and resume).
+// the box's click (pause and resume); a double click is one click.
 #include <QWidget>
 #include <functional>
 
@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QSize size_{0, 0};

@@ -159,7 +159,9 @@ void TPlayForm::closeEvent(QCloseEvent* event) {
 }
 
 void TPlayForm::keyPressEvent(QKeyEvent* event) {
-    onKeyDown(event->key());
+    // A key held down steps frame after frame, but toggles nothing again.
+    const bool steps = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (!event->isAutoRepeat() || steps) onKeyDown(event->key());
     event->accept();  // every key is consumed
 }
 

@@ -3,6 +3,7 @@
 // window when auto scale is on; and the full-screen and auto-scale commands.
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "play_form.h"
 
@@ -38,7 +39,13 @@ void TPlayForm::setClientSize(int width, int height) {
     // A maximized or full-screen window keeps its size, as it did on the
     // original system; the caller reads the size back.
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    resize(std::max(width, 1), std::max(height, 1));
+    // The window stays within the screen's available area, as a sizeable one
+    // did there: a larger picture gets a smaller client area, where auto scale
+    // shrinks it.
+    QSize most(width, height);
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        most = s->availableGeometry().size() - (frameGeometry().size() - size());
+    resize(std::clamp(width, 1, std::max(most.width(), 1)), std::clamp(height, 1, std::max(most.height(), 1)));
 }
 
 QSize TPlayForm::clientSizeNow() const {
@@ -64,7 +71,9 @@ void TPlayForm::centreOnDesktop() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect desk = screen->availableGeometry();
         QSize frame = frameGeometry().size();
-        move(desk.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        // Not from QRect::center, which lies half a pixel up and left: a window
+        // as large as the area would stick out by one.
+        move(desk.x() + (desk.width() - frame.width()) / 2, desk.y() + (desk.height() - frame.height()) / 2);
     }
 }
 

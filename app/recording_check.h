@@ -7,6 +7,16 @@
 // Empty when the file holds a readable recording, else what is wrong with it.
 std::optional<std::string> checkRecording(const std::string& path);
 
-// True when the file ends with a readable recording (the running program's own
-// file, which is plain recplay when nothing is appended to it).
-bool carriesRecording(const std::string& path);
+// What the running program's own file holds after the program itself.
+struct OwnFile {
+    enum class Kind {
+        Plain,      // nothing: plain recplay, which plays the file it is given
+        Recording,  // a readable recording: a self-playing program
+        Damaged,    // bytes after the program that do not read as a recording
+    } kind = Kind::Plain;
+    std::string problem;  // Damaged: what is wrong
+};
+
+// `path` is the running program's file (an ELF program with whatever was
+// appended to it).
+OwnFile inspectOwnFile(const std::string& path);

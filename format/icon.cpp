@@ -28,6 +28,13 @@ std::size_t maskStride(std::size_t width) {
     return ((width + 31) / 32) * 4;
 }
 
+// Real alpha never reads as the inverting pixels' alpha: a pixel that faint is
+// taken one step more opaque, a difference no one sees.
+void keepInvertAlphaFree(std::vector<std::uint32_t>& pixels) {
+    for (std::uint32_t& p : pixels)
+        if (p >> 24 == kInvertAlpha) p = (p & 0xFFFFFFu) | (kInvertAlpha + 1) << 24;
+}
+
 // A BMP-based icon image: a DIB whose height counts the colour rows and then the
 // AND-mask rows (one bit per pixel, rows padded to 4 bytes).
 bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
@@ -61,6 +68,7 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
             for (std::size_t x = 0; x < width; ++x)
                 dst[x] = (dst[x] & 0xFFFFFFu) | std::uint32_t{src[4 * x + 3]} << 24;
         }
+        keepInvertAlphaFree(pixels);
     } else {
         if (colourEnd + std::uint64_t{andStride} * static_cast<unsigned>(height) > dib.size())
             return fail(error, "icon AND mask does not fit the file");
@@ -69,10 +77,9 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
             std::uint32_t* dst = pixels.data() + static_cast<std::size_t>(y) * width;
             for (std::size_t x = 0; x < width; ++x) {
                 // Mask over black is transparent; mask over a colour inverts the
-                // screen on Windows. Recorded screens are mostly light where such
-                // cursors (the I-beam) stand, so inverted pixels are drawn black.
+                // screen (the I-beam), which must stay visible over dark areas.
                 const bool masked = (mask[x / 8] >> (7 - x % 8) & 1) != 0;
-                if (masked) dst[x] = (dst[x] & 0xFFFFFFu) == 0 ? 0 : 0xFF000000u;
+                if (masked) dst[x] = (dst[x] & 0xFFFFFFu) == 0 ? 0 : invertingPixel(dst[x]);
             }
         }
     }
@@ -89,7 +96,7 @@ std::vector<std::uint32_t> paletteOf(const Image& picture, int bits) {
     std::map<std::uint32_t, std::size_t> counts;
     bool transparent = false;
     for (std::uint32_t p : picture.pixels) {
-        if (p >> 24 < 128)
+        if (p >> 24 < 128 && p >> 24 != kInvertAlpha)
             transparent = true;
         else
             ++counts[p & 0xFFFFFFu];
@@ -149,7 +156,10 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
         std::uint8_t* mask = dib.data() + maskStart + y * andStride;
         for (std::size_t x = 0; x < w; ++x) {
             const std::uint32_t alpha = src[x] >> 24;
-            const bool transparent = bits == 32 ? alpha == 0 : alpha < 128;
+            // An inverting pixel is a set mask bit over its colour; 32-bit images
+            // with alpha cannot invert, and leave it out.
+            const bool inverts = alpha == kInvertAlpha && bits != 32;
+            const bool transparent = bits == 32 ? alpha == 0 || alpha == kInvertAlpha : alpha < 128 && !inverts;
             if (alpha < 128) mask[x / 8] = static_cast<std::uint8_t>(mask[x / 8] | 0x80 >> (x % 8));
             const std::uint32_t colour = transparent ? 0 : src[x] & 0xFFFFFFu;
             if (bits == 32) {
@@ -198,6 +208,7 @@ bool decodeIcon(Bytes file, Image& out, std::string& error) {
     }
     if (!(isPng ? decodePng(image, decoded, error) : decodeIconDib(image, decoded, error)))
         return false;
+    if (isPng) keepInvertAlphaFree(decoded.pixels);
     out = std::move(decoded);
     return true;
 }

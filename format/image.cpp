@@ -49,6 +49,7 @@ void drawImageBlended(Image& dst, const Image& src, int x, int y) {
             std::uint32_t a = s[i] >> 24;
             if (a == 255) { d[i] = s[i]; continue; }
             if (a == 0) continue;
+            if (a == kInvertAlpha) { d[i] ^= s[i] & 0xFFFFFFu; continue; }
             std::uint32_t out = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 std::uint32_t sc = (s[i] >> shift) & 0xFF, dc = (d[i] >> shift) & 0xFF;

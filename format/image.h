@@ -8,6 +8,13 @@
 
 namespace rec {
 
+// Cursor pixels that invert the screen (a set AND-mask bit over a colour) show
+// the screen under them XOR their colour, as Windows draws them. They carry
+// this alpha, which the icon decoder keeps free (a decoded alpha of 1 is taken
+// as 2): only drawImageBlended gives it a meaning.
+inline constexpr std::uint32_t kInvertAlpha = 0x01;
+constexpr std::uint32_t invertingPixel(std::uint32_t rgb) { return kInvertAlpha << 24 | (rgb & 0xFFFFFFu); }
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -34,7 +41,8 @@ void drawImage(Image& dst, const Image& src, int x, int y);
 // their values (the player's save-under of a cursor partly off the picture).
 void copyRect(const Image& src, int x, int y, Image& dst);
 
-// Draws src over dst at (x, y), clipped, blending by src's alpha (for cursors).
+// Draws src over dst at (x, y), clipped, blending by src's alpha (for cursors);
+// pixels of kInvertAlpha XOR their colour into dst.
 void drawImageBlended(Image& dst, const Image& src, int x, int y);
 
 }  // namespace rec

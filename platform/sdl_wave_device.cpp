@@ -142,6 +142,8 @@ int SdlWaveDevice::open(const std::string& path) {
         closeFile();
         return kUnreadable;
     }
+    // SDL's own handlers would swallow SIGINT and SIGTERM: the program has its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (info.channels > 8 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {  // 8: SDL2's most
         closeFile();
         return kNoOutput;

@@ -13,21 +13,16 @@ void PlaybackCore::toggleShowTime() {
 
 // Loop and exit at end set each other to the opposite state; only the loop
 // item decides what happens at the end.
-void PlaybackCore::toggleLoop() {
-    menu.loop = !menu.loop;
-    playSettings.loopPlay = menu.loop ? 1 : 0;
-    menu.exitAtEnd = !menu.loop;
-    playSettings.exitAtEnd = menu.loop ? 0 : 1;
+void PlaybackCore::setLoop(bool loop) {
+    menu.loop = loop;
+    menu.exitAtEnd = !loop;
+    playSettings.loopPlay = loop ? 1 : 0;
+    playSettings.exitAtEnd = loop ? 0 : 1;
     view_.transportChanged();
 }
 
-void PlaybackCore::toggleExitAtEnd() {
-    menu.exitAtEnd = !menu.exitAtEnd;
-    playSettings.exitAtEnd = menu.exitAtEnd ? 1 : 0;
-    menu.loop = !menu.exitAtEnd;
-    playSettings.loopPlay = menu.exitAtEnd ? 0 : 1;
-    view_.transportChanged();
-}
+void PlaybackCore::toggleLoop() { setLoop(!menu.loop); }
+void PlaybackCore::toggleExitAtEnd() { setLoop(menu.exitAtEnd); }
 
 void PlaybackCore::restart() {
     // The thumb goes to 0 first, so that the step's readout follows from there.

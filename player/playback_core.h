@@ -202,6 +202,7 @@ private:
     void show(const Rect& changed);
     void damageAll() { damage_ = Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
 
+    void setLoop(bool loop);
     void showMessage(const std::string& text);
     // A record the file cannot hold: say what is wrong and close, never play on
     // from a stream that has lost its place.
@@ -237,6 +238,7 @@ private:
     bool stopAtEnd_ = false;
     bool closing_ = false;
     bool opening_ = false;     // a section is being opened: frame steps wait for it
+    bool windowPlaced_ = false;  // the first opening placed the window
     bool rebuilding_ = false;  // a rebuild is under way: a tick delivered meanwhile does nothing
     bool jumpStep_ = false;    // the track bar's jump is about to run its frame step
     int frameStepDepth_ = 0;   // frame steps on this thread's stack (more than 1 inside a message box)

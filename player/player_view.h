@@ -41,7 +41,7 @@ public:
     // core whether the view is stretched).
     virtual void layoutPicture() {}
     virtual void centreOnDesktop() {}
-    // The window's caption (the task bar's text).
+    // The frame step's window caption: the play time and the recording's title.
     virtual void setTitle(const std::string& title) { (void)title; }
     // Pause, fast play, loop, exit at end or show time changed: menus and buttons
     // follow the core's state.

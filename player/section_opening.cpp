@@ -103,7 +103,13 @@ void PlaybackCore::openSection(int index) {
     imageWidth = streamHeader.frameWidth;
     imageHeight = streamHeader.frameHeight;
     view_.layoutPicture();
-    if (playSettings.usePosition != 1 && playSettings.fullScreen != 1) view_.centreOnDesktop();
+    // The window is placed once, from the first section's settings: the first
+    // opening centres it at the picture's size (it was centred at its designed
+    // size before); later sections and loops leave it where the viewer put it.
+    if (!windowPlaced_) {
+        windowPlaced_ = true;
+        if (playSettings.usePosition != 1 && playSettings.fullScreen != 1) view_.centreOnDesktop();
+    }
 
     paused_ = false;
     fastPlay = false;

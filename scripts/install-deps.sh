@@ -20,6 +20,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)
   xvfb xauth
+  # the install test: the Debian package's dependencies, the desktop entry's
+  # check, the man pages' rendering
+  dpkg-dev desktop-file-utils groff-base
 )
 
 missing=()

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace recplatform {
 namespace {
@@ -11,6 +14,16 @@ MessageHook& hook() {
     return h;
 }
 
+QString& title() {
+    static QString t;
+    return t;
+}
+
+bool boxesToStandardError() {
+    const char* v = std::getenv("RECPLAY_MESSAGE_BOXES");
+    return v && std::strcmp(v, "stderr") == 0;
+}
+
 }  // namespace
 
 void showMessage(const QString& text, QWidget* parent) {
@@ -18,9 +31,18 @@ void showMessage(const QString& text, QWidget* parent) {
         hook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    if (boxesToStandardError()) {
+        std::fprintf(stderr, "message box: %s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, messageTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
+
+void setMessageTitle(const QString& t) { title() = t; }
+
+QString messageTitle() { return title().isEmpty() ? QApplication::applicationName() : title(); }
 
 void setMessageHook(MessageHook h) { hook() = std::move(h); }
 

@@ -12,8 +12,15 @@ namespace recplatform {
 // user-interface thread.
 void showMessage(const QString& text, QWidget* parent = nullptr);
 
+// The boxes' title: the application's title (the recording's window title).
+// Empty: the application's name.
+void setMessageTitle(const QString& title);
+QString messageTitle();
+
 // Tests capture messages instead of showing them: while a hook is set it
 // receives every text and no box opens. An empty hook restores the box.
+// A program run by tests with RECPLAY_MESSAGE_BOXES=stderr writes each text
+// to standard error as "message box: TEXT" instead of opening a box.
 using MessageHook = std::function<void(const QString&)>;
 void setMessageHook(MessageHook hook);
 

@@ -149,6 +149,8 @@ public:
     void sectionEnded() override { ++ends; }
     void applyWindowOptions(const rec::PlaySettings&, const std::string& t) override { windowTitle = t; }
     void setTitle(const std::string& t) override { title = t; }
+    void layoutPicture() override { ++layouts; }
+    void centreOnDesktop() override { ++centred; }
     void transportChanged() override { ++transportChanges; }
     void showPosition(std::int32_t k, const std::string& r) override {
         positions.push_back(k);
@@ -163,7 +165,7 @@ public:
     void sectionCounter(int current, int count) override { counter = std::to_string(current) + "/" + std::to_string(count); }
     void offerControlWindow() override { ++offers; }
 
-    int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0;
+    int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0, layouts = 0, centred = 0;
     player::Rect lastChanged;
     bool lastScaled = false;
     std::vector<std::string> messages;

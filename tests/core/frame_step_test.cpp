@@ -30,6 +30,23 @@ TEST_F(FrameStep, ShowsTheRebuiltPictureWithTheCursorAtEachFrame) {
     EXPECT_TRUE(view.messages.empty()) << view.messages.front();
 }
 
+// An I-beam cursor inverts the screen under it: light over the dark
+// background and dark over the light window, never black over both.
+TEST_F(FrameStep, InvertingCursorPixelsXorTheScreen) {
+    rec::Image beam(8, 8, 0);
+    for (int y = 0; y < 8; ++y) beam.row(y)[1] = beam.row(y)[5] = rec::invertingPixel(0xFFFFFF);
+    rec::testing::Recording r = rec::testing::makeRecording(64, 48, 2);
+    r.cursors[0] = {28, 10, rec::encodeIcon(beam, rec::IconEncoding::Bmp1)};  // columns 29 (light) and 33 (dark)
+    r.cursors[1] = {28, 10, {}};
+    open(rec::testing::singlePlayer(rec::testing::writeSection(r, windowedOptions())));
+    const rec::Image picture = expectedAt(0, false);
+    auto light = [&picture](int x) { return (picture.at(x, 12) >> 8 & 0xFF) > 0x80; };
+    ASSERT_TRUE(light(29) && !light(33));
+    for (int x : {29, 33})
+        for (int y : {10, 17}) EXPECT_EQ(shown().at(x, y), picture.at(x, y) ^ 0xFFFFFFu) << x << "," << y;
+    EXPECT_EQ(shown().at(30, 12), picture.at(30, 12));
+}
+
 TEST_F(FrameStep, ReportsTheReadoutAndTheTitle) {
     rec::SectionOptions o = windowedOptions(333);
     o.settings.setWindowTitle("Demo");

@@ -10,11 +10,12 @@ class Sections : public CoreTest {
 protected:
     // Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide; the
     // second has sound.
-    void openThree(int loop) {
+    void openThree(int loop, int firstUsesPosition = 0) {
         std::vector<rec::SectionWriter> writers;
         for (int i = 0; i < 3; ++i) {
             rec::SectionOptions o = windowedOptions();
             o.settings.loopPlay = loop;
+            if (i == 0) o.settings.usePosition = firstUsesPosition;
             if (i == 1) o.wav = rec::testing::wavBytes(1000);
             writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
         }
@@ -49,6 +50,22 @@ TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {
         // The second section's device was closed before the third opened.
         EXPECT_EQ(audio, (std::vector<std::string>{"open", "play 0", "close"}));
         audio.clear();
+    }
+}
+
+// The window is placed from the first section's settings, once: neither a
+// switch nor the loop back to the first section moves it again.
+TEST_F(Sections, OnlyTheFirstOpeningPlacesTheWindow) {
+    for (int usePosition : {0, 1}) {
+        SCOPED_TRACE(usePosition);
+        openThree(1, usePosition);
+        const int centred = usePosition == 1 ? 0 : 1;
+        EXPECT_EQ(view.centred, centred);
+        for (int section = 0; section < 3; ++section) step(core->totalFrames);
+        ASSERT_EQ(core->currentSection, 0);
+        core->playdjexei(1);
+        EXPECT_EQ(view.centred, centred);
+        EXPECT_EQ(view.layouts, 5);  // every opening still lays the picture out
     }
 }
 

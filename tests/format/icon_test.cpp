@@ -54,9 +54,16 @@ TEST(Icon, FourBitCursorHasTheRecordingsSize) {
 TEST(Icon, ThirtyTwoBitsKeepAlpha) {
     Image shadow = arrow(16);
     shadow.row(15)[15] = 0x80102030;  // half transparent
-    shadow.row(14)[15] = 0x01FFFFFF;  // nearly transparent
+    shadow.row(14)[15] = 0x02FFFFFF;  // nearly transparent
     EXPECT_EQ(decode(encodeIcon(shadow, IconEncoding::Bmp32)), shadow);
     EXPECT_EQ(decode(encodeIcon(shadow, IconEncoding::Png)), shadow);
+    // An alpha of 1 in a file would read as an inverting pixel: it comes out as 2.
+    std::vector<std::uint8_t> faint = encodeIcon(shadow, IconEncoding::Bmp32);
+    faint[22 + 40 + 16 * 4 + 15 * 4 + 3] = 1;  // row 14 is stored second
+    EXPECT_EQ(decode(faint), shadow);
+    Image faintPng = shadow;
+    faintPng.row(14)[15] = 0x01FFFFFF;
+    EXPECT_EQ(decode(encodeIcon(faintPng, IconEncoding::Png)), shadow);
     // The other encodings have a mask only: alpha below 128 is transparent.
     Image masked = shadow;
     masked.row(15)[15] = 0xFF102030;
@@ -65,8 +72,7 @@ TEST(Icon, ThirtyTwoBitsKeepAlpha) {
 }
 
 // A 32-bit image whose alpha bytes are all 0 takes its transparency from the
-// AND mask; a set mask bit over a colour (Windows inverts the screen there) is
-// drawn black.
+// AND mask; a set mask bit over a colour inverts the screen there.
 TEST(Icon, MaskDecidesWithoutAlpha) {
     Image picture(8, 2, kBlack);
     picture.row(0)[0] = kClear;
@@ -76,7 +82,32 @@ TEST(Icon, MaskDecidesWithoutAlpha) {
     for (std::size_t i = 0; i < 16; ++i) file[colours + 4 * i + 3] = 0;  // no alpha at all
     EXPECT_EQ(decode(file), picture);  // the mask bit over black is transparent
     file[mask + 4] |= 0x40;            // top row (stored last), pixel 1: mask over a colour
-    EXPECT_EQ(decode(file).row(0)[1], kBlack);
+    EXPECT_EQ(decode(file).row(0)[1], invertingPixel(0x123456));
+}
+
+// The I-beam: white pixels under a set mask bit invert the screen, so the
+// cursor shows light over dark and dark over light; its black outline stays
+// black and the rest leaves the screen as it is.
+TEST(Icon, InvertingPixelsXorTheScreen) {
+    Image beam(4, 4, kClear);
+    for (int y = 0; y < 4; ++y) beam.row(y)[1] = invertingPixel(0xFFFFFF);
+    beam.row(0)[0] = kBlack;
+    for (IconEncoding e : {IconEncoding::Bmp1, IconEncoding::Bmp4, IconEncoding::Bmp8, IconEncoding::Bmp24}) {
+        SCOPED_TRACE(static_cast<int>(e));
+        const Image decoded = decode(encodeIcon(beam, e));
+        EXPECT_EQ(decoded, beam);
+        for (std::uint32_t screen : {0xFF202020u, 0xFFF0E0D0u}) {
+            Image picture(6, 6, screen);
+            drawImageBlended(picture, decoded, 1, 1);
+            EXPECT_EQ(picture.at(2, 1), screen ^ 0xFFFFFFu);
+            EXPECT_EQ(picture.at(2, 4), screen ^ 0xFFFFFFu);
+            EXPECT_EQ(picture.at(1, 1), kBlack);
+            EXPECT_EQ(picture.at(3, 2), screen);
+            EXPECT_EQ(picture.at(0, 0), screen);
+        }
+    }
+    // With alpha, 32-bit images cannot invert: such pixels are left out.
+    EXPECT_EQ(decode(encodeIcon(beam, IconEncoding::Bmp32)).at(1, 2), kClear);
 }
 
 TEST(Icon, PaletteKeepsTheMostFrequentColours) {

@@ -32,13 +32,16 @@ TEST(DrawImage, ClipsAtEveryEdge) {
     EXPECT_EQ(save.pixels, (std::vector<std::uint32_t>{0xFF123456u, W, 0xFF123456u, 0xFF123456u}));
 }
 
-TEST(DrawImage, BlendsByAlpha) {
-    Image dst(2, 1, 0xFF000000u);
-    Image src(2, 1);
-    src.pixels = {0x00FFFFFFu, 0x80FFFFFFu};
+TEST(DrawImage, BlendsByAlphaAndXorsInvertingPixels) {
+    Image dst(4, 1, 0xFF000000u);
+    dst.pixels[2] = dst.pixels[3] = 0xFF123456u;
+    Image src(4, 1);
+    src.pixels = {0x00FFFFFFu, 0x80FFFFFFu, invertingPixel(0x00FF00u), 0x02FFFFFFu};
     drawImageBlended(dst, src, 0, 0);
     EXPECT_EQ(dst.pixels[0], 0xFF000000u);
     EXPECT_EQ(dst.pixels[1], 0xFF808080u);
+    EXPECT_EQ(dst.pixels[2], 0xFF12CB56u);
+    EXPECT_EQ(dst.pixels[3], 0xFF143657u);  // a faint pixel still blends
 }
 
 }  // namespace

@@ -49,29 +49,83 @@ TEST(RecordingCheck, NamesWhatIsWrong) {
     auto problem = checkRecording(name);
     ASSERT_TRUE(problem.has_value());
     EXPECT_NE(problem->find(name), std::string::npos) << *problem;
-    EXPECT_FALSE(carriesRecording(name));
+    EXPECT_EQ(inspectOwnFile(name).kind, OwnFile::Kind::Plain);
     ::unlink(name);
+}
+
+TEST(CommandLine, ShellCommandQuotesWhatTheShellWouldRead) {
+    EXPECT_EQ(shellCommand({"xvfb-run", "-a", "/usr/bin/recplay", "demo.exe"}), "xvfb-run -a /usr/bin/recplay demo.exe");
+    EXPECT_EQ(shellCommand({"./demo", "playfromto(5,20)"}), "./demo 'playfromto(5,20)'");
+    EXPECT_EQ(shellCommand({"my file", "it's", ""}), "'my file' 'it'\\''s' ''");
 }
 
 }  // namespace
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "recording_fixture.h"
+#include "writer/wav_header.h"
 
 namespace {
 
 // recplay as a user starts it: plain recplay given a player file, and its
 // answers without one.
-QProcess* runRecplay(const QStringList& args) {
+QProcess* runRecplay(const QStringList& args, const QProcessEnvironment& extra = {},
+                     const QString& program = QStringLiteral(RECPLAY_BINARY)) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("RECPLAY_REPORT_FIRST_FRAME", "1");
+    for (const QString& key : extra.keys()) {
+        if (extra.value(key).isEmpty()) env.remove(key);
+        else env.insert(key, extra.value(key));
+    }
     p->setProcessEnvironment(env);
-    p->start(QStringLiteral(RECPLAY_BINARY), args);
+    p->start(program, args);
     return p;
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file in the temporary folder, executable, removed with the object.
+class TempProgram {
+public:
+    explicit TempProgram(const std::vector<std::uint8_t>& bytes) {
+        char name[] = "/tmp/recplay-program-XXXXXX";
+        const int fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::fchmod(fd, 0755);
+        ::close(fd);
+        path = name;
+    }
+    ~TempProgram() { ::unlink(path.c_str()); }
+    std::string path;
+};
+
+// recplay with a recording appended, as `rectool bundle` makes it.
+std::vector<std::uint8_t> bundled(const rec::SectionWriter& section) {
+    std::vector<std::uint8_t> program = readAll(RECPLAY_BINARY);
+    const std::vector<std::uint8_t> tail = section.finish(static_cast<std::int32_t>(program.size()));
+    program.insert(program.end(), tail.begin(), tail.end());
+    return program;
+}
+
+std::vector<std::uint8_t> withKeyFrameListLength(std::vector<std::uint8_t> file, std::int32_t length) {
+    std::memcpy(file.data() + file.size() - 228, &length, 4);  // L1, before the play settings
+    return file;
 }
 
 TEST(Recplay, PlaysThePlayerFileItIsGivenAndEndsByItself) {
@@ -100,6 +154,164 @@ TEST(Recplay, AnswersWithoutARecording) {
     ASSERT_TRUE(none->waitForFinished(10000));
     EXPECT_EQ(none->exitCode(), 1);
     EXPECT_TRUE(none->readAllStandardError().startsWith("usage: recplay FILE"));
+}
+
+// The program's own file: plain recplay carries nothing; a bundle carries a
+// recording, readable or not.
+TEST(OwnFile, TellsPlainRecplayFromAGoodAndADamagedBundle) {
+    EXPECT_EQ(inspectOwnFile(RECPLAY_BINARY).kind, OwnFile::Kind::Plain);
+    const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
+    EXPECT_EQ(inspectOwnFile(TempProgram(good).path).kind, OwnFile::Kind::Recording);
+    const OwnFile damaged = inspectOwnFile(TempProgram(withKeyFrameListLength(good, 0x7FFFFFF0)).path);
+    EXPECT_EQ(damaged.kind, OwnFile::Kind::Damaged);
+    EXPECT_NE(damaged.problem.find("key-frame list"), std::string::npos) << damaged.problem;
+    // Even a few bytes after the program were meant to be played.
+    std::vector<std::uint8_t> stub = readAll(RECPLAY_BINARY);
+    stub.insert(stub.end(), {'r', 'e', 'c'});
+    EXPECT_EQ(inspectOwnFile(TempProgram(stub).path).kind, OwnFile::Kind::Damaged);
+}
+
+TEST(Recplay, ASelfPlayingProgramWithADamagedRecordingSaysSo) {
+    const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
+    const TempProgram program(withKeyFrameListLength(good, 0x7FFFFFF0));
+    QProcessEnvironment boxes;
+    boxes.insert("RECPLAY_MESSAGE_BOXES", "stderr");
+    for (const QStringList& args : {QStringList{}, QStringList{"playfromto(1,2)"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        std::unique_ptr<QProcess> p(runRecplay(args, boxes, QString::fromStdString(program.path)));
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 2);
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        EXPECT_TRUE(err.startsWith("recplay: this program's own recording is damaged")) << err.toStdString();
+        EXPECT_TRUE(err.contains(QRegularExpression("\\nmessage box: This program's own recording is damaged[^\\n]*"
+                                                    "\\n.*key-frame list")))
+            << err.toStdString();
+    }
+}
+
+// Without a display the hint is the whole command, ready to paste.
+TEST(Recplay, WithoutADisplayPrintsTheCommandToRunUnderXvfb) {
+    QProcessEnvironment noDisplay;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay.insert(name, "");
+    std::unique_ptr<QProcess> p(runRecplay({"/tmp/my recording.exe", "playfromto(5,20)"}, noDisplay));
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral("xvfb-run -a %1 '/tmp/my recording.exe' 'playfromto(5,20)'\n")
+                                 .arg(RECPLAY_BINARY)))
+        << err.toStdString();
+}
+
+// The examples of --help and of the README's "Playing" section run as typed.
+TEST(Recplay, ExamplesParseInTheShell) {
+    std::unique_ptr<QProcess> help(runRecplay({"--help"}));
+    ASSERT_TRUE(help->waitForFinished(10000));
+    QStringList examples;
+    for (const QString& line : QString::fromUtf8(help->readAllStandardOutput()).split('\n'))
+        if (line.startsWith("  recplay ") || line.startsWith("  ./")) examples << line.trimmed();
+    EXPECT_GE(examples.size(), 2);
+    std::ifstream readme(RECPLAY_README);
+    std::string line;
+    bool playing = false, block = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) playing = line == "## Playing";
+        else if (playing && line.rfind("```", 0) == 0) block = !block;
+        else if (playing && block) examples << QString::fromStdString(line);
+    }
+    EXPECT_GE(examples.size(), 4);
+    for (const QString& example : examples) {
+        QProcess bash;
+        bash.start("bash", {"-n", "-c", example});
+        ASSERT_TRUE(bash.waitForFinished(10000));
+        EXPECT_EQ(bash.exitCode(), 0) << example.toStdString() << ": " << bash.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(examples.join('\n').contains("'playfromto(5,20)'"));
+}
+
+// A signal closes the player as its exit command does, its temporary track's
+// folder included, and the program then ends by that signal.
+TEST(Recplay, SignalsCloseThePlayerCleanlyAndEndItByThatSignal) {
+    rec::SectionOptions o;
+    o.frameInterval = 100;
+    o.settings.loopPlay = 1;
+    o.wav = rec::pcmWavHeader(8000, 1, 16, 2 * 8000);  // a second of silence
+    o.wav.resize(o.wav.size() + 2 * 8000);
+    const auto file = rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
+    const TempProgram recording(file);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The per-user folder is not a folder: the track goes to a private one
+        // that only a clean end removes.
+        char dir[] = "/tmp/recplay-signal-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        const std::string blocker = std::string(dir) + "/recplay-" + std::to_string(::getuid());
+        std::ofstream(blocker).put('x');
+        auto folders = [&dir, &blocker] {
+            int n = 0;
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                n += e.is_directory() && e.path().string().rfind(blocker + "-", 0) == 0;
+            return n;
+        };
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const char* v : {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "RECPLAY_REPORT_FIRST_FRAME=1"})
+            env.emplace_back(v);
+        env.push_back(std::string("TMPDIR=") + dir);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        std::string binary = RECPLAY_BINARY, path = recording.path;
+        char* argv[] = {binary.data(), path.data(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(err[1]);
+        int status = 0;
+        pid_t done = 0;
+        struct Reaper {  // no player outlives a failed check
+            pid_t& pid;
+            pid_t& done;
+            int& status;
+            ~Reaper() {
+                if (done != 0) return;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+        } reaper{pid, done, status};
+
+        // Playing, with the sound device open: the first frame is on the screen.
+        std::string output;
+        for (int waited = 0; output.find("first frame") == std::string::npos && waited < 200; ++waited) {
+            pollfd pfd{err[0], POLLIN, 0};
+            if (::poll(&pfd, 1, 100) == 1) {
+                char buffer[256];
+                const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+                if (n <= 0) break;
+                output.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        ASSERT_NE(output.find("first frame"), std::string::npos) << output;
+        EXPECT_EQ(folders(), 1) << "the track's private folder";
+
+        ::kill(pid, signal);
+        for (int waited = 0; done == 0 && waited < 200; ++waited) {
+            done = ::waitpid(pid, &status, WNOHANG);
+            if (done == 0) ::usleep(50000);
+        }
+        ::close(err[0]);
+        ASSERT_NE(done, 0) << "the player did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(folders(), 0) << "the track's folder was left behind";
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // and buttons that show the core's transport and options, the control window's
 // own item, the keyboard. The commands' rules are the core's
 // (tests/core/commands_test.cpp).
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QMenu>
 #include <QToolButton>
+#include <functional>
+#include <tuple>
 
 #include "player_fixture.h"
 
@@ -31,6 +35,11 @@ protected:
     static constexpr State kPlaying{false, false, true, true, false, false, true, true};
     static constexpr State kPaused{true, false, true, false, true, false, true, false};
     static constexpr State kFast{false, true, false, true, false, true, false, true};
+
+    void press(int key, bool autoRepeat = false) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(player.get(), &e);
+    }
 };
 
 TEST_F(Commands, PopupMenuHoldsTheItemsInTheirOrder) {
@@ -144,14 +153,77 @@ TEST_F(Commands, ControlWindowItemShowsAndHidesIt) {
     EXPECT_FALSE(player->N11->isChecked());
 }
 
-TEST_F(Commands, EscClosesAndOtherKeysDoNothing) {
-    open(singlePlayer(32, 24, 6, windowedOptions()));
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QCoreApplication::sendEvent(player.get(), &space);
+// Keys beside Esc do what their command does, on the same player.
+TEST_F(Commands, KeysAreShortcutsForTheirCommands) {
+    struct Case {
+        const char* name;
+        int key;
+        std::function<void(TPlayForm&, TControlForm&)> command;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, [](TPlayForm& p, TControlForm&) { p.N6Click(); }},
+        {"F", Qt::Key_F, [](TPlayForm& p, TControlForm&) { p.N1Click(); }},
+        {"F11", Qt::Key_F11, [](TPlayForm& p, TControlForm&) { p.N1Click(); }},
+        {"Home", Qt::Key_Home, [](TPlayForm& p, TControlForm&) { p.N4Click(); }},
+        {"Left", Qt::Key_Left, [](TPlayForm&, TControlForm& c) { c.SpeedButton5Click(); }},
+        {"Right", Qt::Key_Right, [](TPlayForm&, TControlForm& c) { c.SpeedButton6Click(); }},
+    };
+    const Blob file = singlePlayer(32, 24, 20, windowedOptions());
+    auto state = [this] {
+        const player::PlaybackCore& c = player->core();
+        return std::tuple(c.paused(), c.menu.fullScreen, c.nextFrame, shown());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(file);
+        step(5);
+        const auto before = state();
+        c.command(*player, *control);
+        const auto byCommand = state();
+        ASSERT_NE(byCommand, before);
+        open(file);
+        step(5);
+        press(c.key);
+        EXPECT_EQ(state(), byCommand);
+        EXPECT_FALSE(player->isClosing());
+    }
+}
+
+TEST_F(Commands, EscClosesOtherKeysDoNothingAndAHeldKeyTogglesOnce) {
+    open(singlePlayer(32, 24, 20, windowedOptions()));
+    step(5);
+    press(Qt::Key_A);
+    press(Qt::Key_Up);
+    EXPECT_FALSE(player->core().paused());
+    EXPECT_EQ(player->core().nextFrame, 6);
+    press(Qt::Key_Space);
+    press(Qt::Key_Space, true);  // held down
+    EXPECT_TRUE(player->core().paused());
+    press(Qt::Key_Right);
+    press(Qt::Key_Right, true);
+    EXPECT_EQ(player->core().nextFrame, 8);
     EXPECT_FALSE(player->isClosing());
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(player.get(), &esc);
+    press(Qt::Key_Escape);
     EXPECT_TRUE(player->isClosing());
+}
+
+// Qt delivers a double click as press, release, double click, release; the
+// picture sees one click in it.
+TEST_F(Commands, DoubleClickOnThePicturePausesOnce) {
+    open(singlePlayer(32, 24, 20, windowedOptions()));
+    auto mouse = [this](QEvent::Type type) {
+        const QPointF at(5, 5);
+        QMouseEvent e(type, at, player->Image1->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(player->Image1, &e);
+    };
+    for (bool paused : {true, false}) {
+        mouse(QEvent::MouseButtonPress);
+        mouse(QEvent::MouseButtonRelease);
+        mouse(QEvent::MouseButtonDblClick);
+        mouse(QEvent::MouseButtonRelease);
+        EXPECT_EQ(player->core().paused(), paused);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // What the windows show of a frame step: the control window's readout, the
 // title, and the overlays as the window's drawer writes them. The step's rules
 // are the core's (tests/core/frame_step_test.cpp).
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
+#include <QWindow>
 
 #include "player_fixture.h"
 
@@ -11,13 +14,27 @@ using namespace player_testing;
 
 class FrameStep : public PlayerTest {};
 
-TEST_F(FrameStep, ControlWindowAndTitleShowTheReadout) {
+// The play time goes to the control window; the window's title, which the
+// task bar shows, and the message boxes' title stay the recording's title.
+TEST_F(FrameStep, ControlWindowShowsTheReadoutAndTheTitleStaysTheRecordings) {
     rec::SectionOptions o = windowedOptions(333);
     o.settings.setWindowTitle("Demo");
     open(singlePlayer(64, 48, 12, o));
     step(10);  // shows frame 10
     EXPECT_EQ(control->Label1->text(), QStringLiteral("帧: 11/12 时间: 0:3/0:3"));
-    EXPECT_EQ(player->windowTitle(), QStringLiteral("0:3/0:3 Demo"));
+    EXPECT_EQ(player->windowTitle(), QStringLiteral("Demo"));
+    ASSERT_NE(player->windowHandle(), nullptr);
+    EXPECT_EQ(player->windowHandle()->title(), QStringLiteral("Demo"));
+    recplatform::setMessageHook({});
+    QString boxTitle;
+    QTimer::singleShot(0, [&boxTitle] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxTitle = box->windowTitle();
+            box->close();
+        }
+    });
+    recplatform::showMessage(QStringLiteral("failed2"), player.get());
+    EXPECT_EQ(boxTitle, QStringLiteral("Demo"));
 }
 
 TEST_F(FrameStep, TheWindowsDrawerWritesCaptionReadoutAndRings) {

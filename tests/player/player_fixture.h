@@ -63,12 +63,14 @@ protected:
         control.reset();
         player.reset();
         recplatform::setMessageHook({});
+        recplatform::setMessageTitle({});
         recplatform::setTimerFaults({});
         if (!path_.empty()) ::unlink(path_.c_str());
     }
 
     // Opens `file` in a shown player window. `clock`: start the real timers.
     void open(const Blob& file, const std::string& commandLine = {}, bool clock = false) {
+        if (!path_.empty()) ::unlink(path_.c_str());  // the file of an earlier opening in the same test
         char name[] = "/tmp/recplay-player-test-XXXXXX";
         int fd = ::mkstemp(name);
         ASSERT_GE(fd, 0);

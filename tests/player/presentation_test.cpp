@@ -109,6 +109,32 @@ TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSiz
     EXPECT_EQ(player->core().skipCounter, 0);
 }
 
+// A picture larger than the screen: the window stays within the screen's
+// available area, at the opening and when leaving full screen, so auto scale
+// shrinks the picture into it.
+TEST_F(Presentation, AWindowLargerThanTheScreenIsKeptWithinIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int autoScale : {1, 0}) {
+        SCOPED_TRACE(autoScale);
+        rec::SectionOptions o = windowedOptions();
+        o.settings.autoScale = autoScale;
+        open(singlePlayer(area.width() + 200, area.height() + 100, 3, o));
+        for (const char* when : {"opening", "after full screen"}) {
+            SCOPED_TRACE(when);
+            const QRect frame = player->frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_EQ(player->core().scaledView, autoScale == 1);
+            EXPECT_EQ(player->Image1->geometry(), QRect(QPoint(0, 0), player->size()));
+            step();
+            EXPECT_EQ(player->Image1->shown().width, player->width());
+            player->N1Click();
+            ASSERT_TRUE(player->windowState() & Qt::WindowFullScreen);
+            player->N1Click();
+        }
+    }
+}
+
 TEST_F(Presentation, ResizeBeforeTheFirstShowingChangesNothing) {
     open(singlePlayer(120, 80, 3, windowedOptions()));
     player->firstShow = true;
