@@ -24,8 +24,10 @@ void PictureBox::setBitmapSize(int width, int height) {
     const QSize size(std::max(width, 0), std::max(height, 0));
     if (size == size_) return;
     size_ = size;
-    if (!screen_) {
+    if (!screen_ && !stretched_.empty()) {
         // Like a bitmap given a new size: what fits is kept, the rest is white.
+        // (Nothing is made before the first picture: a fresh full-size picture
+        // costs start-up time.)
         rec::Image resized(size.width(), size.height(), 0xFFFFFFFFu);
         rec::drawImage(resized, stretched_, 0, 0);
         stretched_ = std::move(resized);
