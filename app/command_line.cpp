@@ -5,7 +5,8 @@
 #include <cstring>
 
 const char* const kUsage =
-    "usage: recplay FILE ['playfromto(FIRST,END)']  (plays the recording appended to a player file)";
+    "usage: recplay FILE ['playfromto(FIRST,END)'] | recplay --open  "
+    "(plays the recording appended to a player file; --open asks for the file)";
 
 const char* const kHelp =
     "Plays a self-playing screen recording in a window: the picture, the cursor,\n"
@@ -13,8 +14,14 @@ const char* const kHelp =
     "window. 'playfromto(FIRST,END)' plays frames FIRST to END (from 0) of a\n"
     "single-section recording; the shell needs the quotes.\n"
     "\n"
+    "--open, or starting recplay without a file from the desktop's menu (not\n"
+    "from a terminal), asks for the player file with the open dialog; cancelling\n"
+    "it ends recplay with status 0. A player file dropped onto the window plays\n"
+    "in place of the current recording.\n"
+    "\n"
     "  recplay demo.exe\n"
     "  recplay demo.exe 'playfromto(5,20)'\n"
+    "  recplay --open\n"
     "  ./demo 'playfromto(5,20)'              # a self-playing program\n"
     "\n"
     "Mouse and keys:\n"
@@ -24,7 +31,8 @@ const char* const kHelp =
     "  Space                  pause / resume\n"
     "  F, F11                 full screen on / off\n"
     "  Left, Right            one frame back / forward (pauses first)\n"
-    "  Home                   restart\n";
+    "  Home                   restart\n"
+    "  drop a player file     play it instead\n";
 
 namespace {
 
@@ -58,7 +66,7 @@ std::string shellCommand(const std::vector<std::string>& words) {
     return out;
 }
 
-Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile) {
+Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile, bool fromTerminal) {
     Invocation inv;
     if (!ownFile.empty()) {
         inv.action = Invocation::Action::Play;
@@ -66,9 +74,16 @@ Invocation parseInvocation(const std::vector<std::string>& args, const std::stri
         inv.commandLine = join(args, 0);
         return inv;
     }
-    if (args.empty()) return inv;
+    if (args.empty()) {
+        if (!fromTerminal) inv.action = Invocation::Action::Open;
+        return inv;
+    }
     if (args[0] == "--help" || args[0] == "-h") inv.action = Invocation::Action::Help;
     else if (args[0] == "--version") inv.action = Invocation::Action::Version;
+    else if (args[0] == "--open") {
+        inv.action = Invocation::Action::Open;
+        inv.commandLine = join(args, 1);
+    }
     else if (!args[0].empty() && args[0][0] == '-') inv.action = Invocation::Action::Usage;
     else {
         inv.action = Invocation::Action::Play;

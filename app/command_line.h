@@ -5,7 +5,13 @@
 #include <vector>
 
 struct Invocation {
-    enum class Action { Play, Help, Version, Usage } action = Action::Usage;
+    enum class Action {
+        Play,
+        Open,  // ask for the player file with the open dialog, then play it
+        Help,
+        Version,
+        Usage,
+    } action = Action::Usage;
     std::string playerPath;   // the player file to play
     std::string commandLine;  // the rest of the command line: the player's own option text
 };
@@ -13,8 +19,10 @@ struct Invocation {
 // `ownFile` is the path of the running program when it carries a recording of
 // its own, else empty. A self-playing program takes its whole command line as
 // the option text; plain recplay plays the file named by its first argument
-// and takes the rest.
-Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile);
+// and takes the rest. Without a file it asks for one with --open, or when it
+// was not started from a terminal (`fromTerminal` false: from the desktop's
+// menu), where a usage line would reach nobody.
+Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile, bool fromTerminal);
 
 // A command as a shell takes it: each word quoted where the shell would read it
 // otherwise (the play-range option's parentheses, blanks in a path).

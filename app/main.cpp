@@ -1,17 +1,22 @@
 // recplay: plays the recording appended to its own file (a self-playing
 // program made with `rectool bundle`), or the one appended to the player file
-// named on its command line.
+// named on its command line or chosen in the open dialog.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "app/closing_signals.h"
 #include "app/command_line.h"
-#include "app/play_form.h"
+#include "app/own_texts.h"
+#include "app/player_session.h"
 #include "app/recording_check.h"
-#include "control/control_form.h"
 #include "message_box.h"
+#include "open_dialog.h"
 
 namespace {
 
@@ -29,6 +34,32 @@ bool haveDisplay() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// A terminal to print a usage line on: standard input is one, and the desktop
+// did not start this very process (its launcher may pass on the terminal the
+// session was started from; GLib names the process it launched).
+bool startedFromTerminal() {
+    if (!::isatty(STDIN_FILENO)) return false;
+    const char* launched = std::getenv("GIO_LAUNCHED_DESKTOP_FILE_PID");
+    return !launched || std::atol(launched) != static_cast<long>(::getpid());
+}
+
+// Our own texts in the desktop's language (the system's texts have no entry
+// and stay as they are), and Qt's own for its dialogs where installed.
+class Translations {
+public:
+    explicit Translations(QCoreApplication& app) {
+        const QLocale locale = QLocale::system();
+        if (ours_.load(locale, QStringLiteral("recplay"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+            app.installTranslator(&ours_);
+        if (qt_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app.installTranslator(&qt_);
+    }
+
+private:
+    QTranslator ours_, qt_;
+};
+
 // A self-playing program whose recording does not read: it says so, with what
 // is wrong, also to a user who started it from a file manager.
 int reportDamagedRecording(int argc, char** argv, const std::string& problem) {
@@ -36,8 +67,8 @@ int reportDamagedRecording(int argc, char** argv, const std::string& problem) {
                  problem.c_str());
     if (haveDisplay()) {
         QApplication app(argc, argv);
-        recplatform::showMessage(QStringLiteral("This program's own recording is damaged and cannot be played:\n%1")
-                                     .arg(QString::fromStdString(problem)));
+        Translations translations(app);
+        recplatform::showMessage(own_texts::damagedOwnRecording(problem));
     }
     return 2;
 }
@@ -49,7 +80,8 @@ int main(int argc, char** argv) {
     const std::string self = ownPath();
     const OwnFile own = self.empty() ? OwnFile{} : inspectOwnFile(self);
     if (own.kind == OwnFile::Kind::Damaged) return reportDamagedRecording(argc, argv, own.problem);
-    const Invocation inv = parseInvocation(args, own.kind == OwnFile::Kind::Recording ? self : std::string());
+    const Invocation inv =
+        parseInvocation(args, own.kind == OwnFile::Kind::Recording ? self : std::string(), startedFromTerminal());
     switch (inv.action) {
     case Invocation::Action::Help:
         std::printf("%s\n\n%s", kUsage, kHelp);
@@ -60,6 +92,13 @@ int main(int argc, char** argv) {
     case Invocation::Action::Usage:
         std::fprintf(stderr, "%s\n", kUsage);
         return 1;
+    case Invocation::Action::Open:
+        // No dialog can be shown: what recplay takes instead.
+        if (!haveDisplay()) {
+            std::fprintf(stderr, "%s\n", kUsage);
+            return 1;
+        }
+        break;
     case Invocation::Action::Play:
         break;
     }
@@ -72,10 +111,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    Translations translations(app);
+    QString path = QString::fromStdString(inv.playerPath);
+    if (inv.action == Invocation::Action::Open) {
+        path = recplatform::askFileToOpen(own_texts::openDialogTitle(), own_texts::openDialogFilter());
+        if (path.isEmpty()) return 0;
+    }
     // The program's own recording was checked already when it was found.
-    if (auto problem = inv.playerPath == self ? std::nullopt : checkRecording(inv.playerPath)) {
+    if (auto problem = path.toStdString() == self ? std::nullopt : checkRecording(path.toStdString())) {
         std::fprintf(stderr, "recplay: %s\n", problem->c_str());
-        recplatform::showMessage(QString::fromStdString(*problem));
+        recplatform::showMessage(own_texts::notARecording(*problem));
         return 2;
     }
     // Before the sound device opens; a signal closes the window as its exit
@@ -83,24 +128,21 @@ int main(int argc, char** argv) {
     ClosingSignals closingSignals;
     int status = 0;
     {
-        TPlayForm::Options options;
+        PlayerOptions options;
         options.commandLine = inv.commandLine;
         options.reportFirstFrame = std::getenv("RECPLAY_REPORT_FIRST_FRAME") != nullptr;
-        TPlayForm player(QString::fromStdString(inv.playerPath), options);
-        TControlForm control(player.core());
-        player.attachControlForm(&control);
-        closingSignals.watch([&player] {
+        PlayerSession session(std::move(options));
+        session.open(path);
+        closingSignals.watch([&session] {
             // No message box waits for a user any more: an open one is closed,
             // and what closing still has to say goes to standard error.
             recplatform::setMessageHook([](const QString& text) {
                 std::fprintf(stderr, "recplay: %s\n", text.toUtf8().constData());
             });
             for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
-            player.close();
+            session.close();
         });
-        player.show();
-        // A window closed while it opened has no loop to leave.
-        if (!player.isClosing()) status = app.exec();
+        status = session.exec();
         closingSignals.watch({});
     }
     // The window and its playback objects (the temporary track) are gone.

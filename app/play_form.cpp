@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <chrono>
 #include <cstdio>
 
 #include "app/jd_form.h"
+#include "app/own_texts.h"
+#include "app/recording_check.h"
 #include "control/control_form.h"
 #include "message_box.h"
 #include "temp_track.h"
@@ -54,6 +57,7 @@ TPlayForm::TPlayForm(QString path, Options options) : options_(std::move(options
     setFocusPolicy(Qt::StrongFocus);
     setPalette(QPalette(Qt::white));
     setBorderAndState(false, true);  // as designed: no border, maximized
+    setAcceptDrops(static_cast<bool>(options_.playDropped));
     exePath = std::move(path);
     FormCreate();
 }
@@ -168,6 +172,44 @@ void TPlayForm::keyPressEvent(QKeyEvent* event) {
 void TPlayForm::contextMenuEvent(QContextMenuEvent* event) {
     // A section whose author disallowed the popup menu took it off the window.
     if (popupMenuAttached) PopupMenu1->popup(event->globalPos());
+}
+
+namespace {
+
+// The first local file among the dropped URLs.
+QString droppedFile(const QMimeData* data) {
+    if (!data) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
+void TPlayForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (options_.playDropped && !isClosing() && !droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TPlayForm::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (!options_.playDropped || path.isEmpty()) return;
+    event->acceptProposedAction();
+    // Once the drop has returned: a message box here would hold up the program
+    // the file came from.
+    QMetaObject::invokeMethod(this, [this, path] { playDroppedFile(path); }, Qt::QueuedConnection);
+}
+
+void TPlayForm::playDroppedFile(const QString& path) {
+    if (isClosing()) return;
+    // The command line's check: a file that is not a recording is said and
+    // the current one plays on.
+    if (auto problem = checkRecording(path.toStdString())) {
+        std::fprintf(stderr, "recplay: %s\n", problem->c_str());
+        recplatform::showMessage(own_texts::notARecording(*problem), this);
+        return;
+    }
+    options_.playDropped(path);
 }
 
 void TPlayForm::FormClose() {

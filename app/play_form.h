@@ -27,6 +27,9 @@ struct PlayerOptions {
     // Write "first frame <unix time in µs>" to standard error once the first
     // frame has been painted (start-up measurements and end-to-end tests).
     bool reportFirstFrame = false;
+    // Called with a player file dropped onto the window once it has passed the
+    // recording check; empty: the window takes no drops.
+    std::function<void(const QString& path)> playDropped;
 };
 
 class TPlayForm : public QWidget, public Ui::TPlayForm, public player::PlayerView {
@@ -101,8 +104,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void playDroppedFile(const QString& path);
     void buildPopupMenu();
     void buildSectionMenus();
     void bindMenuItem(QAction* item, void (TPlayForm::*handler)());

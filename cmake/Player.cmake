@@ -1,7 +1,7 @@
 # The player's windows: views and controllers of the playback core, on Qt
 # Widgets. app/ holds the player window (and the progress window), control/ the
 # control window, forms/ their designed layouts.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools)
 set(PLAYER_SOURCES)
 foreach(dir app control)
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -19,3 +19,13 @@ add_executable(recplay ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_compile_definitions(recplay PRIVATE RECPLAY_VERSION="${PROJECT_VERSION}")
 target_link_libraries(recplay PRIVATE recplayer)
 set_target_properties(recplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+
+# Our own texts in the desktop's language: translations/*.ts compiled into .qm
+# files embedded at :/i18n, so the installed program needs no other file. The
+# texts are all in app/own_texts.cpp; `--target update_translations` brings
+# the .ts files up to date with it.
+qt_add_translations(recplay
+  TS_FILES ${CMAKE_SOURCE_DIR}/translations/recplay_zh_CN.ts
+  SOURCES ${CMAKE_SOURCE_DIR}/app/own_texts.cpp
+  LUPDATE_OPTIONS -locations none
+  RESOURCE_PREFIX /i18n)

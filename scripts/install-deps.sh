@@ -14,6 +14,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # the player: windows, sound output, reading WAV files
   qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
+  # the translations: lupdate and lrelease, CMake's Qt6::LinguistTools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   # a Song (Ming) style CJK font for the texts drawn in 宋体
   fonts-arphic-uming
   # tests and benchmarks

@@ -18,6 +18,7 @@ TEST(CommandLine, PlainPlayerAndSelfPlayingProgram) {
         std::string own;
         Action action;
         std::string path, commandLine;
+        bool terminal = true;  // started from a terminal
     };
     const Case cases[] = {
         {{}, "", Action::Usage, "", ""},
@@ -29,9 +30,16 @@ TEST(CommandLine, PlainPlayerAndSelfPlayingProgram) {
         // A program with its own recording takes every argument as its option text.
         {{"playfromto(5,", "20)"}, "/bin/demo", Action::Play, "/bin/demo", "playfromto(5, 20)"},
         {{"--help"}, "/bin/demo", Action::Play, "/bin/demo", "--help"},
+        // Without a file: the usage line on a terminal, else the open dialog.
+        {{}, "", Action::Open, "", "", false},
+        {{"--open"}, "", Action::Open, "", ""},
+        {{"--open", "playfromto(5,20)"}, "", Action::Open, "", "playfromto(5,20)"},
+        {{"demo.exe"}, "", Action::Play, "demo.exe", "", false},
+        {{}, "/bin/demo", Action::Play, "/bin/demo", "", false},
+        {{"--open"}, "/bin/demo", Action::Play, "/bin/demo", "--open"},
     };
     for (const Case& c : cases) {
-        Invocation inv = parseInvocation(c.args, c.own);
+        Invocation inv = parseInvocation(c.args, c.own, c.terminal);
         EXPECT_EQ(inv.action, c.action);
         EXPECT_EQ(inv.playerPath, c.path);
         EXPECT_EQ(inv.commandLine, c.commandLine);
@@ -68,23 +76,32 @@ TEST(CommandLine, ShellCommandQuotesWhatTheShellWouldRead) {
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "recording_fixture.h"
+#include "app/own_texts.h"
+#include "player_fixture.h"
 #include "writer/wav_header.h"
 
 namespace {
 
+using player_testing::TempFile;
+
 // recplay as a user starts it: plain recplay given a player file, and its
-// answers without one.
+// answers without one; in English unless `extra` names a language. Its
+// standard input is `terminal` (a terminal's descriptor), else not a terminal.
 QProcess* runRecplay(const QStringList& args, const QProcessEnvironment& extra = {},
-                     const QString& program = QStringLiteral(RECPLAY_BINARY)) {
+                     const QString& program = QStringLiteral(RECPLAY_BINARY), int terminal = -1) {
     auto* p = new QProcess;
+    if (terminal >= 0) p->setChildProcessModifier([terminal] { ::dup2(terminal, STDIN_FILENO); });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("RECPLAY_REPORT_FIRST_FRAME", "1");
+    env.insert("LANG", "C.UTF-8");
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "RECPLAY_OPEN_DIALOG", "RECPLAY_MESSAGE_BOXES"})
+        env.remove(name);
     for (const QString& key : extra.keys()) {
         if (extra.value(key).isEmpty()) env.remove(key);
         else env.insert(key, extra.value(key));
@@ -98,22 +115,6 @@ std::vector<std::uint8_t> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A file in the temporary folder, executable, removed with the object.
-class TempProgram {
-public:
-    explicit TempProgram(const std::vector<std::uint8_t>& bytes) {
-        char name[] = "/tmp/recplay-program-XXXXXX";
-        const int fd = ::mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::fchmod(fd, 0755);
-        ::close(fd);
-        path = name;
-    }
-    ~TempProgram() { ::unlink(path.c_str()); }
-    std::string path;
-};
 
 // recplay with a recording appended, as `rectool bundle` makes it.
 std::vector<std::uint8_t> bundled(const rec::SectionWriter& section) {
@@ -150,10 +151,106 @@ TEST(Recplay, AnswersWithoutARecording) {
     ASSERT_TRUE(version->waitForFinished(10000));
     EXPECT_EQ(version->exitCode(), 0);
     EXPECT_TRUE(version->readAllStandardOutput().startsWith("recplay "));
-    std::unique_ptr<QProcess> none(runRecplay({}));
+    // Typed in a terminal without a file: the usage line, which names --open.
+    int master = -1, terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    std::unique_ptr<QProcess> none(runRecplay({}, {}, QStringLiteral(RECPLAY_BINARY), terminal));
     ASSERT_TRUE(none->waitForFinished(10000));
+    ::close(terminal);
+    ::close(master);
     EXPECT_EQ(none->exitCode(), 1);
-    EXPECT_TRUE(none->readAllStandardError().startsWith("usage: recplay FILE"));
+    const QString usage = QString::fromUtf8(none->readAllStandardError());
+    EXPECT_TRUE(usage.startsWith("usage: recplay FILE")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("recplay --open")) << usage.toStdString();
+}
+
+// Without a file and without a terminal (from the desktop's menu), or with
+// --open, recplay asks for the file; cancelling ends it quietly.
+TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
+    rec::SectionOptions o;
+    o.frameInterval = 20;
+    o.settings.loopPlay = 0;
+    const TempFile recording(
+        rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o)));
+    const TempFile script(std::vector<std::uint8_t>(80, '#'));
+    const QString dialog = QStringLiteral("open dialog: Open a player file | Player files (*.exe *.EXE);;All files (*)\n");
+    struct Case {
+        QStringList args;
+        std::string answer;
+        int status;
+        QString said;  // on standard error besides the dialog's line
+    };
+    const Case cases[] = {
+        {{}, "cancel", 0, {}},
+        {{"--open"}, "cancel", 0, {}},
+        {{}, recording.path, 0, QStringLiteral("first frame")},
+        {{"--open", "playfromto(2,4)"}, recording.path, 0, QStringLiteral("first frame")},
+        {{"--open"}, script.path,
+         2, QStringLiteral("message box: ") + own_texts::notARecording(*checkRecording(script.path))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " answered " + c.answer);
+        QProcessEnvironment env;
+        env.insert("RECPLAY_OPEN_DIALOG", QString::fromStdString(c.answer));
+        env.insert("RECPLAY_MESSAGE_BOXES", "stderr");
+        std::unique_ptr<QProcess> p(runRecplay(c.args, env));
+        ASSERT_TRUE(p->waitForFinished(20000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), c.status);
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        EXPECT_EQ(err.count(dialog), 1) << err.toStdString();
+        if (c.said.isEmpty()) {
+            for (const char* other : {"recplay:", "message box:", "first frame", "usage:"})
+                EXPECT_FALSE(err.contains(other)) << err.toStdString();
+        } else {
+            EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+        }
+    }
+}
+
+// Our own texts in the desktop's language, the library's line inside them in
+// English; LC_ALL before LC_MESSAGES before LANG.
+TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
+    const TempFile script(std::vector<std::uint8_t>(80, '#'));
+    const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
+    const TempFile damaged(withKeyFrameListLength(good, 0x7FFFFFF0));
+    const QString file = QString::fromStdString(script.path);
+    auto box = [](const char* ours, const std::string& problem) {
+        return "message box: " + QString::fromUtf8(ours) + QString::fromStdString(problem) + "\n";
+    };
+    const QString english = box("This file is not a recording that can be played:\n", *checkRecording(script.path));
+    const QString chinese = box("此文件不是可以播放的录像：\n", *checkRecording(script.path));
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> env;
+        QStringList args;
+        QString said;
+        std::string program = RECPLAY_BINARY;
+    };
+    const Case cases[] = {
+        {{{"LANG", "zh_CN.UTF-8"}}, {file}, chinese},
+        {{{"LANG", "C"}}, {file}, english},
+        {{{"LANG", "C"}, {"LC_MESSAGES", "zh_CN.UTF-8"}}, {file}, chinese},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, {file}, english},
+        {{{"LANG", "C"}, {"LC_ALL", "zh_CN.UTF-8"}}, {file}, chinese},
+        {{{"LANG", "zh_CN.UTF-8"}, {"RECPLAY_OPEN_DIALOG", "cancel"}}, {"--open"},
+         QStringLiteral("open dialog: 打开播放文件 | 播放文件 (*.exe *.EXE);;所有文件 (*)\n")},
+        {{{"LANG", "zh_CN.UTF-8"}}, {}, box("本程序自带的录像已损坏，无法播放：\n", inspectOwnFile(damaged.path).problem),
+         damaged.path},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment env;
+        std::string trace = c.program + " ";
+        for (const auto& [name, value] : c.env) {
+            env.insert(name, value);
+            trace += std::string(name) + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        env.insert("RECPLAY_MESSAGE_BOXES", "stderr");
+        std::unique_ptr<QProcess> p(runRecplay(c.args, env, QString::fromStdString(c.program)));
+        ASSERT_TRUE(p->waitForFinished(10000));
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
 }
 
 // The program's own file: plain recplay carries nothing; a bundle carries a
@@ -161,19 +258,19 @@ TEST(Recplay, AnswersWithoutARecording) {
 TEST(OwnFile, TellsPlainRecplayFromAGoodAndADamagedBundle) {
     EXPECT_EQ(inspectOwnFile(RECPLAY_BINARY).kind, OwnFile::Kind::Plain);
     const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
-    EXPECT_EQ(inspectOwnFile(TempProgram(good).path).kind, OwnFile::Kind::Recording);
-    const OwnFile damaged = inspectOwnFile(TempProgram(withKeyFrameListLength(good, 0x7FFFFFF0)).path);
+    EXPECT_EQ(inspectOwnFile(TempFile(good).path).kind, OwnFile::Kind::Recording);
+    const OwnFile damaged = inspectOwnFile(TempFile(withKeyFrameListLength(good, 0x7FFFFFF0)).path);
     EXPECT_EQ(damaged.kind, OwnFile::Kind::Damaged);
     EXPECT_NE(damaged.problem.find("key-frame list"), std::string::npos) << damaged.problem;
     // Even a few bytes after the program were meant to be played.
     std::vector<std::uint8_t> stub = readAll(RECPLAY_BINARY);
     stub.insert(stub.end(), {'r', 'e', 'c'});
-    EXPECT_EQ(inspectOwnFile(TempProgram(stub).path).kind, OwnFile::Kind::Damaged);
+    EXPECT_EQ(inspectOwnFile(TempFile(stub).path).kind, OwnFile::Kind::Damaged);
 }
 
 TEST(Recplay, ASelfPlayingProgramWithADamagedRecordingSaysSo) {
     const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
-    const TempProgram program(withKeyFrameListLength(good, 0x7FFFFFF0));
+    const TempFile program(withKeyFrameListLength(good, 0x7FFFFFF0));
     QProcessEnvironment boxes;
     boxes.insert("RECPLAY_MESSAGE_BOXES", "stderr");
     for (const QStringList& args : {QStringList{}, QStringList{"playfromto(1,2)"}}) {
@@ -238,7 +335,7 @@ TEST(Recplay, SignalsCloseThePlayerCleanlyAndEndItByThatSignal) {
     o.wav = rec::pcmWavHeader(8000, 1, 16, 2 * 8000);  // a second of silence
     o.wav.resize(o.wav.size() + 2 * 8000);
     const auto file = rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
-    const TempProgram recording(file);
+    const TempFile recording(file);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         // The per-user folder is not a folder: the track goes to a private one

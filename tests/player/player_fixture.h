@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +55,37 @@ inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
     return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
 }
 
+// A file in the temporary folder, executable, removed with the object.
+class TempFile {
+public:
+    explicit TempFile(const Blob& bytes) {
+        char name[] = "/tmp/recplay-file-XXXXXX";
+        const int fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::fchmod(fd, 0755);
+        ::close(fd);
+        path = name;
+    }
+    ~TempFile() { ::unlink(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    std::string path;
+};
+
+// The picture after frame k of a file's section as the library rebuilds it,
+// with the cursor of frame k drawn over it.
+inline rec::Image pictureAt(const Blob& file, int sectionIndex, std::int32_t k, bool withCursor = true) {
+    auto layout = rec::locateSections(file);
+    auto section = rec::readSection(file, *layout, sectionIndex);
+    auto rebuilt = rec::rebuildPicture(file, *section, k);
+    EXPECT_TRUE(rebuilt.ok());
+    rec::Image picture = rebuilt->picture;
+    if (withCursor && rebuilt->hasCursor)
+        rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
+    return picture;
+}
+
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,14 +127,7 @@ protected:
     // The picture after frame k as the library rebuilds it, with the cursor of
     // frame k drawn over it.
     rec::Image expectedAt(std::int32_t k, bool withCursor = true) const {
-        auto layout = rec::locateSections(file_);
-        auto section = rec::readSection(file_, *layout, player->core().currentSection);
-        auto rebuilt = rec::rebuildPicture(file_, *section, k);
-        EXPECT_TRUE(rebuilt.ok());
-        rec::Image picture = rebuilt->picture;
-        if (withCursor && rebuilt->hasCursor)
-            rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
-        return picture;
+        return pictureAt(file_, player->core().currentSection, k, withCursor);
     }
 
     rec::Image shown() const { return player->Image1->shown(); }

@@ -1,0 +1,24 @@
+#pragma once
+// The texts recplay adds around the system's own in its message boxes and
+// dialogs, in the desktop's language through Qt's translations
+// (translations/recplay_*.ts, context "recplay"). The system's texts (its
+// menus, captions, readouts and messages) are never translated, nor are the
+// library's lines, which these texts only wrap, nor the lines on standard
+// error, which are written before Qt starts.
+#include <QString>
+#include <string>
+
+namespace own_texts {
+
+// A file given on the command line or dropped onto the window that is not a
+// recording; `problem` is the library's line.
+QString notARecording(const std::string& problem);
+
+// A self-playing program whose recording does not read.
+QString damagedOwnRecording(const std::string& problem);
+
+// The open dialog.
+QString openDialogTitle();
+QString openDialogFilter();
+
+}  // namespace own_texts

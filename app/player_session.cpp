@@ -1,0 +1,47 @@
+#include "player_session.h"
+
+#include <QApplication>
+#include <utility>
+
+#include "control/control_form.h"
+
+PlayerSession::PlayerSession(PlayerOptions options) : options_(std::move(options)) {
+    options_.playDropped = [this](const QString& path) {
+        dropped_ = path;
+        player_->close();
+    };
+}
+
+PlayerSession::~PlayerSession() = default;
+
+void PlayerSession::open(const QString& path) {
+    player_ = std::make_unique<TPlayForm>(path, options_);
+    control_ = std::make_unique<TControlForm>(player_->core());
+    player_->attachControlForm(control_.get());
+    player_->show();
+}
+
+int PlayerSession::exec() {
+    int status = 0;
+    do {
+        // A window closed while it opened has no loop to leave.
+        if (!player_->isClosing()) status = QApplication::exec();
+    } while (openDropped());
+    return status;
+}
+
+bool PlayerSession::openDropped() {
+    if (dropped_.isEmpty() || !player_ || !player_->isClosing()) return false;
+    const QString path = std::exchange(dropped_, QString());
+    options_.commandLine.clear();  // the option text was the first file's
+    // Gone as at the program's end before anything of the new file opens.
+    control_.reset();
+    player_.reset();
+    open(path);
+    return true;
+}
+
+void PlayerSession::close() {
+    dropped_.clear();
+    if (player_) player_->close();
+}
