@@ -86,6 +86,11 @@ public:
     // Driving thread: the frame step and the cursor step.
     void onFrameTick();
     void onCursorTick();
+    // True when cursor ticks can change nothing before the next frame step:
+    // the glide is over (or there is no cursor), only counting is left.
+    bool glideIdle() const {
+        return !streamHeader.hasCursor() || (!frameHasMark && cursorStep >= cursorStepCount);
+    }
     // Sets up the frame timer (at the normal period or a fifth of it) again.
     std::uint32_t createFrameTimer(std::int64_t periodMs);
     // The end of a frame step when `missedTicks` frame ticks came during it:

@@ -40,6 +40,13 @@ public:
         return best;
     }
     Timer& timer(std::uint32_t id) { return timers_.at(id); }
+    // When the frame timer ticks next; empty without one.
+    std::optional<std::int64_t> nextFrameDue() const {
+        std::optional<std::int64_t> due;
+        for (const auto& [id, t] : timers_)
+            if (t.frame && (!due || t.due() < *due)) due = t.due();
+        return due;
+    }
     bool alive(std::uint32_t id) const { return timers_.count(id) != 0; }
 
     std::int64_t now = 0;
@@ -187,6 +194,14 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
         const auto id = clock.nextDue();
         if (!id) break;  // no clock: nothing moves
         VirtualClock::Timer& t = clock.timer(*id);
+        if (!t.frame && core.glideIdle()) {
+            // Ticks that could only count until the next frame step are passed
+            // over at once: a long frame interval has millions of them.
+            if (const auto frameDue = clock.nextFrameDue(); frameDue && *frameDue > t.due()) {
+                t.next = std::max(t.next + 1, (*frameDue - t.start + t.period - 1) / t.period);
+                continue;
+            }
+        }
         if (t.due() != clock.now) view.flush();
         clock.now = t.due();
         ++t.next;

@@ -218,6 +218,19 @@ TEST_F(VirtualPlayback, ASectionOfAMultiSectionPlayerPlaysAloneAndAStopEndsEarly
     EXPECT_EQ(pictures, 2);
 }
 
+TEST_F(VirtualPlayback, LongFramesPassTheirIdleCursorTicksAtOnce) {
+    // Ten minutes a frame: 15,000 cursor ticks a frame, of which only the
+    // glide's few show anything; the rest must not be walked one by one.
+    const player::VirtualResult r = play(singlePlayer(64, 48, 3, windowedOptions(600000)));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.endMs, 1800000);
+    std::vector<std::int32_t> steps;
+    for (const Shot& s : shots)
+        if (s.frameStep) steps.push_back(s.frame);
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(shots.back().picture, frameWithCursor(2));
+}
+
 TEST_F(VirtualPlayback, FilesThatAreNoRecordingsGiveTheirErrors) {
     player::VirtualResult r = play(Blob(300, 0x41));
     EXPECT_FALSE(r.ok);

@@ -104,8 +104,10 @@ TEST_F(Drop, TheEventLoopRunsOnForTheDroppedFile) {
     const TempFile second(singlePlayer(48, 36, 5, o));
     auto session = openSession(first.path);
     std::unique_ptr<QMimeData> data(files({second.path}));
-    QTimer::singleShot(0, [&] { drop(session->player(), *data); });
-    QTimer::singleShot(20000, [&] { session->close(); });  // only should the end never come
+    // Both go with the test (the guard), never firing into a later one.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] { drop(session->player(), *data); });
+    QTimer::singleShot(20000, &guard, [&] { session->close(); });  // only should the end never come
     EXPECT_EQ(session->exec(), 0);
     EXPECT_EQ(session->player()->exePath, QString::fromStdString(second.path));
     EXPECT_TRUE(session->player()->isClosing());

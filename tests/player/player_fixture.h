@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/play_form.h"
+#include "core_fixture.h"
 #include "control/control_form.h"
 #include "message_box.h"
 #include "periodic_timer.h"
@@ -24,36 +25,10 @@ namespace player_testing {
 
 using Blob = std::vector<std::uint8_t>;
 
-// Logs "open", "play <ms>", "stop", "close".
-class LoggingDevice : public recplatform::WaveDevice {
-public:
-    explicit LoggingDevice(std::vector<std::string>& log) : log_(log) {}
-    int open(const std::string&) override { return log("open"), open_ = true, 0; }
-    int play(std::int64_t ms) override { return log("play " + std::to_string(ms)), 0; }
-    int stop() override { return log("stop"), 0; }
-    int close(bool) override { return log("close"), open_ = false, 0; }
-    bool isOpen() const override { return open_; }
-
-private:
-    void log(const std::string& s) { log_.push_back(s); }
-    std::vector<std::string>& log_;
-    bool open_ = false;
-};
-
-// Settings of a window whose client area is the picture.
-inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
-    rec::SectionOptions o;
-    o.frameInterval = interval;
-    o.settings.sizeableBorder = 1;
-    o.settings.maximized = 0;
-    o.settings.fullScreen = 0;
-    o.settings.imageCoding = 3;
-    return o;
-}
-
-inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
-    return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
-}
+// The core's tests' logging sound device and recordings serve the windows too.
+using core_testing::LoggingDevice;
+using core_testing::singlePlayer;
+using core_testing::windowedOptions;
 
 // A file in the temporary folder, executable, removed with the object.
 class TempFile {

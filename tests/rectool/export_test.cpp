@@ -19,6 +19,7 @@
 #include "player_writer.h"
 #include "qt_picture_drawer.h"
 #include "recording_fixture.h"
+#include "section_sound.h"
 #include "writer/wav_header.h"
 
 extern char** environ;
@@ -248,6 +249,9 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
     const rec::SectionWriter s = richSection(32, 24, 3);
     write("ok.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
     write("junk.rec", Blob(500, 0x41));
+    // Two frames that claim 24 days each: refused at once, never encoded.
+    const rec::SectionWriter endless = richSection(32, 24, 2, 2147483647);
+    write("endless.rec", rec::writePlayerFile({}, {{"", &endless}}, {}));
     struct Case {
         std::string args;
         int status;
@@ -263,6 +267,7 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --fps 0", 1, "--fps"},
         {"export " + path("ok.rec") + " -o /nonexistent/dir/a.mp4", 2, "/nonexistent/dir"},
         {"export " + path("ok.rec"), 1, "-o"},
+        {"export " + path("endless.rec") + " -o " + path("a.mp4"), 2, "longer than a day"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -271,6 +276,18 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(path("a.mp4")));
     }
+}
+
+TEST(SectionSound, ATrackOfAnotherFormatIsConvertedWhole) {
+    rectool::PcmTrack t;
+    t.rate = 8000;
+    t.channels = 1;
+    t.samples = ramp(100000);  // more than one piece of the converter
+    const rectool::PcmTrack c = rectool::convertTrack(t, 16000, 2);
+    EXPECT_EQ(c.rate, 16000);
+    EXPECT_EQ(c.channels, 2);
+    EXPECT_NEAR(static_cast<double>(c.frames()), 200000.0, 64.0);
+    for (std::size_t i = 0; i + 1 < c.samples.size(); i += 2) ASSERT_EQ(c.samples[i], c.samples[i + 1]);
 }
 
 }  // namespace

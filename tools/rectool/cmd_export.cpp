@@ -1,6 +1,7 @@
 // rectool export: a recording as a standard video (MP4, WebM, MKV, GIF) that
 // looks exactly like the player.
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -57,10 +58,12 @@ public:
         last_ = now;
         const double spent = std::chrono::duration<double>(now - start_).count();
         const double speed = spent > 0 ? static_cast<double>(doneMs) / 1000.0 / spent : 0;
-        const double left = speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0;
+        const double left = std::clamp(speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0.0,
+                                       0.0, 1e9);
+        const double percent = totalMs > 0 ? 100.0 * static_cast<double>(doneMs) / static_cast<double>(totalMs) : 100;
         std::fprintf(stderr, "\r%3d%%  %lld pictures  %.1fx real time  %s left   ",
-                     totalMs > 0 ? static_cast<int>(doneMs * 100 / totalMs) : 100, static_cast<long long>(pictures),
-                     speed, clock(static_cast<std::int64_t>(left)).c_str());
+                     static_cast<int>(std::clamp(percent, 0.0, 100.0)), static_cast<long long>(pictures), speed,
+                     clock(static_cast<std::int64_t>(left)).c_str());
         std::fflush(stderr);
         drawn_ = true;
     }

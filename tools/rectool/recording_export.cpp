@@ -5,6 +5,7 @@
 
 #include "args.h"
 #include "audio_unpack.h"
+#include "stream_header.h"
 #include "open_recording.h"
 #include "player/virtual_playback.h"
 #include "qt_picture_drawer.h"
@@ -14,6 +15,8 @@
 
 namespace rectool {
 namespace {
+
+constexpr std::int64_t kMaxSectionMs = 24LL * 3600 * 1000;
 
 // What the export needs to know of a section before playing it.
 struct Planned {
@@ -48,6 +51,11 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
             count = b + 1 - a;
         }
         p.durationMs = static_cast<std::int64_t>(count) * h.frameInterval;
+        // A day of video is far beyond any screen recording; a file that
+        // claims more would take days to encode.
+        if (p.durationMs > kMaxSectionMs)
+            throw FileError(p.section.context() + ": " + std::to_string(count) + " frames of " +
+                            std::to_string(h.frameInterval) + " ms last longer than a day, more than export takes");
         const std::string caption = r.layout.multiSection
                                         ? rec::gbToUtf8(r.layout.sections[static_cast<std::size_t>(i)].caption)
                                         : std::string();
@@ -101,15 +109,24 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
         settings.width = std::max(settings.width, p.section.header.frameWidth);
         settings.height = std::max(settings.height, p.section.header.frameHeight);
     }
-    // The sound's format: the first track's; others are converted to it.
-    std::vector<std::optional<PcmTrack>> tracks;
-    for (const Planned& p : sections) {
-        tracks.push_back(settings.container == Container::Gif ? std::nullopt : sectionTrack(r, p.section));
-        if (tracks.back() && !settings.audio) {
-            settings.audio = true;
-            settings.sampleRate = tracks.back()->rate;
-            settings.channels = tracks.back()->channels;
+    if (static_cast<std::int64_t>(settings.width) * settings.height > rec::kMaxPicturePixels)
+        throw FileError(q.file + ": sections of " + std::to_string(settings.width) + " and " +
+                        std::to_string(settings.height) + " pixels make a picture too large to export");
+    // The sound's format: the first track's; others are converted to it. A
+    // track is decoded only when its section is exported, so that one is held
+    // at a time; the first is kept from here.
+    std::optional<PcmTrack> firstTrack;
+    std::size_t firstTrackOf = sections.size();
+    if (settings.container != Container::Gif) {
+        for (std::size_t i = 0; i < sections.size() && !firstTrack; ++i) {
+            firstTrack = sectionTrack(r, sections[i].section);
+            firstTrackOf = i;
         }
+    }
+    if (firstTrack) {
+        settings.audio = true;
+        settings.sampleRate = firstTrack->rate;
+        settings.channels = firstTrack->channels;
     }
     std::int64_t totalMs = 0;
     for (const Planned& p : sections) totalMs += p.durationMs;
@@ -137,16 +154,22 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
             0xFF000000u | player::windowsColorRgb(static_cast<std::uint32_t>(p.section.settings.windowColor));
         rec::Image canvas(settings.width, settings.height, colour);
         PcmTrack track;
-        if (tracks[i]) track = convertTrack(std::move(*tracks[i]), settings.sampleRate, settings.channels);
-        tracks[i].reset();
+        std::optional<PcmTrack> own;
+        if (i == firstTrackOf) own = std::move(firstTrack);
+        else if (settings.audio && i > firstTrackOf) own = sectionTrack(r, p.section);
+        if (own) track = convertTrack(std::move(*own), settings.sampleRate, settings.channels);
         const std::int64_t startSample = offsetMs * settings.sampleRate / 1000;
         SoundTimeline sound(std::move(track), settings.sampleRate, settings.channels, startSample);
         auto feedSound = [&](std::int64_t untilMs) {
             if (!settings.audio) return;
-            samples.clear();
-            sound.render(untilMs * settings.sampleRate / 1000, samples);
-            if (!samples.empty())
+            // In pieces of a second at most, so that a long silence never
+            // needs more memory than that.
+            const std::int64_t until = untilMs * settings.sampleRate / 1000;
+            while (sound.written() < until) {
+                samples.clear();
+                sound.render(std::min(until, sound.written() + settings.sampleRate), samples);
                 encoder.addAudio(samples.data(), samples.size() / static_cast<std::size_t>(settings.channels));
+            }
         };
 
         player::VirtualOptions options;

@@ -40,8 +40,9 @@ sf_count_t read(void* out, sf_count_t count, void* user) {
 sf_count_t write(const void*, sf_count_t, void*) { return 0; }
 sf_count_t tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
 
-// A track longer than this is not decoded: an hour of 48 kHz stereo.
-constexpr sf_count_t kMaxFrames = 48000LL * 3600;
+// A track longer than this is not decoded: 4 hours, at most 192 kHz and 8
+// channels (what one section may play).
+constexpr sf_count_t kMaxSeconds = 4 * 3600;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
     PcmTrack t;
     t.rate = info.samplerate;
     t.channels = info.channels;
-    if (t.rate <= 0 || t.rate > 384000 || t.channels <= 0 || t.channels > 8 || info.frames > kMaxFrames) {
+    if (t.rate <= 0 || t.rate > 192000 || t.channels <= 0 || t.channels > 8 || info.frames / t.rate > kMaxSeconds) {
         sf_close(sf);
         error = "unsupported sound: " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
                 " Hz, " + std::to_string(info.frames) + " samples";
@@ -68,7 +69,7 @@ std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
         const sf_count_t got = sf_readf_short(sf, chunk.data(), 4096);
         if (got <= 0) break;
         t.samples.insert(t.samples.end(), chunk.begin(), chunk.begin() + got * t.channels);
-        if (t.frames() > kMaxFrames) break;
+        if (t.frames() / t.rate > kMaxSeconds) break;
     }
     sf_close(sf);
     return t;
@@ -83,27 +84,28 @@ PcmTrack convertTrack(PcmTrack track, int rate, int channels) {
     PcmTrack result;
     result.rate = rate;
     result.channels = channels;
-    if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, AV_SAMPLE_FMT_S16, track.rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
-        swr_free(&swr);
-        return result;  // silence rather than noise
+    const bool ready = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, AV_SAMPLE_FMT_S16, track.rate, 0,
+                                           nullptr) >= 0 &&
+                       swr_init(swr) >= 0;
+    // In pieces, so that every count the converter takes fits its int.
+    constexpr std::int64_t kPiece = 1 << 16;
+    std::vector<std::int16_t> piece;
+    for (std::int64_t at = 0; ready; at += kPiece) {
+        const int n = static_cast<int>(std::clamp<std::int64_t>(track.frames() - at, 0, kPiece));
+        const int room = swr_get_out_samples(swr, n) + 32;
+        piece.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels));
+        auto* dst = reinterpret_cast<std::uint8_t*>(piece.data());
+        const std::uint8_t* src =
+            n ? reinterpret_cast<const std::uint8_t*>(track.samples.data() + at * track.channels) : nullptr;
+        const int done = swr_convert(swr, &dst, room, n ? &src : nullptr, n);  // none left: drain
+        if (done <= 0 && n == 0) break;
+        if (done > 0) result.samples.insert(result.samples.end(), piece.begin(), piece.begin() + done * channels);
+        if (done < 0) break;
     }
-    const int inFrames = static_cast<int>(track.frames());
-    const int most = swr_get_out_samples(swr, inFrames) + 32;
-    result.samples.resize(static_cast<std::size_t>(std::max(most, 0)) * static_cast<std::size_t>(channels));
-    auto* dst = reinterpret_cast<std::uint8_t*>(result.samples.data());
-    const auto* src = reinterpret_cast<const std::uint8_t*>(track.samples.data());
-    int done = swr_convert(swr, &dst, most, &src, inFrames);
-    if (done >= 0) {
-        std::uint8_t* rest = dst + static_cast<std::size_t>(done) * static_cast<std::size_t>(channels) * 2;
-        const int tail = swr_convert(swr, &rest, most - done, nullptr, 0);
-        if (tail > 0) done += tail;
-    }
-    result.samples.resize(static_cast<std::size_t>(std::max(done, 0)) * static_cast<std::size_t>(channels));
     swr_free(&swr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    return result;
+    return result;  // silence rather than noise when the converter cannot be made
 }
 
 SoundTimeline::SoundTimeline(PcmTrack track, int rate, int channels, std::int64_t startSample)
