@@ -8,7 +8,6 @@
 
 #include "play_time.h"
 #include "player/playback_core.h"
-#include "text_encoding.h"
 
 namespace player {
 namespace {
@@ -134,7 +133,7 @@ void PlaybackCore::onFrameTick() {
         if (k - 1 == timeDrawnFrame) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
         view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames) + " 时间: " +
                                   playTime(k + 1) + "/" + playTime(totalFrames));
-        view_.setTitle(playTime(k) + "/" + playTime(totalFrames) + " " + rec::gbToUtf8(playSettings.windowTitleText()));
+        view_.setTitle(playTime(k) + "/" + playTime(totalFrames) + " " + windowTitle_);
         cursorStep = 0;
         cursorStepCount = 0;
         if (streamHeader.hasCursor()) {

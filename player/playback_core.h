@@ -221,6 +221,7 @@ private:
     PlayerView& view_;
     ClockPort& clock_;
     std::string commandLine_;
+    std::string windowTitle_;  // the open section's, converted once: the frame step writes it every frame
     rec::MappedFile file_;
     rec::PlayerLayout layout_;
     rec::Section section_;

@@ -91,6 +91,7 @@ void PlaybackCore::openSection(int index) {
     reader_.reset();
     section_ = std::move(*section);
     playSettings = section_.settings;
+    windowTitle_ = rec::gbToUtf8(playSettings.windowTitleText());
     hasAudio = section_.hasAudio() && openSectionAudio();
 
     streamHeader = section_.header;

@@ -15,6 +15,7 @@
 
 #include "player/playback_core.h"
 #include "recording_decoder.h"
+#include "player_writer.h"
 #include "recording_fixture.h"
 
 namespace core_testing {
@@ -188,6 +189,23 @@ inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
 
 inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
     return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
+}
+
+// Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide, named "one",
+// "two" and "three"; the second has sound.
+inline Blob threeSectionPlayer(int loop, int firstUsesPosition = 0) {
+    std::vector<rec::SectionWriter> writers;
+    for (int i = 0; i < 3; ++i) {
+        rec::SectionOptions o = windowedOptions();
+        o.settings.loopPlay = loop;
+        if (i == 0) o.settings.usePosition = firstUsesPosition;
+        if (i == 1) o.wav = rec::testing::wavBytes(1000);
+        writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
+    }
+    std::vector<rec::PlayerSection> sections;
+    const char* names[] = {"one", "two", "three"};
+    for (int i = 0; i < 3; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
+    return rec::writePlayerFile({}, sections, {.multiSection = true, .recordedShift = 0});
 }
 
 // A file in the temporary folder that lives as long as the object.

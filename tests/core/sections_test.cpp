@@ -8,22 +8,7 @@ using namespace core_testing;
 
 class Sections : public CoreTest {
 protected:
-    // Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide; the
-    // second has sound.
-    void openThree(int loop, int firstUsesPosition = 0) {
-        std::vector<rec::SectionWriter> writers;
-        for (int i = 0; i < 3; ++i) {
-            rec::SectionOptions o = windowedOptions();
-            o.settings.loopPlay = loop;
-            if (i == 0) o.settings.usePosition = firstUsesPosition;
-            if (i == 1) o.wav = rec::testing::wavBytes(1000);
-            writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
-        }
-        std::vector<rec::PlayerSection> sections;
-        const char* names[] = {"one", "two", "three"};
-        for (int i = 0; i < 3; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
-        open(writePlayerFile({}, sections, {.multiSection = true, .recordedShift = 0}));
-    }
+    void openThree(int loop, int firstUsesPosition = 0) { open(threeSectionPlayer(loop, firstUsesPosition)); }
 };
 
 TEST_F(Sections, EachSectionLeadsToTheNextAndTheLastClosesOrLoops) {

@@ -28,6 +28,7 @@ using Blob = std::vector<std::uint8_t>;
 // The core's tests' logging sound device and recordings serve the windows too.
 using core_testing::LoggingDevice;
 using core_testing::singlePlayer;
+using core_testing::threeSectionPlayer;
 using core_testing::windowedOptions;
 
 // A file in the temporary folder, executable, removed with the object.

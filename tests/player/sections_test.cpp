@@ -10,19 +10,7 @@ using namespace player_testing;
 
 class Sections : public PlayerTest {
 protected:
-    void openThree(int loop) {
-        std::vector<rec::SectionWriter> writers;
-        for (int i = 0; i < 3; ++i) {
-            rec::SectionOptions o = windowedOptions();
-            o.settings.loopPlay = loop;
-            if (i == 1) o.wav = rec::testing::wavBytes(1000);
-            writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
-        }
-        std::vector<rec::PlayerSection> sections;
-        const char* names[] = {"one", "two", "three"};
-        for (int i = 0; i < 3; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
-        open(writePlayerFile({}, sections, {.multiSection = true, .recordedShift = 0}));
-    }
+    void openThree(int loop) { open(threeSectionPlayer(loop)); }
 };
 
 TEST_F(Sections, MenusAndCounter) {
