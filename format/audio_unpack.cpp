@@ -1,12 +1,12 @@
 #include "audio_unpack.h"
 
-#include <zlib.h>
 
 #include <new>
 #include <string>
 #include <vector>
 
 #include "audio_huffman.h"
+#include "block_inflate.h"
 #include "audio_output.h"
 #include "format_error.h"
 
@@ -63,7 +63,6 @@ AudioUnpackResult unpackZlib(Bytes chunk, AudioOutput& out) {
     out.begin(std::int64_t{count} + 1);
     if (count == 0) return {1, {}};
 
-    std::vector<std::uint8_t> inflated(kAudioZlibMaxOutput);
     std::size_t at = 4;
     for (int i = 0; i < count; ++i) {
         const std::string name = "zlib chunk " + str(i);
@@ -76,12 +75,13 @@ AudioUnpackResult unpackZlib(Bytes chunk, AudioOutput& out) {
             malformed(name + " size " + str(size) + " does not fit the " +
                       str(static_cast<std::int64_t>(chunk.size() - at)) + " bytes left at offset " +
                       str(static_cast<std::int64_t>(at)));
-        uLongf length = kAudioZlibMaxOutput;
-        if (uncompress(inflated.data(), &length, chunk.data() + at, static_cast<uLong>(size)) !=
-            Z_OK)
+        // As zlib's uncompress() into a buffer of kAudioZlibMaxOutput bytes.
+        detail::Inflated inflated;
+        if (!detail::inflateLikeUncompress(chunk.subspan(at, static_cast<std::size_t>(size)),
+                                           kAudioZlibMaxOutput, kAudioZlibMaxOutput, inflated))
             return {-1, kInflateFailed};
         at += static_cast<std::size_t>(size);
-        out.write(inflated.data(), length);
+        out.write(inflated.data.get(), inflated.kept);
         out.step(i);
     }
     return {1, {}};

@@ -1,5 +1,6 @@
 #pragma once
-// The zlib layer of block codec kinds 2 and 3. Internal to the codec.
+// The zlib layer of block codec kinds 2 and 3 and of audio coding 2. Internal
+// to the library.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
