@@ -7,6 +7,15 @@
 #include "inflate_stream.h"
 
 namespace rec::detail {
+namespace {
+
+// Bytes left uninitialised, as make_unique_for_overwrite gives them (which the
+// browser build's library lacks): the inflater writes them all first.
+std::unique_ptr<std::uint8_t[]> uninitialised(std::size_t n) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n]);
+}
+
+}  // namespace
 
 bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t keepLimit,
                            Inflated& out) {
@@ -14,8 +23,7 @@ bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t kee
     const std::uint64_t keepMax = std::min(length, keepLimit);
     std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(
         keepMax, std::max<std::uint64_t>(64 * 1024, 64 * std::uint64_t{stream.size()})));
-    std::unique_ptr<std::uint8_t[]> buffer =
-        std::make_unique_for_overwrite<std::uint8_t[]>(capacity + kInflatedPad);
+    std::unique_ptr<std::uint8_t[]> buffer = uninitialised(capacity + kInflatedPad);
     std::uint8_t scratch[16 * 1024];
     std::uint64_t produced = 0;
     std::size_t kept = 0;
@@ -28,7 +36,7 @@ bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t kee
             if (kept == capacity) {  // grow with the data actually inflated
                 const std::size_t grown = static_cast<std::size_t>(
                     std::min<std::uint64_t>(keepMax, 2 * std::uint64_t{capacity}));
-                auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown + kInflatedPad);
+                auto bigger = uninitialised(grown + kInflatedPad);
                 std::memcpy(bigger.get(), buffer.get(), kept);
                 buffer = std::move(bigger);
                 capacity = grown;

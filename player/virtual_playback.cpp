@@ -7,64 +7,15 @@
 #include <map>
 #include <utility>
 
+#include "player/virtual_timers.h"
+
 namespace player {
 namespace {
-
-// The virtual timers: due times on a millisecond clock that only moves when the
-// next tick is taken.
-class VirtualClock : public ClockPort {
-public:
-    struct Timer {
-        bool frame = false;
-        std::int64_t start = 0, period = 1, next = 1;
-        std::int64_t due() const { return start + period * next; }
-    };
-
-    bool beginPeriod() override { return true; }
-    int endPeriod() override { return 0; }
-    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add(true, periodMs); }
-    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add(false, periodMs); }
-    int killTimer(std::uint32_t id) override { return timers_.erase(id) == 1 ? 0 : 1; }
-
-    // The timer whose tick is due next (frame timer first at the same time).
-    std::optional<std::uint32_t> nextDue() const {
-        std::optional<std::uint32_t> best;
-        for (const auto& [id, t] : timers_) {
-            if (!best) {
-                best = id;
-                continue;
-            }
-            const Timer& b = timers_.at(*best);
-            if (t.due() < b.due() || (t.due() == b.due() && t.frame && !b.frame)) best = id;
-        }
-        return best;
-    }
-    Timer& timer(std::uint32_t id) { return timers_.at(id); }
-    // When the frame timer ticks next; empty without one.
-    std::optional<std::int64_t> nextFrameDue() const {
-        std::optional<std::int64_t> due;
-        for (const auto& [id, t] : timers_)
-            if (t.frame && (!due || t.due() < *due)) due = t.due();
-        return due;
-    }
-    bool alive(std::uint32_t id) const { return timers_.count(id) != 0; }
-
-    std::int64_t now = 0;
-
-private:
-    std::uint32_t add(bool frame, std::int64_t period) {
-        if (period <= 0) return 0;
-        timers_[++lastId_] = Timer{frame, now, period, 1};
-        return lastId_;
-    }
-    std::map<std::uint32_t, Timer> timers_;
-    std::uint32_t lastId_ = 0;
-};
 
 // The sound device: records the commands with the virtual time.
 class RecordingDevice : public recplatform::WaveDevice {
 public:
-    RecordingDevice(const VirtualClock& clock, const SoundSink& sink) : clock_(clock), sink_(sink) {}
+    RecordingDevice(const VirtualTimers& clock, const SoundSink& sink) : clock_(clock), sink_(sink) {}
     int open(const std::string&) override { return report("open", 0), open_ = true, 0; }
     int play(std::int64_t fromMs) override { return open_ ? (report("play", fromMs), 0) : 1; }
     int stop() override { return open_ ? (report("stop", 0), 0) : 1; }
@@ -80,7 +31,7 @@ private:
     void report(const char* command, std::int64_t from) {
         if (sink_) sink_(SoundCommand{clock_.now, command, from});
     }
-    const VirtualClock& clock_;
+    const VirtualTimers& clock_;
     const SoundSink& sink_;
     bool open_ = false;
 };
@@ -106,7 +57,7 @@ private:
 
 class VirtualView : public PlayerView {
 public:
-    VirtualView(const VirtualClock& clock, const PictureSink& sink, VirtualResult& result)
+    VirtualView(const VirtualTimers& clock, const PictureSink& sink, VirtualResult& result)
         : clock_(clock), sink_(sink), result_(result) {}
     void showPicture(const rec::Image& screen, const Rect& changed, bool) override {
         if (!sink_) return;
@@ -149,7 +100,7 @@ public:
     bool settledOnly = false;
 
 private:
-    const VirtualClock& clock_;
+    const VirtualTimers& clock_;
     const PictureSink& sink_;
     VirtualResult& result_;
     std::optional<VirtualPicture> pending_;
@@ -160,7 +111,7 @@ private:
 VirtualResult playVirtually(const std::string& path, const VirtualOptions& options, const PictureSink& onPicture,
                             const SoundSink& onSound, const std::function<bool()>& stop) {
     VirtualResult result;
-    VirtualClock clock;
+    VirtualTimers clock;
     VirtualView view(clock, onPicture, result);
     view.settledOnly = options.settledOnly;
     CorePorts ports;
@@ -193,7 +144,7 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
         if (stop && stop()) break;
         const auto id = clock.nextDue();
         if (!id) break;  // no clock: nothing moves
-        VirtualClock::Timer& t = clock.timer(*id);
+        VirtualTimers::Timer& t = clock.timer(*id);
         if (!t.frame && core.glideIdle()) {
             // Ticks that could only count until the next frame step are passed
             // over at once: a long frame interval has millions of them.

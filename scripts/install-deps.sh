@@ -25,6 +25,9 @@ packages=(
   # the install test: the Debian package's dependencies, the desktop entry's
   # check, the man pages' rendering
   dpkg-dev desktop-file-utils groff-base
+  # the browser player: emscripten (its optimizer needs acorn), node and npm for
+  # the page's packages, Chromium for its tests
+  emscripten node-acorn nodejs chromium
 )
 
 missing=()

@@ -1,0 +1,63 @@
+#pragma once
+// Timers on a millisecond clock that moves only when told: the virtual clock
+// takes the next tick at once, the browser's driver takes the ticks the wall
+// clock has reached. Ticks fall at start + n x period, the frame timer's first
+// where both are due.
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "player/clock_port.h"
+
+namespace player {
+
+class VirtualTimers : public ClockPort {
+public:
+    struct Timer {
+        bool frame = false;
+        std::int64_t start = 0, period = 1, next = 1;
+        std::int64_t due() const { return start + period * next; }
+    };
+
+    bool beginPeriod() override { return true; }
+    int endPeriod() override { return 0; }
+    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add(true, periodMs); }
+    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add(false, periodMs); }
+    int killTimer(std::uint32_t id) override { return timers_.erase(id) == 1 ? 0 : 1; }
+
+    // The timer whose tick is due next (frame timer first at the same time).
+    std::optional<std::uint32_t> nextDue() const {
+        std::optional<std::uint32_t> best;
+        for (const auto& [id, t] : timers_) {
+            if (!best) {
+                best = id;
+                continue;
+            }
+            const Timer& b = timers_.at(*best);
+            if (t.due() < b.due() || (t.due() == b.due() && t.frame && !b.frame)) best = id;
+        }
+        return best;
+    }
+    Timer& timer(std::uint32_t id) { return timers_.at(id); }
+    // When the frame timer ticks next; empty without one.
+    std::optional<std::int64_t> nextFrameDue() const {
+        std::optional<std::int64_t> due;
+        for (const auto& [id, t] : timers_)
+            if (t.frame && (!due || t.due() < *due)) due = t.due();
+        return due;
+    }
+    bool alive(std::uint32_t id) const { return timers_.count(id) != 0; }
+
+    std::int64_t now = 0;
+
+private:
+    std::uint32_t add(bool frame, std::int64_t period) {
+        if (period <= 0) return 0;
+        timers_[++lastId_] = Timer{frame, now, period, 1};
+        return lastId_;
+    }
+    std::map<std::uint32_t, Timer> timers_;
+    std::uint32_t lastId_ = 0;
+};
+
+}  // namespace player

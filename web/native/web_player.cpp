@@ -1,0 +1,175 @@
+#include "web_player.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "browser_sound.h"
+
+// What the core reports goes to the page's view object (web/src/player.js).
+// clang-format off
+EM_JS(void, recplay_view_picture, (int x, int y, int w, int h), { Module.recplayView.picture(x, y, w, h); });
+EM_JS(void, recplay_view_message, (const char* text), { Module.recplayView.message(UTF8ToString(text)); });
+EM_JS(void, recplay_view_close, (), { Module.recplayView.close(); });
+EM_JS(void, recplay_view_ended, (), { Module.recplayView.ended(); });
+EM_JS(void, recplay_view_window, (const char* title, int colour), {
+    Module.recplayView.window(UTF8ToString(title), colour);
+});
+EM_JS(void, recplay_view_layout, (int w, int h), { Module.recplayView.layout(w, h); });
+EM_JS(void, recplay_view_transport, (), { Module.recplayView.transport(); });
+EM_JS(void, recplay_view_position, (int k, const char* readout), {
+    Module.recplayView.position(k, UTF8ToString(readout));
+});
+EM_JS(void, recplay_view_section, (int maximum, int thumb), { Module.recplayView.section(maximum, thumb); });
+EM_JS(void, recplay_view_thumb, (int position), { Module.recplayView.thumb(position); });
+EM_JS(void, recplay_view_seek_progress, (int done, int total), { Module.recplayView.seekProgress(done, total); });
+EM_JS(void, recplay_view_counter, (int current, int count), { Module.recplayView.counter(current, count); });
+EM_JS(void, recplay_view_progress, (int state, int value, int section), {
+    Module.recplayView.progress(state, value, section);
+});
+// clang-format on
+
+namespace web {
+namespace {
+
+// The sound track's file lives in the module's memory file system: nothing
+// reaches the disk, and only this page sees it.
+class MemoryTrack : public player::TrackFile {
+public:
+    int openForWriting() override { return ::open(path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); }
+    std::string path() const override { return "/tmp/rcau.wav"; }
+};
+
+// A tab that was hidden gets no ticks; on its return at most this much of the
+// clock's time is made up, the rest is time the clock stood still.
+constexpr std::int64_t kMaxBacklogMs = 5000;
+
+}  // namespace
+
+WebPlayer::WebPlayer() {
+    player::CorePorts ports;
+    ports.view = this;
+    ports.drawer = &drawer_;
+    ports.clock = &timers_;
+    ports.makeDevice = [] { return makeBrowserWaveDevice(); };
+    ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
+    core_ = std::make_unique<player::PlaybackCore>(std::move(ports));
+}
+
+WebPlayer::~WebPlayer() {
+    core_->close();
+}
+
+bool WebPlayer::open(const std::string& path) {
+    if (!core_->openFile(path)) return false;
+    core_->repareplay1(0);
+    if (core_->isClosing() || closed_) return false;
+    core_->currentSection = 0;
+    if (core_->multiSection) sectionCounter(1, core_->sectionCount);
+    core_->repareplay2(0);
+    return !closed_;
+}
+
+void WebPlayer::tick(double nowMs) {
+    if (clockZero_ < 0) clockZero_ = nowMs - static_cast<double>(timers_.now);
+    std::int64_t target = static_cast<std::int64_t>(nowMs - clockZero_);
+    if (target - timers_.now > kMaxBacklogMs) {
+        clockZero_ += static_cast<double>(target - timers_.now - kMaxBacklogMs);
+        target = timers_.now + kMaxBacklogMs;
+    }
+    while (!closed_ && !core_->isClosing()) {
+        const std::optional<std::uint32_t> id = timers_.nextDue();
+        if (!id) break;
+        player::VirtualTimers::Timer& t = timers_.timer(*id);
+        if (t.due() > target) break;
+        timers_.now = t.due();
+        ++t.next;
+        if (t.frame) {
+            if (core_->frameTimerTick()) core_->onFrameTick();
+        } else if (core_->cursorTimerTick()) {
+            core_->onCursorTick();
+        }
+    }
+    timers_.now = std::max(timers_.now, target);
+}
+
+void WebPlayer::showPicture(const rec::Image& screen, const player::Rect& changed, bool) {
+    if (rgba_.size() != screen.pixels.size() * 4) {
+        rgba_.assign(screen.pixels.size() * 4, 0);
+        layoutPicture();
+    }
+    const player::Rect r = changed.clipped(screen.width, screen.height);
+    if (r.empty()) return;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const std::uint32_t* from = screen.row(y) + r.x;
+        std::uint8_t* to = rgba_.data() + (static_cast<std::size_t>(y) * screen.width + r.x) * 4;
+        for (int x = 0; x < r.width; ++x, to += 4) {
+            const std::uint32_t p = from[x];
+            to[0] = static_cast<std::uint8_t>(p >> 16);
+            to[1] = static_cast<std::uint8_t>(p >> 8);
+            to[2] = static_cast<std::uint8_t>(p);
+            to[3] = 255;
+        }
+    }
+    recplay_view_picture(r.x, r.y, r.width, r.height);
+}
+
+void WebPlayer::showMessage(const std::string& text) {
+    recplay_view_message(text.c_str());
+}
+
+void WebPlayer::requestClose() {
+    closed_ = true;
+    recplay_view_close();
+}
+
+void WebPlayer::sectionEnded() {
+    recplay_view_ended();
+}
+
+void WebPlayer::applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) {
+    recplay_view_window(title.c_str(), settings.windowColor);
+}
+
+void WebPlayer::layoutPicture() {
+    recplay_view_layout(core_->imageWidth, core_->imageHeight);
+}
+
+void WebPlayer::transportChanged() {
+    recplay_view_transport();
+}
+
+void WebPlayer::showPosition(std::int32_t k, const std::string& readout) {
+    recplay_view_position(k, readout.c_str());
+}
+
+void WebPlayer::sectionStarted(int thumbMaximum, int thumb) {
+    recplay_view_section(thumbMaximum, thumb);
+}
+
+void WebPlayer::moveThumb(int position) {
+    recplay_view_thumb(position);
+}
+
+void WebPlayer::seekProgress(std::int32_t done, std::int32_t total) {
+    recplay_view_seek_progress(done, total);
+}
+
+void WebPlayer::sectionCounter(int current, int count) {
+    recplay_view_counter(current, count);
+}
+
+void WebPlayer::progressBegin(int maximum, int section) {
+    recplay_view_progress(0, maximum, section);
+}
+
+void WebPlayer::progressStep(int position) {
+    recplay_view_progress(1, position, -1);
+}
+
+void WebPlayer::progressEnd() {
+    recplay_view_progress(2, 0, -1);
+}
+
+}  // namespace web

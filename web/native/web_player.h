@@ -1,0 +1,58 @@
+#pragma once
+// The browser's player: the playback core with the page as its view. The page
+// calls tick() from requestAnimationFrame (or a timer while hidden); the
+// timers then deliver every tick the wall clock has reached, in order, so the
+// core decides which picture shows when, as in the window. Pictures are copied
+// into an RGBA mirror of the screen, only where they changed, for the canvas.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser_drawer.h"
+#include "player/playback_core.h"
+#include "player/virtual_timers.h"
+
+namespace web {
+
+class WebPlayer : public player::PlayerView {
+public:
+    WebPlayer();
+    ~WebPlayer() override;
+
+    // Opens the player file at `path` (in the module's file system) and plays its
+    // first section; false after the view heard what is wrong.
+    bool open(const std::string& path);
+    // Delivers the ticks due by `nowMs` (the page's clock).
+    void tick(double nowMs);
+    player::PlaybackCore& core() { return *core_; }
+    const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+    bool closed() const { return closed_; }
+
+    // PlayerView
+    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
+    void showMessage(const std::string& text) override;
+    void requestClose() override;
+    void sectionEnded() override;
+    void applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) override;
+    void layoutPicture() override;
+    void transportChanged() override;
+    void showPosition(std::int32_t k, const std::string& readout) override;
+    void sectionStarted(int thumbMaximum, int thumb) override;
+    void moveThumb(int position) override;
+    void seekProgress(std::int32_t done, std::int32_t total) override;
+    void sectionCounter(int current, int count) override;
+    void progressBegin(int maximum, int section) override;
+    void progressStep(int position) override;
+    void progressEnd() override;
+
+private:
+    BrowserDrawer drawer_;
+    player::VirtualTimers timers_;
+    double clockZero_ = -1;  // the page's ms at the timers' 0
+    std::unique_ptr<player::PlaybackCore> core_;
+    std::vector<std::uint8_t> rgba_;
+    bool closed_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,220 @@
+// What the WebAssembly library asks of JavaScript, synchronously: inflating
+// (pako, zlib's inflate ported line for line, run in place on the module's
+// memory), JPEG (jpeg-js) and PNG (fast-png) pictures, and the core's texts
+// and rings drawn by a 2D canvas and blended into the picture.
+import { ZStream, zlibInflateInit, zlibInflate, zlibInflateEnd, Z_OK, Z_STREAM_END, Z_NO_FLUSH } from 'pako';
+import jpeg from 'jpeg-js';
+import { decode as decodePngFile, convertIndexedToRgb } from 'fast-png';
+
+// Windows face names the recordings use, with faces of the same kind.
+const FACES = {
+  '宋体': '"SimSun", "NSimSun", "Songti SC", "Noto Serif CJK SC", "AR PL UMing CN", serif',
+  '新宋体': '"NSimSun", "SimSun", "Songti SC", "Noto Serif CJK SC", serif',
+  '黑体': '"SimHei", "Heiti SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", sans-serif',
+  '楷体_gb2312': '"KaiTi", "KaiTi_GB2312", "Kaiti SC", "AR PL UKai CN", serif',
+  'arial': '"Arial", "Liberation Sans", "Helvetica", sans-serif',
+  'times new roman': '"Times New Roman", "Liberation Serif", "Times", serif',
+  'courier new': '"Courier New", "Liberation Mono", monospace',
+};
+
+export function fontFamily(face) {
+  const known = FACES[face] || FACES[face.toLowerCase()];
+  if (known) return known;
+  return face ? `"${face.replace(/["\\]/g, '')}", sans-serif` : 'sans-serif';
+}
+
+export function nativeHooks(module) {
+  const streams = new Map();
+  let nextHandle = 1;
+  let picture = null;  // a decoded picture waiting for the library's room
+  let error = '';
+  let scratch = null;
+
+  function context(width, height) {
+    if (!scratch) scratch = new OffscreenCanvas(1, 1);
+    if (scratch.width < width) scratch.width = width;
+    if (scratch.height < height) scratch.height = height;
+    const g = scratch.getContext('2d', { willReadFrequently: true });
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, width, height);
+    return g;
+  }
+
+  // Blends the coverage (alpha) of the scratch canvas's w x h at (0, 0), drawn
+  // for the picture's (x, y), in colour rgb into the picture; writes the
+  // rectangle touched to `touched`.
+  function blend(g, pixels, width, height, x, y, w, h, rgb, touched) {
+    const left = Math.max(x, 0), top = Math.max(y, 0);
+    const right = Math.min(x + w, width), bottom = Math.min(y + h, height);
+    const rect = module.HEAP32.subarray(touched >> 2, (touched >> 2) + 4);
+    if (right <= left || bottom <= top) { rect.fill(0); return; }
+    const cover = g.getImageData(left - x, top - y, right - left, bottom - top).data;
+    const heap = module.HEAPU32;
+    const r = (rgb >> 16) & 255, gr = (rgb >> 8) & 255, b = rgb & 255;
+    const cw = right - left;
+    for (let row = top; row < bottom; ++row) {
+      let at = (pixels >> 2) + row * width + left;
+      let c = ((row - top) * cw) * 4 + 3;
+      for (let col = left; col < right; ++col, ++at, c += 4) {
+        const a = cover[c];
+        if (a === 0) continue;
+        const p = heap[at];
+        const k = a / 255;
+        const nr = Math.round(r * k + ((p >>> 16) & 255) * (1 - k));
+        const ng = Math.round(gr * k + ((p >>> 8) & 255) * (1 - k));
+        const nb = Math.round(b * k + (p & 255) * (1 - k));
+        heap[at] = ((p & 0xff000000) | (nr << 16) | (ng << 8) | nb) >>> 0;
+      }
+    }
+    rect[0] = left; rect[1] = top; rect[2] = right - left; rect[3] = bottom - top;
+  }
+
+  function fail(message) {
+    error = message;
+    picture = null;
+    return 1;
+  }
+
+  function pngPixels(png) {
+    let { data, channels, depth } = png;
+    if (png.palette) {
+      data = convertIndexedToRgb(png);
+      channels = data.length / (png.width * png.height);
+      depth = 8;
+    }
+    const n = png.width * png.height;
+    const out = new Uint32Array(n);
+    const max = (1 << depth) - 1;
+    const stride = Math.ceil((png.width * channels * depth) / 8);
+    const sample = depth >= 8
+      ? (i) => (depth === 16 ? data[i] >> 8 : data[i])
+      : (i) => {  // packed samples: i counts samples, rows start on a byte
+          const row = Math.floor(i / (png.width * channels)), inRow = i % (png.width * channels);
+          const bit = inRow * depth;
+          const byte = data[row * stride + (bit >> 3)];
+          return Math.round((((byte >> (8 - depth - (bit & 7))) & max) * 255) / max);
+        };
+    for (let p = 0; p < n; ++p) {
+      const s = p * channels;
+      let r, g, b, a = 255;
+      if (channels <= 2) {
+        r = g = b = sample(s);
+        if (channels === 2) a = sample(s + 1);
+      } else {
+        r = sample(s); g = sample(s + 1); b = sample(s + 2);
+        if (channels === 4) a = sample(s + 3);
+      }
+      out[p] = ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
+    }
+    return out;
+  }
+
+  return {
+    inflateOpen() {
+      const s = new ZStream();
+      if (zlibInflateInit(s) !== Z_OK) return 0;
+      const handle = nextHandle++;
+      streams.set(handle, s);
+      return handle;
+    },
+    // 0 more, 1 end (checksum good), 2 fail; counts[0] bytes read, counts[1] written.
+    inflateStep(handle, input, inLength, out, room, counts) {
+      const s = streams.get(handle);
+      const heap = module.HEAPU8;  // fresh: the memory may have grown
+      s.input = heap; s.next_in = input; s.avail_in = inLength;
+      s.output = heap; s.next_out = out; s.avail_out = room;
+      const status = zlibInflate(s, Z_NO_FLUSH);
+      module.HEAPU32[counts >> 2] = s.next_in - input;
+      module.HEAPU32[(counts >> 2) + 1] = room - s.avail_out;
+      // The stream keeps no view of the memory between steps.
+      s.input = null; s.output = null;
+      return status === Z_OK ? 0 : status === Z_STREAM_END ? 1 : 2;
+    },
+    inflateClose(handle) {
+      const s = streams.get(handle);
+      if (s) zlibInflateEnd(s);
+      streams.delete(handle);
+    },
+
+    decodePicture(kind, file, length, maxWidth, maxHeight, size) {
+      const bytes = module.HEAPU8.slice(file, file + length);
+      try {
+        if (kind === 0) {
+          const img = jpeg.decode(bytes, {
+            useTArray: true, formatAsRGBA: true, tolerantDecoding: true,
+            maxResolutionInMP: Math.max(1, (maxWidth * maxHeight) / 1e6), maxMemoryUsageInMB: 1024,
+          });
+          if (img.width > maxWidth || img.height > maxHeight)
+            return fail(`JPEG size ${img.width}x${img.height} is not supported`);
+          const out = new Uint32Array(img.width * img.height);
+          const d = img.data;
+          for (let p = 0, i = 0; p < out.length; ++p, i += 4)
+            out[p] = (0xff000000 | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]) >>> 0;
+          picture = { width: img.width, height: img.height, pixels: out };
+        } else {
+          const png = decodePngFile(bytes);
+          if (png.width > maxWidth || png.height > maxHeight)
+            return fail(`PNG size ${png.width}x${png.height} is not supported`);
+          picture = { width: png.width, height: png.height, pixels: pngPixels(png) };
+        }
+      } catch (e) {
+        return fail(`${kind === 0 ? 'JPEG' : 'PNG'}: ${e && e.message ? e.message : e}`);
+      }
+      module.HEAP32[size >> 2] = picture.width;
+      module.HEAP32[(size >> 2) + 1] = picture.height;
+      return 0;
+    },
+    takePicture(pixels) {
+      module.HEAPU32.set(picture.pixels, pixels >> 2);
+      picture = null;
+    },
+    takeError(text, room) {
+      const bytes = new TextEncoder().encode(error).subarray(0, Math.max(room - 1, 0));
+      module.HEAPU8.set(bytes, text);
+      return bytes.length;
+    },
+
+    drawText(pixels, width, height, x, y, text, face, pointSize, styles, rgb, touched) {
+      const px = Math.max(1, Math.round((Math.abs(pointSize) * 96) / 72));
+      const font = `${styles & 2 ? 'italic ' : ''}${styles & 1 ? 'bold ' : ''}${px}px ${fontFamily(face)}`;
+      const probe = context(1, 1);
+      probe.font = font;
+      const lines = text.split(/\r\n|\n/);
+      const metrics = probe.measureText('国Ag');
+      const ascent = Math.ceil(metrics.fontBoundingBoxAscent || px);
+      const lineHeight = ascent + Math.ceil(metrics.fontBoundingBoxDescent || px / 4);
+      let w = 1;
+      for (const line of lines) w = Math.max(w, Math.ceil(probe.measureText(line).width) + 2);
+      const h = lineHeight * lines.length + 2;
+      // Only the part that can land on the picture is drawn.
+      const cw = Math.min(w, Math.max(width - x, 1)), ch = Math.min(h, Math.max(height - y, 1));
+      const g = context(cw, ch);
+      g.font = font;
+      g.textBaseline = 'alphabetic';
+      g.fillStyle = '#fff';
+      lines.forEach((line, i) => {
+        const base = i * lineHeight + ascent;
+        g.fillText(line, 0, base);
+        const lw = Math.ceil(g.measureText(line).width), thick = Math.max(1, Math.round(px / 14));
+        if (styles & 4) g.fillRect(0, base + thick + 1, lw, thick);
+        if (styles & 8) g.fillRect(0, base - Math.round(ascent * 0.3), lw, thick);
+      });
+      blend(g, pixels, width, height, x, y, cw, ch, rgb, touched);
+    },
+    drawEllipse(pixels, width, height, left, top, w, h, rgb, pen, touched) {
+      const margin = Math.ceil(pen / 2) + 1;
+      const bw = w + 2 * margin, bh = h + 2 * margin;
+      if (bw > 4 * width + 64 || bh > 4 * height + 64) {  // never larger than the picture needs
+        module.HEAP32.subarray(touched >> 2, (touched >> 2) + 4).fill(0);
+        return;
+      }
+      const g = context(bw, bh);
+      g.strokeStyle = '#fff';
+      g.lineWidth = pen;
+      g.beginPath();
+      g.ellipse(margin + w / 2, margin + h / 2, Math.max(w / 2, 0), Math.max(h / 2, 0), 0, 0, 2 * Math.PI);
+      g.stroke();
+      blend(g, pixels, width, height, left - margin, top - margin, bw, bh, rgb, touched);
+    },
+  };
+}

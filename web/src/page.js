@@ -1,0 +1,201 @@
+// The page: opening a player file (picker, drop, ?src= on this origin), the
+// canvas, the controls and the desktop player's keys.
+import { Player } from './player.js';
+import { texts } from './texts.js';
+
+const T = texts();
+const $ = (id) => document.getElementById(id);
+const stage = $('stage'), canvas = $('screen'), g = canvas.getContext('2d');
+const controls = $('controls'), seek = $('seek'), readout = $('readout'), sections = $('sections');
+const notice = $('notice');
+
+document.documentElement.lang = T === texts('zh') ? 'zh-CN' : 'en';
+document.title = T.title;
+for (const e of document.querySelectorAll('[data-text]')) e.textContent = T[e.dataset.text];
+for (const e of document.querySelectorAll('[data-title]')) e.title = e.ariaLabel = T[e.dataset.title];
+
+let player = null;
+let fileBytes = null;   // the open file, for playing it again after its end
+let seeking = false;    // the seek bar is held
+let lastPosition = { frame: -1, readout: '' };
+
+function showNotice(text, error = false) {
+  notice.textContent = text;
+  notice.classList.toggle('error', error);
+  notice.hidden = !text;
+}
+
+const view = {
+  picture(x, y, w, h) {
+    const image = player.screen();
+    if (image) g.putImageData(image, 0, 0, x, y, w, h);
+    window.recplayPage.pictures++;
+  },
+  layout(w, h) {
+    canvas.width = w;
+    canvas.height = h;
+    canvas.hidden = false;
+    $('hint').hidden = true;
+  },
+  // The system's own messages, as the desktop player's message boxes show them.
+  message(text) { showNotice(text, true); },
+  closed() {
+    // The end of a recording that does not loop, or a fault: the picture stays.
+    if (notice.hidden) showNotice(T.ended);
+    updateControls();
+  },
+  position(frame, text) {
+    lastPosition = { frame, readout: text };
+    if (!seeking) seek.value = frame;
+    readout.textContent = `${frame + 1} / ${player.frames}`;
+    window.recplayPage.frame = frame;
+  },
+  transport() { updateControls(); },
+  counter(current, count) { sections.value = String(current - 1); },
+  progress(state, value, section) {
+    if (state === 0 && section >= 0) showNotice(`${T.opening} ${section + 1} ${T.section}…`);
+    if (state === 2 && notice.textContent.startsWith(T.opening)) showNotice('');
+  },
+  window(title) { $('title').textContent = title; },
+  notice(key) { showNotice(T[key] || key); },
+};
+
+function updateControls() {
+  if (!player) return;
+  const open = player.isOpen, s = player.state;
+  controls.hidden = false;
+  const pause = $('pause');
+  pause.textContent = s.paused || !open ? '▶' : '⏸';
+  pause.title = pause.ariaLabel = s.paused ? T.play : T.pause;
+  pause.disabled = !open || !s.canPause;
+  $('fast').disabled = !open || !s.canFast;
+  $('fast').setAttribute('aria-pressed', String(s.fast));
+  for (const id of ['back', 'forward', 'seek', 'sections']) $(id).disabled = !open;
+  seek.max = Math.max(player.frames - 1, 0);
+}
+
+function fillSections() {
+  sections.replaceChildren();
+  const count = player.sectionCount;
+  sections.hidden = count < 2;
+  sections.title = T.section;
+  for (let i = 0; i < count; ++i) {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = `${i + 1}. ${player.caption(i)}`;
+    sections.append(option);
+  }
+}
+
+async function openBytes(bytes) {
+  player ??= await Player.create(view);
+  showNotice('');
+  fileBytes = bytes;
+  window.recplayPage.pictures = 0;
+  window.recplayPage.opened = performance.now();
+  const ok = player.open(bytes);
+  window.recplayPage.ok = ok;
+  if (ok) fillSections();
+  updateControls();
+  return ok;
+}
+
+async function openFile(file) {
+  player?.sound?.resume();
+  try {
+    await openBytes(new Uint8Array(await file.arrayBuffer()));
+  } catch (e) {
+    showNotice(`${T.loadFailed}: ${e.message || e}`, true);
+  }
+}
+
+// ?src= names a player file on this page's own origin only.
+async function openFromQuery() {
+  const src = new URLSearchParams(location.search).get('src');
+  if (!src) return;
+  let url;
+  try {
+    url = new URL(src, location.href);
+    if (url.origin !== location.origin) throw new Error(`${url.origin} is not this page's origin`);
+    const response = await fetch(url, { credentials: 'same-origin' });
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    await openBytes(new Uint8Array(await response.arrayBuffer()));
+  } catch (e) {
+    showNotice(`${T.loadFailed}: ${e.message || e}`, true);
+  }
+}
+
+// ---- controls
+function command(run) {
+  return () => {
+    if (!player) return;
+    player.sound?.resume();
+    if (!player.isOpen && fileBytes) {  // after the end: play again
+      openBytes(fileBytes);
+      return;
+    }
+    run();
+    updateControls();
+  };
+}
+const pause = command(() => player.togglePause());
+const restart = command(() => player.restart());
+const back = command(() => player.step(-1));
+const forward = command(() => player.step(1));
+$('pause').onclick = pause;
+$('restart').onclick = command(() => player.restart());
+$('back').onclick = back;
+$('forward').onclick = forward;
+$('fast').onclick = command(() => player.toggleFast());
+seek.oninput = () => { seeking = true; readout.textContent = `${Number(seek.value) + 1} / ${player?.frames ?? 0}`; };
+seek.onchange = command(() => { seeking = false; player.seek(Number(seek.value)); });
+sections.onchange = command(() => player.playSection(Number(sections.value)));
+$('scale').onclick = () => {
+  const actual = stage.classList.toggle('actual');
+  stage.classList.toggle('fit', !actual);
+  $('scale').textContent = actual ? '⤢' : '1:1';
+  $('scale').title = $('scale').ariaLabel = actual ? T.fit : T.actual;
+};
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.body.requestFullscreen?.().catch(() => {});
+}
+$('fullscreen').onclick = toggleFullScreen;
+$('file').onchange = () => { if ($('file').files[0]) openFile($('file').files[0]); };
+canvas.ondblclick = pause;
+canvas.onclick = () => player?.sound?.resume();
+
+// The desktop player's keys.
+document.addEventListener('keydown', (e) => {
+  if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement || e.ctrlKey || e.altKey || e.metaKey) return;
+  const keys = { ' ': pause, f: toggleFullScreen, F: toggleFullScreen, F11: toggleFullScreen,
+    Home: restart, ArrowLeft: back, ArrowRight: forward };
+  if (e.key === 'Escape' && document.fullscreenElement) return;  // the browser leaves full screen
+  const run = keys[e.key];
+  if (!run) return;
+  e.preventDefault();
+  run();
+});
+
+// ---- dropping a file onto the page
+for (const type of ['dragenter', 'dragover']) {
+  document.addEventListener(type, (e) => { e.preventDefault(); stage.classList.add('dragging'); });
+}
+document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) stage.classList.remove('dragging'); });
+document.addEventListener('drop', (e) => {
+  e.preventDefault();
+  stage.classList.remove('dragging');
+  const file = e.dataTransfer?.files?.[0];
+  if (file) openFile(file);
+});
+
+// What the tests and the figures read.
+window.recplayPage = {
+  pictures: 0, frame: -1, ok: null, opened: 0,
+  openBytes,
+  get player() { return player; },
+  get position() { return lastPosition; },
+  get notice() { return notice.hidden ? '' : notice.textContent; },
+};
+
+openFromQuery();

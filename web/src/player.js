@@ -1,0 +1,147 @@
+// The playback core in WebAssembly, driven by the page: the wall clock's ticks
+// come from requestAnimationFrame (a timer while the tab is hidden), commands
+// from the controls, and what the core reports goes to the page's view.
+import createRecplayCore from 'recplay-core';
+import { nativeHooks } from './native.js';
+import { WebAudioDevice } from './sound.js';
+
+const RECORDING = '/recording';
+
+export class Player {
+  // `view` receives: picture(x, y, w, h), layout(w, h), message(text), closed(),
+  // position(frame, readout), transport(), counter(current, count),
+  // progress(state, value, section), window(title, colour), notice(key).
+  static async create(view) {
+    const player = new Player(view);
+    const hooks = {};
+    const module = await createRecplayCore({
+      recplayNative: hooks,
+      recplaySound: null,
+      recplayView: player.coreView(),
+      printErr: () => {},
+    });
+    Object.assign(hooks, nativeHooks(module));
+    module.recplaySound = player.sound = new WebAudioDevice(module, (key) => view.notice(key));
+    player.module = module;
+    return player;
+  }
+
+  constructor(view) {
+    this.view = view;
+    this.module = null;
+    this.sound = null;
+    this.open_ = false;
+    this.frame = null;
+    this.hiddenTimer = null;
+  }
+
+  coreView() {
+    const view = this.view;
+    return {
+      picture: (x, y, w, h) => view.picture(x, y, w, h),
+      message: (text) => view.message(text),
+      close: () => { this.open_ = false; view.closed(); },
+      ended: () => {},
+      window: (title, colour) => view.window(title, colour),
+      layout: (w, h) => view.layout(w, h),
+      transport: () => view.transport(),
+      position: (k, readout) => view.position(k, readout),
+      section: () => view.transport(),
+      thumb: () => {},
+      seekProgress: () => {},
+      counter: (current, count) => view.counter(current, count),
+      progress: (state, value, section) => view.progress(state, value, section),
+    };
+  }
+
+  // Opens a player file's bytes and plays it at once; false after the view
+  // heard the message.
+  open(bytes) {
+    this.stopTicks();
+    this.module._rp_close();
+    const FS = this.module.FS;
+    FS.writeFile(RECORDING, bytes);
+    let ok;
+    try {
+      ok = this.call('rp_open', RECORDING) === 1;
+    } finally {
+      // The core holds its own copy of the file's bytes.
+      FS.unlink(RECORDING);
+    }
+    this.open_ = ok;
+    if (ok) this.startTicks();
+    return ok;
+  }
+
+  call(name, text) {
+    const m = this.module;
+    const size = m.lengthBytesUTF8(text) + 1;
+    const at = m._malloc(size);
+    m.stringToUTF8(text, at, size);
+    try {
+      return m['_' + name](at, performance.now());
+    } finally {
+      m._free(at);
+    }
+  }
+
+  get isOpen() { return this.open_; }
+
+  // The screen as RGBA bytes over the module's memory (valid until the next call).
+  screen() {
+    const m = this.module, w = m._rp_width(), h = m._rp_height(), at = m._rp_rgba();
+    if (!at || !w || !h) return null;
+    return new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, at, w * h * 4), w, h);
+  }
+
+  startTicks() {
+    const step = () => {
+      if (!this.open_) return;
+      this.module._rp_tick(performance.now());
+      this.frame = requestAnimationFrame(step);
+    };
+    this.frame = requestAnimationFrame(step);
+    // requestAnimationFrame sleeps in a hidden tab: a timer keeps the clock going.
+    this.hiddenTimer = setInterval(() => {
+      if (this.open_ && document.hidden) this.module._rp_tick(performance.now());
+    }, 250);
+  }
+
+  stopTicks() {
+    if (this.frame !== null) cancelAnimationFrame(this.frame);
+    if (this.hiddenTimer !== null) clearInterval(this.hiddenTimer);
+    this.frame = this.hiddenTimer = null;
+  }
+
+  close() {
+    this.stopTicks();
+    this.open_ = false;
+    this.module._rp_close();
+  }
+
+  // ---- what the controls call
+  now() { return performance.now(); }
+  togglePause() { this.module._rp_toggle_pause(this.now()); }
+  toggleFast() { this.module._rp_toggle_fast(this.now()); }
+  toggleLoop() { this.module._rp_toggle_loop(this.now()); }
+  toggleTime() { this.module._rp_toggle_time(this.now()); }
+  restart() { this.module._rp_restart(this.now()); }
+  seek(frame) { this.module._rp_seek(frame, this.now()); }
+  step(direction) { this.module._rp_step(direction, this.now()); }
+  playSection(index) { this.module._rp_play_section(index, this.now()); }
+
+  // ---- what the view reads
+  get frameShown() { return this.module._rp_frame(); }
+  get frames() { return this.module._rp_frames(); }
+  get interval() { return this.module._rp_interval(); }
+  get sectionCount() { return this.module._rp_sections(); }
+  get section() { return this.module._rp_section(); }
+  caption(index) { return this.module.UTF8ToString(this.module._rp_caption(index)); }
+  get state() {
+    const s = this.module._rp_state();
+    return {
+      paused: !!(s & 1), fast: !!(s & 2), loop: !!(s & 4), showTime: !!(s & 8),
+      canPause: !!(s & 16), canFast: !!(s & 32), exitAtEnd: !!(s & 64),
+    };
+  }
+}

@@ -1,0 +1,110 @@
+// The "waveaudio" device on Web Audio. Opening reads the track the core
+// unpacked into the module's memory file system and decodes it in the
+// background at the track's own rate (no resampling before playback); a play
+// asked for meanwhile starts, once decoded, where the track would be by then.
+// A track the browser cannot decode plays silent, with a notice.
+
+// The sample rate and channels of a RIFF WAVE file, or null.
+export function waveFormat(bytes) {
+  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+  if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const size = v.getUint32(at + 4, true);
+    if (tag(at) === 'fmt ' && size >= 16 && at + 24 <= bytes.length)
+      return { channels: v.getUint16(at + 10, true), rate: v.getUint32(at + 12, true) };
+    at += 8 + size + (size & 1);
+  }
+  return null;
+}
+
+export class WebAudioDevice {
+  constructor(module, notice) {
+    this.module = module;
+    this.notice = notice;    // (key) => the page shows a notice
+    this.context = null;
+    this.buffer = null;      // the decoded track
+    this.source = null;
+    this.pending = null;     // a play asked for before decoding ended
+    this.generation = 0;
+    this.lastTrack = null;   // the decoded track, for the page's tests
+  }
+
+  audioContext() {
+    if (!this.context) this.context = new AudioContext();
+    return this.context;
+  }
+
+  // Resumes output suspended until the viewer's first gesture.
+  resume() {
+    if (this.context && this.context.state === 'suspended') this.context.resume().catch(() => {});
+  }
+
+  open(path) {
+    this.close();
+    const generation = ++this.generation;
+    let bytes;
+    try {
+      bytes = this.module.FS.readFile(path);
+    } catch {
+      return 1;
+    }
+    const format = waveFormat(bytes);
+    let decoder;
+    try {
+      decoder = format && format.rate >= 3000 && format.rate <= 768000 && format.channels >= 1 && format.channels <= 32
+        ? new OfflineAudioContext(format.channels, 1, format.rate)
+        : this.audioContext();
+    } catch {
+      decoder = this.audioContext();
+    }
+    this.audioContext();
+    decoder.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(
+      (buffer) => {
+        if (generation !== this.generation) return;
+        this.buffer = buffer;
+        this.lastTrack = buffer;
+        if (this.pending) {
+          const { fromMs, at } = this.pending;
+          this.pending = null;
+          this.start(fromMs + (performance.now() - at));
+        }
+      },
+      () => {
+        if (generation === this.generation) this.notice('soundUndecodable');
+      });
+    return 0;
+  }
+
+  play(fromMs) {
+    this.stop();
+    if (this.buffer) this.start(fromMs);
+    else this.pending = { fromMs, at: performance.now() };
+  }
+
+  start(fromMs) {
+    const offset = fromMs / 1000;
+    if (!this.buffer || offset >= this.buffer.duration) return;
+    const context = this.audioContext();
+    const source = context.createBufferSource();
+    source.buffer = this.buffer;
+    source.connect(context.destination);
+    source.start(0, offset);
+    this.source = source;
+  }
+
+  stop() {
+    this.pending = null;
+    if (this.source) {
+      try { this.source.stop(); } catch { /* already ended */ }
+      this.source.disconnect();
+      this.source = null;
+    }
+  }
+
+  close() {
+    this.stop();
+    this.buffer = null;
+    ++this.generation;
+  }
+}
