@@ -38,14 +38,15 @@ export async function serve(site, files) {
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-export async function launch() {
+export async function launch({ locale = 'en-US' } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'recplay-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
+    locale,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required', '--lang=en-US'],
+      '--autoplay-policy=no-user-gesture-required', `--lang=${locale}`],
   });
   return {
     context,

@@ -113,6 +113,10 @@ EMSCRIPTEN_KEEPALIVE void rp_step(int direction, double nowMs) {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void rp_pause_at(int frame) {
+    if (thePlayer) thePlayer->pauseAt(frame);
+}
+
 // Test and benchmark hooks. Inflates `length` bytes at `stream` as the block
 // codec does (length and keep limit as given): the bytes kept, or -1 when the
 // stream is refused.

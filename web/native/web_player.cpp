@@ -87,6 +87,10 @@ void WebPlayer::tick(double nowMs) {
         ++t.next;
         if (t.frame) {
             if (core_->frameTimerTick()) core_->onFrameTick();
+            if (pauseAt_ >= 0 && core_->nextFrame - 1 >= pauseAt_ && !core_->paused() && core_->pauseEnabled()) {
+                pauseAt_ = -1;
+                core_->togglePause();
+            }
         } else if (core_->cursorTimerTick()) {
             core_->onCursorTick();
         }

@@ -25,6 +25,9 @@ public:
     bool open(const std::string& path);
     // Delivers the ticks due by `nowMs` (the page's clock).
     void tick(double nowMs);
+    // Pauses right after the frame step that shows frame `frame` or a later one,
+    // before the cursor glides on (-1: never). For tests and links to a frame.
+    void pauseAt(std::int32_t frame) { pauseAt_ = frame; }
     player::PlaybackCore& core() { return *core_; }
     const std::vector<std::uint8_t>& rgba() const { return rgba_; }
     bool closed() const { return closed_; }
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<player::PlaybackCore> core_;
     std::vector<std::uint8_t> rgba_;
     bool closed_ = false;
+    std::int32_t pauseAt_ = -1;
 };
 
 }  // namespace web
