@@ -264,7 +264,7 @@ test('?src= opens files of the page\'s own origin only', async () => {
   await page.goto(`${server.url}?src=${encodeURIComponent('http://example.invalid/demo.exe')}`);
   await page.waitForFunction(() => window.recplayPage.notice !== '');
   assert.match(await page.evaluate(() => window.recplayPage.notice), /not this page's origin/);
-  assert.equal(await page.evaluate(() => window.recplayPage.player), null);
+  assert.equal(await page.evaluate(() => window.recplayPage.ok), null);  // nothing was opened
 });
 
 test('the page\'s own texts follow the browser\'s language; the system\'s stay Chinese', async () => {

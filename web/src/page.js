@@ -14,6 +14,21 @@ document.title = T.title;
 for (const e of document.querySelectorAll('[data-text]')) e.textContent = T[e.dataset.text];
 for (const e of document.querySelectorAll('[data-title]')) e.title = e.ariaLabel = T[e.dataset.title];
 
+// The controls' pictures (the page loads no font of its own for them).
+const ICONS = {
+  play: 'M8 5v14l11-7z',
+  pause: 'M6 5h4v14H6zM14 5h4v14h-4z',
+  restart: 'M5 5h2v14H5zM8.5 12l9.5 7V5z',
+  back: 'M6 5h2v14H6zM19 5v14l-9.5-7z',
+  forward: 'M16 5h2v14h-2zM5 5v14l9.5-7z',
+  fast: 'M3 5v14l9-7zM12 5v14l9-7z',
+  fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+};
+function setIcon(button, name) {
+  button.innerHTML = `<svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true"><path fill="currentColor" d="${ICONS[name]}"/></svg>`;
+}
+for (const e of document.querySelectorAll('[data-icon]')) setIcon(e, e.dataset.icon);
+
 let player = null;
 let fileBytes = null;   // the open file, for playing it again after its end
 let seeking = false;    // the seek bar is held
@@ -29,13 +44,14 @@ const view = {
   picture(x, y, w, h) {
     const image = player.screen();
     if (image) g.putImageData(image, 0, 0, x, y, w, h);
-    window.recplayPage.pictures++;
+    if (window.recplayPage.pictures++ === 0) window.recplayPage.firstPicture = performance.now();
   },
   layout(w, h) {
     canvas.width = w;
     canvas.height = h;
     canvas.hidden = false;
     $('hint').hidden = true;
+    fit();
   },
   // The system's own messages, as the desktop player's message boxes show them.
   message(text) { showNotice(text, true); },
@@ -47,7 +63,7 @@ const view = {
   position(frame, text) {
     lastPosition = { frame, readout: text };
     if (!seeking) seek.value = frame;
-    readout.textContent = `${frame + 1} / ${player.frames}`;
+    readout.textContent = text;  // the control window's readout, as the system writes it
     window.recplayPage.frame = frame;
   },
   transport() { updateControls(); },
@@ -65,7 +81,7 @@ function updateControls() {
   const open = player.isOpen, s = player.state;
   controls.hidden = false;
   const pause = $('pause');
-  pause.textContent = s.paused || !open ? '▶' : '⏸';
+  setIcon(pause, s.paused || !open ? 'play' : 'pause');
   pause.title = pause.ariaLabel = s.paused ? T.play : T.pause;
   pause.disabled = !open || !s.canPause;
   $('fast').disabled = !open || !s.canFast;
@@ -87,8 +103,14 @@ function fillSections() {
   }
 }
 
+// The module is fetched and compiled while the viewer chooses a file.
+const ready = Player.create(view).then((p) => {
+  player = p;
+  window.recplayPage.ready = performance.now();
+});
+
 async function openBytes(bytes) {
-  player ??= await Player.create(view);
+  await ready;
   showNotice('');
   fileBytes = bytes;
   window.recplayPage.pictures = 0;
@@ -101,6 +123,7 @@ async function openBytes(bytes) {
 }
 
 async function openFile(file) {
+  window.recplayPage.chosen = performance.now();
   player?.sound?.resume();
   try {
     await openBytes(new Uint8Array(await file.arrayBuffer()));
@@ -147,12 +170,26 @@ $('restart').onclick = command(() => player.restart());
 $('back').onclick = back;
 $('forward').onclick = forward;
 $('fast').onclick = command(() => player.toggleFast());
-seek.oninput = () => { seeking = true; readout.textContent = `${Number(seek.value) + 1} / ${player?.frames ?? 0}`; };
+seek.oninput = () => { seeking = true; readout.textContent = `${T.frame} ${Number(seek.value) + 1} / ${player?.frames ?? 0}`; };
 seek.onchange = command(() => { seeking = false; player.seek(Number(seek.value)); });
 sections.onchange = command(() => player.playSection(Number(sections.value)));
+// Fitted: the picture as large as the stage allows, its proportions kept.
+// Actual size: one picture pixel to one screen pixel, sharp.
+function fit() {
+  if (!canvas.width) return;
+  if (stage.classList.contains('actual')) {
+    canvas.style.width = canvas.style.height = '';
+    return;
+  }
+  const scale = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+  canvas.style.width = `${Math.floor(canvas.width * scale)}px`;
+  canvas.style.height = `${Math.floor(canvas.height * scale)}px`;
+}
+new ResizeObserver(fit).observe(stage);
 $('scale').onclick = () => {
   const actual = stage.classList.toggle('actual');
   stage.classList.toggle('fit', !actual);
+  fit();
   $('scale').textContent = actual ? '⤢' : '1:1';
   $('scale').title = $('scale').ariaLabel = actual ? T.fit : T.actual;
 };
@@ -163,7 +200,13 @@ function toggleFullScreen() {
 $('fullscreen').onclick = toggleFullScreen;
 $('file').onchange = () => { if ($('file').files[0]) openFile($('file').files[0]); };
 canvas.ondblclick = pause;
-canvas.onclick = () => player?.sound?.resume();
+// Any gesture lets the sound out where the browser held it back.
+for (const type of ['pointerdown', 'keydown']) {
+  document.addEventListener(type, () => {
+    player?.sound?.resume();
+    if (notice.textContent === T.soundBlocked) showNotice('');
+  }, true);
+}
 
 // The desktop player's keys.
 document.addEventListener('keydown', (e) => {
@@ -191,7 +234,7 @@ document.addEventListener('drop', (e) => {
 
 // What the tests and the figures read.
 window.recplayPage = {
-  pictures: 0, frame: -1, ok: null, opened: 0,
+  pictures: 0, frame: -1, ok: null, opened: 0, chosen: 0, firstPicture: 0, ready: 0,
   openBytes,
   get player() { return player; },
   get position() { return lastPosition; },

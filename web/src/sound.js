@@ -31,7 +31,11 @@ export class WebAudioDevice {
   }
 
   audioContext() {
-    if (!this.context) this.context = new AudioContext();
+    if (!this.context) {
+      this.context = new AudioContext();
+      // Without a gesture on the page yet, the browser holds the sound back.
+      if (this.context.state === 'suspended') this.notice('soundBlocked');
+    }
     return this.context;
   }
 
@@ -49,16 +53,26 @@ export class WebAudioDevice {
     } catch {
       return 1;
     }
+    // Starting Web Audio takes a while (hundreds of ms the first time): it
+    // waits until the picture is on screen.
+    setTimeout(() => {
+      if (generation === this.generation) this.decode(bytes, generation);
+    }, 0);
+    return 0;
+  }
+
+  decode(bytes, generation) {
     const format = waveFormat(bytes);
     let decoder;
     try {
       decoder = format && format.rate >= 3000 && format.rate <= 768000 && format.channels >= 1 && format.channels <= 32
         ? new OfflineAudioContext(format.channels, 1, format.rate)
         : this.audioContext();
+      this.audioContext();
     } catch {
-      decoder = this.audioContext();
+      this.notice('soundUndecodable');
+      return;
     }
-    this.audioContext();
     decoder.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength)).then(
       (buffer) => {
         if (generation !== this.generation) return;
@@ -73,7 +87,6 @@ export class WebAudioDevice {
       () => {
         if (generation === this.generation) this.notice('soundUndecodable');
       });
-    return 0;
   }
 
   play(fromMs) {
