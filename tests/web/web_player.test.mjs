@@ -149,6 +149,22 @@ test('the demo opens, plays at once and lists its sections', async () => {
   assert.equal(await page.evaluate(() => window.recplayPage.notice), '');
 });
 
+test('a player file opens by the picker, and another by dropping it on the page', async () => {
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.recplayPage.ready > 0);
+  await page.setInputFiles('#file', join(files, 'demo.exe'));
+  await page.waitForFunction(() => window.recplayPage.ok === true && window.recplayPage.pictures > 0);
+  assert.equal(await page.evaluate(() => window.recplayPage.player.sectionCount), 2);
+  const bytes = readFileSync(join(files, 'three.exe')).toString('base64');
+  await page.evaluate((b64) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'three.exe'));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, bytes);
+  await page.waitForFunction(() => window.recplayPage.player.sectionCount === 3 && window.recplayPage.frame >= 1);
+  assert.equal(await page.evaluate(() => window.recplayPage.notice), '');
+});
+
 test('after playing to a frame the canvas is rectool\'s picture of it', async () => {
   assert.equal(await open('three.exe'), true);
   const frame = await pauseAt(12);
