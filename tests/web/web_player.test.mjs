@@ -46,6 +46,11 @@ function writeThreeSections(dir) {
   };
   writeFileSync(join(dir, 'three.json'), JSON.stringify(description));
   execFileSync(rectool, ['pack', join(dir, 'three.json'), '-o', join(dir, 'three.exe')]);
+  // Six frames of 100 ms and no loop: it ends in well under a second.
+  const frames = Array.from({ length: 6 }, (_, i) => join(src, editor.frames, `${String(i).padStart(4, '0')}.png`));
+  const cursor = editor.cursor.slice(0, 6).map((c) => (c.icon ? { ...c, icon: join(src, c.icon) } : c));
+  writeFileSync(join(dir, 'short.json'), JSON.stringify({ sections: [{ frames, frameInterval: 100, cursor }] }));
+  execFileSync(rectool, ['pack', join(dir, 'short.json'), '-o', join(dir, 'short.exe')]);
 }
 
 before(async () => {
@@ -238,6 +243,15 @@ test('the track handed to Web Audio is rectool\'s, sample for sample', async () 
       assert.deepEqual(handed.channels[c], expected);
     }
   }
+});
+
+test('at its end the recording stops; play starts it again', async () => {
+  assert.equal(await open('short.exe'), true);
+  await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
+  assert.match(await page.evaluate(() => window.recplayPage.notice), /ended/);
+  assert.equal(await page.evaluate(() => window.recplayPage.frame), 5);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.recplayPage.player.isOpen && window.recplayPage.frame < 5);
 });
 
 test('a damaged file gets the library\'s message and the page goes on', async () => {

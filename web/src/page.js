@@ -72,7 +72,11 @@ const view = {
     if (state === 0 && section >= 0) showNotice(`${T.opening} ${section + 1} ${T.section}…`);
     if (state === 2 && notice.textContent.startsWith(T.opening)) showNotice('');
   },
-  window(title) { $('title').textContent = title; },
+  // The recording's title, and its window colour (0x00BBGGRR) around the picture.
+  window(title, colour) {
+    $('title').textContent = title;
+    stage.style.background = `rgb(${colour & 255}, ${(colour >> 8) & 255}, ${(colour >> 16) & 255})`;
+  },
   notice(key) { showNotice(T[key] || key); },
 };
 
@@ -87,7 +91,7 @@ function updateControls() {
   $('fast').disabled = !open || !s.canFast;
   $('fast').setAttribute('aria-pressed', String(s.fast));
   for (const id of ['back', 'forward', 'seek', 'sections']) $(id).disabled = !open;
-  seek.max = Math.max(player.frames - 1, 0);
+  if (open) seek.max = Math.max(player.frames - 1, 0);
 }
 
 function fillSections() {

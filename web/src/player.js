@@ -40,7 +40,14 @@ export class Player {
     return {
       picture: (x, y, w, h) => view.picture(x, y, w, h),
       message: (text) => view.message(text),
-      close: () => { this.open_ = false; view.closed(); },
+      close: () => {
+        // The end of a recording that does not loop, or a fault: the core is
+        // closed (timers, sound) once its call has returned, as the window closes.
+        this.open_ = false;
+        this.stopTicks();
+        setTimeout(() => { if (!this.open_) this.module._rp_close(); }, 0);
+        view.closed();
+      },
       ended: () => {},
       window: (title, colour) => view.window(title, colour),
       layout: (w, h) => view.layout(w, h),
