@@ -49,8 +49,14 @@ function writeThreeSections(dir) {
   // Six frames of 100 ms and no loop: it ends in well under a second.
   const frames = Array.from({ length: 6 }, (_, i) => join(src, editor.frames, `${String(i).padStart(4, '0')}.png`));
   const cursor = editor.cursor.slice(0, 6).map((c) => (c.icon ? { ...c, icon: join(src, c.icon) } : c));
-  writeFileSync(join(dir, 'short.json'), JSON.stringify({ sections: [{ frames, frameInterval: 100, cursor }] }));
-  execFileSync(rectool, ['pack', join(dir, 'short.json'), '-o', join(dir, 'short.exe')]);
+  const short = (name, more = {}) => {
+    writeFileSync(join(dir, `${name}.json`), JSON.stringify({ sections: [{ frames, frameInterval: 100, cursor, ...more }] }));
+    execFileSync(rectool, ['pack', join(dir, `${name}.json`), '-o', join(dir, `${name}.exe`)]);
+  };
+  short('short');
+  // Captions partly off the picture, one of them far off and enormous.
+  short('caption', { captionText: { text: '演示', x: -20, y: 10, fontSize: 36, color: 255 } });
+  short('hugecaption', { captionText: { text: '演示', x: -90000, y: -90000, fontSize: 30000, color: 255 } });
 }
 
 before(async () => {
@@ -252,6 +258,24 @@ test('at its end the recording stops; play starts it again', async () => {
   assert.equal(await page.evaluate(() => window.recplayPage.frame), 5);
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.recplayPage.player.isOpen && window.recplayPage.frame < 5);
+});
+
+test('captions partly or far off the picture are drawn where they land', async () => {
+  assert.equal(await open('caption.exe'), true);
+  const frame = await pauseAt(3);
+  const diff = compare(await canvasPixels(), rectoolFrame('caption.exe', 0, frame));
+  assert.ok(diff.differing > 200, JSON.stringify(diff));  // the caption, over the picture rectool gives
+  const rows = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let lowest = -1;
+    for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] < 40 && d[i + 2] < 40) lowest = Math.floor(i / 4 / c.width);
+    return lowest;
+  });
+  assert.ok(rows > 10 && rows < 100, `red caption pixels down to row ${rows}`);
+  assert.equal(await open('hugecaption.exe'), true);
+  await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
+  assert.match(await page.evaluate(() => window.recplayPage.notice), /ended/);
 });
 
 test('a damaged file gets the library\'s message and the page goes on', async () => {

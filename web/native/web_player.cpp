@@ -44,8 +44,27 @@ public:
 // A tab that was hidden gets no ticks; on its return at most this much of the
 // clock's time is made up, the rest is time the clock stood still.
 constexpr std::int64_t kMaxBacklogMs = 5000;
+// The most one tick() works before it lets the page go on; ticks still due
+// then are time the clock stood still (the picture falls behind, as an
+// overloaded window's does), so a recording too heavy to play in real time
+// never hangs the tab.
+constexpr double kTickBudgetMs = 40;
 
 }  // namespace
+
+std::uint32_t WebPlayer::WallTimers::startFrameTimer(std::int64_t periodMs) {
+    catchUp();
+    return VirtualTimers::startFrameTimer(periodMs);
+}
+
+std::uint32_t WebPlayer::WallTimers::startCursorTimer(std::int64_t periodMs) {
+    catchUp();
+    return VirtualTimers::startCursorTimer(periodMs);
+}
+
+void WebPlayer::WallTimers::catchUp() {
+    if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
+}
 
 WebPlayer::WebPlayer() {
     player::CorePorts ports;
@@ -72,18 +91,26 @@ bool WebPlayer::open(const std::string& path) {
 }
 
 void WebPlayer::tick(double nowMs) {
-    if (clockZero_ < 0) clockZero_ = nowMs - static_cast<double>(timers_.now);
-    std::int64_t target = static_cast<std::int64_t>(nowMs - clockZero_);
+    double& zero = timers_.zero;
+    if (zero < 0) zero = nowMs - static_cast<double>(timers_.now);
+    std::int64_t target = static_cast<std::int64_t>(nowMs - zero);
     if (target - timers_.now > kMaxBacklogMs) {
-        clockZero_ += static_cast<double>(target - timers_.now - kMaxBacklogMs);
+        zero += static_cast<double>(target - timers_.now - kMaxBacklogMs);
         target = timers_.now + kMaxBacklogMs;
     }
+    const double started = emscripten_get_now();
     while (!closed_ && !core_->isClosing()) {
         const std::optional<std::uint32_t> id = timers_.nextDue();
         if (!id) break;
         player::VirtualTimers::Timer& t = timers_.timer(*id);
         if (t.due() > target) break;
-        timers_.now = t.due();
+        if (emscripten_get_now() - started > kTickBudgetMs) {
+            zero += static_cast<double>(target - timers_.now);
+            return;
+        }
+        // A timer started during a step counts from then, which may be later
+        // than another's tick still due.
+        timers_.now = std::max(timers_.now, t.due());
         ++t.next;
         if (t.frame) {
             if (core_->frameTimerTick()) core_->onFrameTick();

@@ -50,9 +50,18 @@ public:
     void progressEnd() override;
 
 private:
+    // Timers on the page's clock: a timer started during a command or a step
+    // counts from the moment it is started, as a real one does, not from the
+    // tick before the work that started it.
+    struct WallTimers : player::VirtualTimers {
+        std::uint32_t startFrameTimer(std::int64_t periodMs) override;
+        std::uint32_t startCursorTimer(std::int64_t periodMs) override;
+        void catchUp();
+        double zero = -1;  // the page's ms at the timers' 0
+    };
+
     BrowserDrawer drawer_;
-    player::VirtualTimers timers_;
-    double clockZero_ = -1;  // the page's ms at the timers' 0
+    WallTimers timers_;
     std::unique_ptr<player::PlaybackCore> core_;
     std::vector<std::uint8_t> rgba_;
     bool closed_ = false;

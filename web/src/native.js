@@ -40,22 +40,34 @@ export function nativeHooks(module) {
     return g;
   }
 
-  // Blends the coverage (alpha) of the scratch canvas's w x h at (0, 0), drawn
-  // for the picture's (x, y), in colour rgb into the picture; writes the
-  // rectangle touched to `touched`.
-  function blend(g, pixels, width, height, x, y, w, h, rgb, touched) {
+  // The part of a w x h drawing at (x, y) that lands on the picture: a scratch
+  // canvas of that size, moved so the drawing's own (0, 0) is at (x, y).
+  // Null when nothing of it lands.
+  function visible(width, height, x, y, w, h) {
     const left = Math.max(x, 0), top = Math.max(y, 0);
     const right = Math.min(x + w, width), bottom = Math.min(y + h, height);
+    if (right <= left || bottom <= top) return null;
+    const area = { left, top, w: right - left, h: bottom - top };
+    area.g = context(area.w, area.h);
+    area.g.translate(x - left, y - top);
+    return area;
+  }
+
+  // Blends the coverage (alpha) drawn on the area's scratch canvas, in colour
+  // rgb, into the picture; writes the rectangle touched to `touched`.
+  function blend(area, pixels, width, rgb, touched) {
     const rect = module.HEAP32.subarray(touched >> 2, (touched >> 2) + 4);
-    if (right <= left || bottom <= top) { rect.fill(0); return; }
-    const cover = g.getImageData(left - x, top - y, right - left, bottom - top).data;
+    if (!area) {
+      rect.fill(0);
+      return;
+    }
+    const { left, top, w, h, g } = area;
+    const cover = g.getImageData(0, 0, w, h).data;
     const heap = module.HEAPU32;
     const r = (rgb >> 16) & 255, gr = (rgb >> 8) & 255, b = rgb & 255;
-    const cw = right - left;
-    for (let row = top; row < bottom; ++row) {
-      let at = (pixels >> 2) + row * width + left;
-      let c = ((row - top) * cw) * 4 + 3;
-      for (let col = left; col < right; ++col, ++at, c += 4) {
+    for (let row = 0; row < h; ++row) {
+      let at = (pixels >> 2) + (top + row) * width + left;
+      for (let col = 0, c = row * w * 4 + 3; col < w; ++col, ++at, c += 4) {
         const a = cover[c];
         if (a === 0) continue;
         const p = heap[at];
@@ -66,7 +78,7 @@ export function nativeHooks(module) {
         heap[at] = ((p & 0xff000000) | (nr << 16) | (ng << 8) | nb) >>> 0;
       }
     }
-    rect[0] = left; rect[1] = top; rect[2] = right - left; rect[3] = bottom - top;
+    rect[0] = left; rect[1] = top; rect[2] = w; rect[3] = h;
   }
 
   function fail(message) {
@@ -137,6 +149,7 @@ export function nativeHooks(module) {
     },
 
     decodePicture(kind, file, length, maxWidth, maxHeight, size) {
+      picture = null;  // one the library found no room for is let go
       const bytes = module.HEAPU8.slice(file, file + length);
       try {
         if (kind === 0) {
@@ -175,7 +188,8 @@ export function nativeHooks(module) {
     },
 
     drawText(pixels, width, height, x, y, text, face, pointSize, styles, rgb, touched) {
-      const px = Math.max(1, Math.round((Math.abs(pointSize) * 96) / 72));
+      // Sizes past what any screen shows are held to it.
+      const px = Math.min(Math.max(1, Math.round((Math.abs(pointSize) * 96) / 72)), 1000);
       const font = `${styles & 2 ? 'italic ' : ''}${styles & 1 ? 'bold ' : ''}${px}px ${fontFamily(face)}`;
       const probe = context(1, 1);
       probe.font = font;
@@ -185,36 +199,34 @@ export function nativeHooks(module) {
       const lineHeight = ascent + Math.ceil(metrics.fontBoundingBoxDescent || px / 4);
       let w = 1;
       for (const line of lines) w = Math.max(w, Math.ceil(probe.measureText(line).width) + 2);
-      const h = lineHeight * lines.length + 2;
-      // Only the part that can land on the picture is drawn.
-      const cw = Math.min(w, Math.max(width - x, 1)), ch = Math.min(h, Math.max(height - y, 1));
-      const g = context(cw, ch);
-      g.font = font;
-      g.textBaseline = 'alphabetic';
-      g.fillStyle = '#fff';
-      lines.forEach((line, i) => {
-        const base = i * lineHeight + ascent;
-        g.fillText(line, 0, base);
-        const lw = Math.ceil(g.measureText(line).width), thick = Math.max(1, Math.round(px / 14));
-        if (styles & 4) g.fillRect(0, base + thick + 1, lw, thick);
-        if (styles & 8) g.fillRect(0, base - Math.round(ascent * 0.3), lw, thick);
-      });
-      blend(g, pixels, width, height, x, y, cw, ch, rgb, touched);
+      const area = visible(width, height, x, y, w, lineHeight * lines.length + 2);
+      if (area) {
+        const g = area.g;
+        g.font = font;
+        g.textBaseline = 'alphabetic';
+        g.fillStyle = '#fff';
+        lines.forEach((line, i) => {
+          const base = i * lineHeight + ascent;
+          g.fillText(line, 0, base);
+          const lw = Math.ceil(g.measureText(line).width), thick = Math.max(1, Math.round(px / 14));
+          if (styles & 4) g.fillRect(0, base + thick + 1, lw, thick);
+          if (styles & 8) g.fillRect(0, base - Math.round(ascent * 0.3), lw, thick);
+        });
+      }
+      blend(area, pixels, width, rgb, touched);
     },
     drawEllipse(pixels, width, height, left, top, w, h, rgb, pen, touched) {
       const margin = Math.ceil(pen / 2) + 1;
-      const bw = w + 2 * margin, bh = h + 2 * margin;
-      if (bw > 4 * width + 64 || bh > 4 * height + 64) {  // never larger than the picture needs
-        module.HEAP32.subarray(touched >> 2, (touched >> 2) + 4).fill(0);
-        return;
+      const area = visible(width, height, left - margin, top - margin, w + 2 * margin, h + 2 * margin);
+      if (area) {
+        const g = area.g;
+        g.strokeStyle = '#fff';
+        g.lineWidth = pen;
+        g.beginPath();
+        g.ellipse(margin + w / 2, margin + h / 2, Math.max(w / 2, 0), Math.max(h / 2, 0), 0, 0, 2 * Math.PI);
+        g.stroke();
       }
-      const g = context(bw, bh);
-      g.strokeStyle = '#fff';
-      g.lineWidth = pen;
-      g.beginPath();
-      g.ellipse(margin + w / 2, margin + h / 2, Math.max(w / 2, 0), Math.max(h / 2, 0), 0, 0, 2 * Math.PI);
-      g.stroke();
-      blend(g, pixels, width, height, left - margin, top - margin, bw, bh, rgb, touched);
+      blend(area, pixels, width, rgb, touched);
     },
   };
 }

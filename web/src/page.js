@@ -113,6 +113,8 @@ const ready = Player.create(view).then((p) => {
   window.recplayPage.ready = performance.now();
 });
 
+let request = 0;  // the latest file asked for: an older one still loading is dropped
+
 async function openBytes(bytes) {
   await ready;
   showNotice('');
@@ -129,8 +131,10 @@ async function openBytes(bytes) {
 async function openFile(file) {
   window.recplayPage.chosen = performance.now();
   player?.sound?.resume();
+  const mine = ++request;
   try {
-    await openBytes(new Uint8Array(await file.arrayBuffer()));
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (mine === request) await openBytes(bytes);
   } catch (e) {
     showNotice(`${T.loadFailed}: ${e.message || e}`, true);
   }
@@ -140,13 +144,16 @@ async function openFile(file) {
 async function openFromQuery() {
   const src = new URLSearchParams(location.search).get('src');
   if (!src) return;
-  let url;
+  const mine = ++request;
   try {
-    url = new URL(src, location.href);
-    if (url.origin !== location.origin) throw new Error(`${url.origin} is not this page's origin`);
+    const url = new URL(src, location.href);
+    // A page opened from a file has no origin of its own ("null"): nothing is fetched.
+    if (url.origin !== location.origin || location.origin === 'null')
+      throw new Error(`${url.origin} is not this page's origin`);
     const response = await fetch(url, { credentials: 'same-origin' });
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-    await openBytes(new Uint8Array(await response.arrayBuffer()));
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    if (mine === request) await openBytes(bytes);
   } catch (e) {
     showNotice(`${T.loadFailed}: ${e.message || e}`, true);
   }
@@ -221,6 +228,8 @@ document.addEventListener('keydown', (e) => {
   const run = keys[e.key];
   if (!run) return;
   e.preventDefault();
+  // A held key steps frame after frame; it does not toggle on and off.
+  if (e.repeat && e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
   run();
 });
 

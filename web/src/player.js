@@ -104,7 +104,16 @@ export class Player {
   startTicks() {
     const step = () => {
       if (!this.open_) return;
-      this.module._rp_tick(performance.now());
+      try {
+        this.module._rp_tick(performance.now());
+      } catch (e) {
+        // A fault the library could not turn into its message: say so and stop.
+        this.open_ = false;
+        this.stopTicks();
+        this.view.message(String(e && e.message ? e.message : e));
+        this.view.closed();
+        return;
+      }
       this.frame = requestAnimationFrame(step);
     };
     this.frame = requestAnimationFrame(step);

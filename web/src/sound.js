@@ -26,6 +26,7 @@ export class WebAudioDevice {
     this.buffer = null;      // the decoded track
     this.source = null;
     this.pending = null;     // a play asked for before decoding ended
+    this.playing = null;     // where the track started playing, and when
     this.generation = 0;
     this.lastTrack = null;   // the decoded track, for the page's tests
   }
@@ -33,8 +34,16 @@ export class WebAudioDevice {
   audioContext() {
     if (!this.context) {
       this.context = new AudioContext();
-      // Without a gesture on the page yet, the browser holds the sound back.
-      if (this.context.state === 'suspended') this.notice('soundBlocked');
+      // Without a gesture on the page yet, the browser holds the sound back;
+      // once it lets it out, the track starts again where it should be by then.
+      if (this.context.state === 'suspended') {
+        this.notice('soundBlocked');
+        this.context.onstatechange = () => {
+          if (this.context.state !== 'running') return;
+          this.context.onstatechange = null;
+          if (this.playing) this.start(this.playing.fromMs + (performance.now() - this.playing.at));
+        };
+      }
     }
     return this.context;
   }
@@ -96,6 +105,8 @@ export class WebAudioDevice {
   }
 
   start(fromMs) {
+    this.stopSource();
+    this.playing = { fromMs, at: performance.now() };
     const offset = fromMs / 1000;
     if (!this.buffer || offset >= this.buffer.duration) return;
     const context = this.audioContext();
@@ -108,6 +119,11 @@ export class WebAudioDevice {
 
   stop() {
     this.pending = null;
+    this.playing = null;
+    this.stopSource();
+  }
+
+  stopSource() {
     if (this.source) {
       try { this.source.stop(); } catch { /* already ended */ }
       this.source.disconnect();
