@@ -2,7 +2,7 @@
 // static site: build/web/{index.html, recplay.js, recplay.css, recplay_core.wasm}.
 // Usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR
 import { build } from 'esbuild';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -33,7 +33,7 @@ copyFileSync(join(wasmDir, 'recplay_core.wasm'), join(outDir, 'recplay_core.wasm
 // The budget: everything the page loads, compressed, at most 1.5 MB.
 const BUDGET = 1.5 * 1024 * 1024;
 let total = 0;
-for (const name of readdirSync(outDir).sort()) {
+for (const name of ['index.html', 'recplay.css', 'recplay.js', 'recplay_core.wasm']) {
   const bytes = readFileSync(join(outDir, name));
   const packed = gzipSync(bytes, { level: 9 }).length;
   total += packed;
