@@ -57,6 +57,20 @@ function writeThreeSections(dir) {
   // Captions partly off the picture, one of them far off and enormous.
   short('caption', { captionText: { text: '演示', x: -20, y: 10, fontSize: 36, color: 255 } });
   short('hugecaption', { captionText: { text: '演示', x: -90000, y: -90000, fontSize: 30000, color: 255 } });
+  // A track in a coding no browser decodes (TrueSpeech): it plays silent.
+  const data = Buffer.alloc(8000, 0x5a);
+  const fmt = Buffer.alloc(20);
+  fmt.writeUInt16LE(0x22, 0); fmt.writeUInt16LE(1, 2); fmt.writeUInt32LE(8000, 4);
+  fmt.writeUInt32LE(1067, 8); fmt.writeUInt16LE(32, 12); fmt.writeUInt16LE(1, 14);
+  const chunk = (tag, body) => {
+    const head = Buffer.alloc(8);
+    head.write(tag, 0, 'latin1');
+    head.writeUInt32LE(body.length, 4);
+    return Buffer.concat([head, body]);
+  };
+  const wave = Buffer.concat([Buffer.from('WAVE'), chunk('fmt ', fmt), chunk('data', data)]);
+  writeFileSync(join(dir, 'truespeech.wav'), chunk('RIFF', wave));
+  short('silent', { audio: join(dir, 'truespeech.wav'), audioCoding: 1 });
 }
 
 before(async () => {
@@ -258,6 +272,13 @@ test('at its end the recording stops; play starts it again', async () => {
   assert.equal(await page.evaluate(() => window.recplayPage.frame), 5);
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.recplayPage.player.isOpen && window.recplayPage.frame < 5);
+});
+
+test('a track the browser cannot decode plays silent, with a notice', async () => {
+  assert.equal(await open('silent.exe'), true);
+  await page.waitForFunction(() => window.recplayPage.notice !== '', null, { timeout: 20000 });
+  assert.match(await page.evaluate(() => window.recplayPage.notice), /sound cannot be played/);
+  await page.waitForFunction(() => window.recplayPage.frame >= 3);
 });
 
 test('captions partly or far off the picture are drawn where they land', async () => {
