@@ -1,13 +1,11 @@
 #include "audio_unpack.h"
 
-
 #include <new>
 #include <string>
-#include <vector>
 
 #include "audio_huffman.h"
-#include "block_inflate.h"
 #include "audio_output.h"
+#include "block_inflate.h"
 #include "format_error.h"
 
 namespace rec {

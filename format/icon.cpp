@@ -12,7 +12,6 @@ namespace rec {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::size_t kDirectorySize = 6 + 16;  // the directory with its first entry
 
 bool fail(std::string& error, std::string message) {
     error = std::move(message);
@@ -21,10 +20,6 @@ bool fail(std::string& error, std::string message) {
 
 std::uint32_t loadU32BigEndian(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-std::size_t maskStride(std::size_t width) {
-    return ((width + 31) / 32) * 4;
 }
 
 // Real alpha never reads as the inverting pixels' alpha: a pixel that faint is
@@ -45,7 +40,7 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
     const int height = static_cast<int>(storedRows / 2);
     const bool topDown = h.height < 0;
     const std::size_t width = static_cast<std::size_t>(h.width);
-    const std::size_t colourStride = h.rowBytes(), andStride = maskStride(width);
+    const std::size_t colourStride = h.rowBytes(), andStride = detail::iconMaskStride(width);
     const std::uint64_t colourEnd =
         h.tableEnd + std::uint64_t{colourStride} * static_cast<unsigned>(height);
     if (colourEnd > dib.size()) return fail(error, "icon colour rows do not fit the file");
@@ -91,7 +86,7 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
 }  // namespace
 
 bool decodeIcon(Bytes file, Image& out, std::string& error) {
-    if (file.size() < kDirectorySize || loadU16(file.data()) != 0 ||
+    if (file.size() < detail::kIconDirectorySize || loadU16(file.data()) != 0 ||
         (loadU16(file.data() + 2) != 1 && loadU16(file.data() + 2) != 2) ||
         loadU16(file.data() + 4) == 0)
         return fail(error, "not an icon file");

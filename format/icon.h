@@ -1,5 +1,6 @@
 #pragma once
 // Windows icon and cursor files (ICO/CUR), as recordings store cursor images.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,5 +30,16 @@ enum class IconEncoding { Bmp32, Bmp1, Bmp4, Bmp8, Bmp24, Png };
 // other pixels are opaque. Bmp32 keeps the alpha (inverting pixels become
 // transparent there).
 std::vector<std::uint8_t> encodeIcon(const Image& argb, IconEncoding encoding);
+
+namespace detail {
+
+// What reading and writing share: the directory with its first entry, and the
+// AND mask's rows (a bit a pixel, padded to 4 bytes).
+inline constexpr std::size_t kIconDirectorySize = 6 + 16;
+inline std::size_t iconMaskStride(std::size_t width) {
+    return ((width + 31) / 32) * 4;
+}
+
+}  // namespace detail
 
 }  // namespace rec

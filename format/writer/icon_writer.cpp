@@ -11,12 +11,6 @@
 namespace rec {
 namespace {
 
-constexpr std::size_t kDirectorySize = 6 + 16;  // the directory with its first entry
-
-std::size_t maskStride(std::size_t width) {
-    return ((width + 31) / 32) * 4;
-}
-
 // The palette of a picture for `bits` bits per pixel: black first when some
 // pixels are transparent (they need black under a set mask bit), then the most
 // frequent opaque colours.
@@ -63,7 +57,7 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
     const std::size_t w = static_cast<std::size_t>(picture.width);
     const std::size_t h = static_cast<std::size_t>(picture.height);
     const std::size_t stride = ((w * static_cast<std::size_t>(bits) + 31) / 32) * 4,
-                      andStride = maskStride(w);
+                      andStride = detail::iconMaskStride(w);
     const std::vector<std::uint32_t> palette =
         bits <= 8 ? paletteOf(picture, bits) : std::vector<std::uint32_t>{};
     colours = bits <= 8 ? std::size_t{1} << bits : 0;
@@ -137,7 +131,7 @@ std::vector<std::uint8_t> encodeIcon(const Image& argb, IconEncoding encoding) {
     }
     if (encoding != IconEncoding::Png) image = iconDib(argb, bits, colours);
 
-    std::vector<std::uint8_t> file(kDirectorySize + image.size(), 0);
+    std::vector<std::uint8_t> file(detail::kIconDirectorySize + image.size(), 0);
     putU16(file.data() + 2, 1);                                                       // an icon
     putU16(file.data() + 4, 1);                                                       // one image
     file[6] = static_cast<std::uint8_t>(argb.width >= 256 ? 0 : argb.width);  // 0 stands for 256
@@ -146,8 +140,8 @@ std::vector<std::uint8_t> encodeIcon(const Image& argb, IconEncoding encoding) {
     putU16(file.data() + 10, 1);
     putU16(file.data() + 12, static_cast<std::uint32_t>(bits));
     putU32(file.data() + 14, static_cast<std::uint32_t>(image.size()));
-    putU32(file.data() + 18, static_cast<std::uint32_t>(kDirectorySize));
-    if (!image.empty()) std::memcpy(file.data() + kDirectorySize, image.data(), image.size());
+    putU32(file.data() + 18, static_cast<std::uint32_t>(detail::kIconDirectorySize));
+    if (!image.empty()) std::memcpy(file.data() + detail::kIconDirectorySize, image.data(), image.size());
     return file;
 }
 
