@@ -2,14 +2,12 @@
 // ticks due by the page's clock, so timers the command starts count from now.
 #include <emscripten.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "block_inflate.h"
-#include "recording_decoder.h"
 #include "mapped_file.h"
-#include "picture_builder.h"
+#include "recording_decoder.h"
 #include "section.h"
 #include "web_player.h"
 
@@ -48,23 +46,21 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* rp_rgba() { return thePlayer ? thePlay
 EMSCRIPTEN_KEEPALIVE int rp_width() { return thePlayer ? thePlayer->core().imageWidth : 0; }
 EMSCRIPTEN_KEEPALIVE int rp_height() { return thePlayer ? thePlayer->core().imageHeight : 0; }
 
-// The frame on screen, the section's frames, its interval.
+// The frame on screen, the section's frames.
 EMSCRIPTEN_KEEPALIVE int rp_frame() { return thePlayer ? thePlayer->core().nextFrame - 1 : -1; }
 EMSCRIPTEN_KEEPALIVE int rp_frames() { return thePlayer ? thePlayer->core().totalFrames : 0; }
-EMSCRIPTEN_KEEPALIVE int rp_interval() { return thePlayer ? thePlayer->core().streamHeader.frameInterval : 0; }
 EMSCRIPTEN_KEEPALIVE int rp_sections() { return thePlayer ? thePlayer->core().sectionCount : 0; }
 EMSCRIPTEN_KEEPALIVE int rp_section() { return thePlayer ? thePlayer->core().currentSection : 0; }
 EMSCRIPTEN_KEEPALIVE const char* rp_caption(int section) {
     return handOut(thePlayer ? thePlayer->core().sectionCaption(section) : std::string());
 }
 
-// The transport's state: bit 0 paused, 1 fast play, 2 loop, 3 show time,
-// 4 pause possible, 5 fast play possible, 6 exit at end.
+// The transport's state: bit 0 paused, 1 fast play, 2 pause possible, 3 fast
+// play possible.
 EMSCRIPTEN_KEEPALIVE int rp_state() {
     if (!thePlayer) return 0;
     const player::PlaybackCore& c = thePlayer->core();
-    return (c.paused() ? 1 : 0) | (c.fastPlay ? 2 : 0) | (c.menu.loop ? 4 : 0) | (c.menu.showTime ? 8 : 0) |
-           (c.pauseEnabled() ? 16 : 0) | (c.fastPlayEnabled() ? 32 : 0) | (c.menu.exitAtEnd ? 64 : 0);
+    return (c.paused() ? 1 : 0) | (c.fastPlay ? 2 : 0) | (c.pauseEnabled() ? 4 : 0) | (c.fastPlayEnabled() ? 8 : 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {
@@ -72,12 +68,6 @@ EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {
 }
 EMSCRIPTEN_KEEPALIVE void rp_toggle_fast(double nowMs) {
     if (auto* p = at(nowMs); p && p->core().fastPlayEnabled()) p->core().toggleFastPlay();
-}
-EMSCRIPTEN_KEEPALIVE void rp_toggle_loop(double nowMs) {
-    if (auto* p = at(nowMs)) p->core().toggleLoop();
-}
-EMSCRIPTEN_KEEPALIVE void rp_toggle_time(double nowMs) {
-    if (auto* p = at(nowMs)) p->core().toggleShowTime();
 }
 EMSCRIPTEN_KEEPALIVE void rp_restart(double nowMs) {
     if (auto* p = at(nowMs)) p->core().restart();

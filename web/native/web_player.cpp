@@ -12,7 +12,6 @@
 EM_JS(void, recplay_view_picture, (int x, int y, int w, int h), { Module.recplayView.picture(x, y, w, h); });
 EM_JS(void, recplay_view_message, (const char* text), { Module.recplayView.message(UTF8ToString(text)); });
 EM_JS(void, recplay_view_close, (), { Module.recplayView.close(); });
-EM_JS(void, recplay_view_ended, (), { Module.recplayView.ended(); });
 EM_JS(void, recplay_view_window, (const char* title, int colour), {
     Module.recplayView.window(UTF8ToString(title), colour);
 });
@@ -153,10 +152,6 @@ void WebPlayer::showMessage(const std::string& text) {
 void WebPlayer::requestClose() {
     closed_ = true;
     recplay_view_close();
-}
-
-void WebPlayer::sectionEnded() {
-    recplay_view_ended();
 }
 
 void WebPlayer::applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) {

@@ -36,7 +36,6 @@ public:
     void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
-    void sectionEnded() override;
     void applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) override;
     void layoutPicture() override;
     void transportChanged() override;

@@ -120,7 +120,6 @@ async function openBytes(bytes) {
   showNotice('');
   fileBytes = bytes;
   window.recplayPage.pictures = 0;
-  window.recplayPage.opened = performance.now();
   const ok = player.open(bytes);
   window.recplayPage.ok = ok;
   if (ok) fillSections();
@@ -177,7 +176,7 @@ const restart = command(() => player.restart());
 const back = command(() => player.step(-1));
 const forward = command(() => player.step(1));
 $('pause').onclick = pause;
-$('restart').onclick = command(() => player.restart());
+$('restart').onclick = restart;
 $('back').onclick = back;
 $('forward').onclick = forward;
 $('fast').onclick = command(() => player.toggleFast());
@@ -247,7 +246,7 @@ document.addEventListener('drop', (e) => {
 
 // What the tests and the figures read.
 window.recplayPage = {
-  pictures: 0, frame: -1, ok: null, opened: 0, chosen: 0, firstPicture: 0, ready: 0,
+  pictures: 0, frame: -1, ok: null, chosen: 0, firstPicture: 0, ready: 0,
   openBytes,
   get player() { return player; },
   get position() { return lastPosition; },

@@ -48,7 +48,6 @@ export class Player {
         setTimeout(() => { if (!this.open_) this.module._rp_close(); }, 0);
         view.closed();
       },
-      ended: () => {},
       window: (title, colour) => view.window(title, colour),
       layout: (w, h) => view.layout(w, h),
       transport: () => view.transport(),
@@ -139,8 +138,6 @@ export class Player {
   now() { return performance.now(); }
   togglePause() { this.module._rp_toggle_pause(this.now()); }
   toggleFast() { this.module._rp_toggle_fast(this.now()); }
-  toggleLoop() { this.module._rp_toggle_loop(this.now()); }
-  toggleTime() { this.module._rp_toggle_time(this.now()); }
   restart() { this.module._rp_restart(this.now()); }
   seek(frame) { this.module._rp_seek(frame, this.now()); }
   step(direction) { this.module._rp_step(direction, this.now()); }
@@ -149,15 +146,13 @@ export class Player {
   // ---- what the view reads
   get frameShown() { return this.module._rp_frame(); }
   get frames() { return this.module._rp_frames(); }
-  get interval() { return this.module._rp_interval(); }
   get sectionCount() { return this.module._rp_sections(); }
   get section() { return this.module._rp_section(); }
   caption(index) { return this.module.UTF8ToString(this.module._rp_caption(index)); }
   get state() {
     const s = this.module._rp_state();
     return {
-      paused: !!(s & 1), fast: !!(s & 2), loop: !!(s & 4), showTime: !!(s & 8),
-      canPause: !!(s & 16), canFast: !!(s & 32), exitAtEnd: !!(s & 64),
+      paused: !!(s & 1), fast: !!(s & 2), canPause: !!(s & 4), canFast: !!(s & 8),
     };
   }
 }
