@@ -83,8 +83,7 @@ Invocation parseInvocation(const std::vector<std::string>& args, const std::stri
     else if (args[0] == "--open") {
         inv.action = Invocation::Action::Open;
         inv.commandLine = join(args, 1);
-    }
-    else if (!args[0].empty() && args[0][0] == '-') inv.action = Invocation::Action::Usage;
+    } else if (!args[0].empty() && args[0][0] == '-') inv.action = Invocation::Action::Usage;
     else {
         inv.action = Invocation::Action::Play;
         inv.playerPath = args[0];

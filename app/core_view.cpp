@@ -15,9 +15,13 @@ void TPlayForm::showPicture(const rec::Image& screen, const player::Rect& change
     else Image1->showScreen(&screen, QRect(changed.x, changed.y, changed.width, changed.height));
 }
 
-void TPlayForm::showMessage(const std::string& text) { recplatform::showMessage(QString::fromStdString(text), this); }
+void TPlayForm::showMessage(const std::string& text) {
+    recplatform::showMessage(QString::fromStdString(text), this);
+}
 
-void TPlayForm::requestClose() { close(); }
+void TPlayForm::requestClose() {
+    close();
+}
 
 void TPlayForm::applyWindowOptions(const rec::PlaySettings& s, const std::string& title) {
     const player::MenuChecks& m = core_->menu;
@@ -123,4 +127,6 @@ void TPlayForm::progressStep(int position) {
     if (afterProgressStep) afterProgressStep(*progress_);
 }
 
-void TPlayForm::progressEnd() { progress_.reset(); }
+void TPlayForm::progressEnd() {
+    progress_.reset();
+}

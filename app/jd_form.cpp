@@ -17,8 +17,12 @@ TJdForm::TJdForm(QWidget* owner)
 
 TJdForm::~TJdForm() = default;
 
-QLabel* TJdForm::Label1() const { return ui_->Label1; }
-QProgressBar* TJdForm::ProgressBar1() const { return ui_->ProgressBar1; }
+QLabel* TJdForm::Label1() const {
+    return ui_->Label1;
+}
+QProgressBar* TJdForm::ProgressBar1() const {
+    return ui_->ProgressBar1;
+}
 
 void TJdForm::showCentred() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,6 +1,7 @@
 // recplay: plays the recording appended to its own file (a self-playing
 // program made with `rectool bundle`), or the one appended to the player file
 // named on its command line or chosen in the open dialog.
+#include <unistd.h>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/closing_signals.h"
 #include "app/command_line.h"
@@ -83,15 +83,9 @@ int main(int argc, char** argv) {
     const Invocation inv =
         parseInvocation(args, own.kind == OwnFile::Kind::Recording ? self : std::string(), startedFromTerminal());
     switch (inv.action) {
-    case Invocation::Action::Help:
-        std::printf("%s\n\n%s", kUsage, kHelp);
-        return 0;
-    case Invocation::Action::Version:
-        std::printf("recplay %s\n", RECPLAY_VERSION);
-        return 0;
-    case Invocation::Action::Usage:
-        std::fprintf(stderr, "%s\n", kUsage);
-        return 1;
+    case Invocation::Action::Help: std::printf("%s\n\n%s", kUsage, kHelp); return 0;
+    case Invocation::Action::Version: std::printf("recplay %s\n", RECPLAY_VERSION); return 0;
+    case Invocation::Action::Usage: std::fprintf(stderr, "%s\n", kUsage); return 1;
     case Invocation::Action::Open:
         // No dialog can be shown: what recplay takes instead.
         if (!haveDisplay()) {
@@ -99,14 +93,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         break;
-    case Invocation::Action::Play:
-        break;
+    case Invocation::Action::Play: break;
     }
     if (!haveDisplay()) {
         std::vector<std::string> command{"xvfb-run", "-a"};
         command.insert(command.end(), argv, argv + argc);
-        std::fprintf(stderr, "recplay: no display to show the window on (DISPLAY is not set); "
-                             "without one, play it under a virtual one: %s\n",
+        std::fprintf(stderr,
+                     "recplay: no display to show the window on (DISPLAY is not set); "
+                     "without one, play it under a virtual one: %s\n",
                      shellCommand(command).c_str());
         return 1;
     }
@@ -136,9 +130,8 @@ int main(int argc, char** argv) {
         closingSignals.watch([&session] {
             // No message box waits for a user any more: an open one is closed,
             // and what closing still has to say goes to standard error.
-            recplatform::setMessageHook([](const QString& text) {
-                std::fprintf(stderr, "recplay: %s\n", text.toUtf8().constData());
-            });
+            recplatform::setMessageHook(
+                [](const QString& text) { std::fprintf(stderr, "recplay: %s\n", text.toUtf8().constData()); });
             for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
             session.close();
         });

@@ -7,17 +7,27 @@
 #include "control/control_form.h"
 #include "play_form.h"
 
-void TPlayForm::N10Click() { core_->toggleShowTime(); }
-void TPlayForm::N3Click() { core_->toggleLoop(); }
-void TPlayForm::N7Click() { core_->toggleExitAtEnd(); }
+void TPlayForm::N10Click() {
+    core_->toggleShowTime();
+}
+void TPlayForm::N3Click() {
+    core_->toggleLoop();
+}
+void TPlayForm::N7Click() {
+    core_->toggleExitAtEnd();
+}
 void TPlayForm::N4Click() {
     // Restart runs through the track bar, which the control window holds.
     if (!ControlForm) return;
     core_->restart();
     ControlForm->trackPosition = ControlForm->TrackBar1->value();
 }
-void TPlayForm::N6Click() { core_->togglePause(); }
-void TPlayForm::N12Click() { core_->toggleFastPlay(); }
+void TPlayForm::N6Click() {
+    core_->togglePause();
+}
+void TPlayForm::N12Click() {
+    core_->toggleFastPlay();
+}
 
 void TPlayForm::N11Click() {
     if (!ControlForm) return;
@@ -30,7 +40,9 @@ void TPlayForm::N11Click() {
     }
 }
 
-void TPlayForm::N8Click() { close(); }
+void TPlayForm::N8Click() {
+    close();
+}
 
 void TPlayForm::onKeyDown(int key) {
     // Esc is the system's key; the others are shortcuts for commands of the

@@ -14,7 +14,9 @@ QString damagedOwnRecording(const std::string& problem) {
         .arg(QString::fromStdString(problem));
 }
 
-QString openDialogTitle() { return QCoreApplication::translate("recplay", "Open a player file"); }
+QString openDialogTitle() {
+    return QCoreApplication::translate("recplay", "Open a player file");
+}
 
 // Upper case too: files copied from Windows often are.
 QString openDialogFilter() {

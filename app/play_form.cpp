@@ -197,7 +197,8 @@ void TPlayForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Once the drop has returned: a message box here would hold up the program
     // the file came from.
-    QMetaObject::invokeMethod(this, [this, path] { playDroppedFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { playDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 void TPlayForm::playDroppedFile(const QString& path) {

@@ -22,8 +22,8 @@ class TControlForm;
 class TJdForm;
 
 struct PlayerOptions {
-    std::string commandLine;               // the text after the program (and file) name
-    WaveDeviceFactory makeDevice;          // empty: the SDL device
+    std::string commandLine;       // the text after the program (and file) name
+    WaveDeviceFactory makeDevice;  // empty: the SDL device
     // Write "first frame <unix time in µs>" to standard error once the first
     // frame has been painted (start-up measurements and end-to-end tests).
     bool reportFirstFrame = false;

@@ -13,7 +13,9 @@ bool WindowClock::beginPeriod() {
     return recplatform::timerDeviceCaps() && recplatform::beginTimerPeriod(1) != recplatform::kTimerCannotDo;
 }
 
-int WindowClock::endPeriod() { return recplatform::endTimerPeriod(1); }
+int WindowClock::endPeriod() {
+    return recplatform::endTimerPeriod(1);
+}
 
 std::uint32_t WindowClock::startFrameTimer(std::int64_t periodMs) {
     player::PlaybackCore* core = core_;
@@ -23,7 +25,10 @@ std::uint32_t WindowClock::startFrameTimer(std::int64_t periodMs) {
         // A tick of a timer that was replaced or killed meanwhile (fast play
         // on or off, a section switch) is dropped when it arrives.
         QMetaObject::invokeMethod(
-            receiver, [core, id = tick.id()] { if (id == core->frameTimerId) core->onFrameTick(); },
+            receiver,
+            [core, id = tick.id()] {
+                if (id == core->frameTimerId) core->onFrameTick();
+            },
             Qt::QueuedConnection);
     });
 }
@@ -36,15 +41,18 @@ std::uint32_t WindowClock::startCursorTimer(std::int64_t periodMs) {
         core->inCursorStep = 1;
         // Waits until the cursor step has run on the user-interface thread;
         // killing the timer cancels the wait.
-        tick.send([receiver](std::function<void()> run) {
-                      QMetaObject::invokeMethod(receiver, std::move(run), Qt::QueuedConnection);
-                  },
-                  [core] { core->onCursorTick(); });
+        tick.send(
+            [receiver](std::function<void()> run) {
+                QMetaObject::invokeMethod(receiver, std::move(run), Qt::QueuedConnection);
+            },
+            [core] { core->onCursorTick(); });
         core->inCursorStep = 0;
     });
 }
 
-int WindowClock::killTimer(std::uint32_t id) { return recplatform::killTimer(id); }
+int WindowClock::killTimer(std::uint32_t id) {
+    return recplatform::killTimer(id);
+}
 
 void WindowClock::waitBriefly() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

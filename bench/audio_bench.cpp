@@ -20,8 +20,7 @@ std::vector<std::uint8_t> makeWav(std::size_t seconds, int amplitude) {
     std::vector<std::uint8_t> wav = rec::pcmWavHeader(rate, 1, 16, samples * 2);
     wav.resize(44 + 2 * std::size_t{samples});
     const auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            wav[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i) wav[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> jitter(-64, 64);
@@ -29,15 +28,14 @@ std::vector<std::uint8_t> makeWav(std::size_t seconds, int amplitude) {
         const double t = i / double(rate);
         const double v = amplitude * (0.7 * std::sin(2 * std::numbers::pi * 440 * t) +
                                       0.3 * std::sin(2 * std::numbers::pi * 1250 * t));
-        put(44 + 2 * std::size_t{i},
-            static_cast<std::uint32_t>(static_cast<int>(v) + jitter(rng)) & 0xFFFF, 2);
+        put(44 + 2 * std::size_t{i}, static_cast<std::uint32_t>(static_cast<int>(v) + jitter(rng)) & 0xFFFF, 2);
     }
     return wav;
 }
 
 // Copies each piece once, as writing it to the temporary file would, and counts it.
 class CopyingSink : public rec::AudioSink {
-  public:
+public:
     bool write(rec::Bytes data) override {
         if (scratch_.size() < data.size()) scratch_.resize(data.size());
         std::memcpy(scratch_.data(), data.data(), data.size());
@@ -47,31 +45,28 @@ class CopyingSink : public rec::AudioSink {
     }
     std::size_t bytes = 0;
 
-  private:
+private:
     std::vector<std::uint8_t> scratch_;
 };
 
 // range(0): coding; range(1): peak amplitude of the track.
 void BM_Unpack(benchmark::State& state) {
     const auto coding = static_cast<std::int32_t>(state.range(0));
-    const std::vector<std::uint8_t> wav =
-        makeWav(90, static_cast<int>(state.range(1)));  // about 4 MB
+    const std::vector<std::uint8_t> wav = makeWav(90, static_cast<int>(state.range(1)));  // about 4 MB
     const std::vector<std::uint8_t> chunk = rec::packAudio(wav, coding);
     for (auto _ : state) {
         CopyingSink sink;
         const rec::AudioUnpackResult r = rec::unpackAudio(chunk, coding, sink);
         if (r.code != 1 || sink.bytes != wav.size()) state.SkipWithError("unpacking failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(wav.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(wav.size()));
     state.counters["ratio"] = double(chunk.size()) / double(wav.size());
 }
 
 void BM_PackHuffman(benchmark::State& state) {
     const std::vector<std::uint8_t> wav = makeWav(90, 7000);
     for (auto _ : state) benchmark::DoNotOptimize(rec::packAudio(wav, 0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(wav.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(wav.size()));
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ Image syntheticScreen(int width, int height) {
         fillRect(im, x0, y0, w, h, 0xFFECE9D8u);
         fillRect(im, x0, y0, w, 22, 0xFF0A246Au);  // title bar
         for (int b = 0; b < 3; ++b) fillRect(im, x0 + w - 20 - 20 * b, y0 + 3, 16, 16, 0xFFD4D0C8u);
-        for (int b = 0; b < 10; ++b)
-            fillRect(im, x0 + 6 + 26 * b, y0 + 28, 22, 22, 0xFF000000u | (rng() & 0xFFFFFF));
+        for (int b = 0; b < 10; ++b) fillRect(im, x0 + 6 + 26 * b, y0 + 28, 22, 22, 0xFF000000u | (rng() & 0xFFFFFF));
         fillRect(im, x0 + 4, y0 + 56, w - 8, h - 60, 0xFFFFFFFFu);  // client area
         for (int ty = y0 + 60; ty + 12 < y0 + h - 4; ty += 16) {
             int tx = x0 + 8, end = x0 + 8 + pick(w - 16);
@@ -144,8 +143,7 @@ void BM_ZlibUncompressOnly(benchmark::State& state) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(unpacked) + 1);
     for (auto _ : state) {
         uLongf len = static_cast<uLongf>(out.size());
-        if (uncompress(out.data(), &len, f.payload.data() + 4,
-                       static_cast<uLong>(f.payload.size() - 4)) != Z_OK)
+        if (uncompress(out.data(), &len, f.payload.data() + 4, static_cast<uLong>(f.payload.size() - 4)) != Z_OK)
             state.SkipWithError("uncompress failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -155,13 +153,7 @@ void BM_ZlibUncompressOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecodeKind3)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeKind3FreshTarget)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeKind3FreshTarget)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeKind1)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompressOnly)
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressOnly)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -21,8 +21,8 @@ int write(const std::string& path, int frames) {
     o.keyFrameSpacing = 100;
     const rec::SectionWriter w = bench::screenSection({1920, 1080, frames, 100}, o);
     const std::vector<std::uint8_t> file = rec::writePlayerFile({}, {{"", &w}}, {});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                 static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     std::printf("%s: %d frames of 1920 x 1080, %zu bytes\n", path.c_str(), frames, file.size());
     return 0;
 }
@@ -41,7 +41,8 @@ int walk(const std::string& path) {
         rec::RecordingDecoder decoder(file->bytes(), *section);
         while (decoder.step()) {
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("native walk: %.1f ms\n", best);
     return 0;

@@ -7,11 +7,11 @@
 // time and pictures per second.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QGuiApplication>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "player/virtual_playback.h"
 #include "player_writer.h"
@@ -44,8 +44,8 @@ const std::string& recordingPath() {
         const rec::SectionWriter w = bench::screenSection({1920, 1080, kFrames, kInterval}, o);
         const std::string name = temp(".rec");
         const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return name;
     }();
     return path;
@@ -74,8 +74,12 @@ void exportTo(benchmark::State& state, const char* suffix, rectool::Container co
     report(state, pictures, playedMs);
 }
 
-void BM_ExportMp4(benchmark::State& state) { exportTo(state, ".mp4", rectool::Container::Mp4); }
-void BM_ExportGif(benchmark::State& state) { exportTo(state, ".gif", rectool::Container::Gif); }
+void BM_ExportMp4(benchmark::State& state) {
+    exportTo(state, ".mp4", rectool::Container::Mp4);
+}
+void BM_ExportGif(benchmark::State& state) {
+    exportTo(state, ".gif", rectool::Container::Gif);
+}
 
 // The export's pictures, each as the area that changed.
 struct Change {

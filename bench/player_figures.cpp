@@ -62,8 +62,7 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A recording written twice: alone (played as `recplay FILE`) and appended to
@@ -103,8 +102,7 @@ Recording writeRecording(const RecordingShape& s, const fs::path& dir, const std
 // ---- running the player
 
 std::int64_t unixMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -145,17 +143,14 @@ struct Run {
 };
 
 class Player {
-  public:
+public:
     explicit Player(const fs::path& tmpDir) {
         // Our environment without what we set.
-        const char* set[] = {"QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "TMPDIR",
-                             "RECPLAY_REPORT_FIRST_FRAME"};
+        const char* set[] = {"QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "TMPDIR", "RECPLAY_REPORT_FIRST_FRAME"};
         for (char** e = environ; *e; ++e) {
             bool ours = false;
             for (const char* name : set)
-                if (std::strncmp(*e, name, std::strlen(name)) == 0 &&
-                    (*e)[std::strlen(name)] == '=')
-                    ours = true;
+                if (std::strncmp(*e, name, std::strlen(name)) == 0 && (*e)[std::strlen(name)] == '=') ours = true;
             if (!ours) env_.emplace_back(*e);
         }
         env_.emplace_back("QT_QPA_PLATFORM=offscreen");
@@ -199,8 +194,7 @@ class Player {
         // Read standard error to its end, looking for the first-frame line, and
         // take the CPU times at the ends of the window on the way.
         auto at = [started](double s) {
-            return started +
-                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+            return started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
         };
         const auto deadline = at(o.limitS);
         const bool window = o.windowToS > o.windowFromS;
@@ -218,8 +212,7 @@ class Player {
                 windowState = In;
             } else if (windowState == In && now >= at(o.windowToS)) {
                 const std::map<int, std::uint64_t> end = threadCpuNs(pid);
-                r.windowWallS =
-                    std::chrono::duration<double>(Clock::now() - windowStartedAt).count();
+                r.windowWallS = std::chrono::duration<double>(Clock::now() - windowStartedAt).count();
                 std::uint64_t ns = 0;
                 for (const auto& [tid, t] : end) {
                     auto i = windowStart.find(tid);
@@ -239,11 +232,9 @@ class Player {
             auto wake = deadline;
             if (windowState == Before) wake = std::min(wake, at(o.windowFromS));
             if (windowState == In) wake = std::min(wake, at(o.windowToS));
-            const auto waitMs =
-                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
+            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
             pollfd pfd{fds[0], POLLIN, 0};
-            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(waitMs, 1000))) <= 0)
-                continue;
+            if (::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(waitMs, 1000))) <= 0) continue;
             const ssize_t n = ::read(fds[0], buf, sizeof buf);
             if (n <= 0) break;  // the player has gone
             pending.append(buf, static_cast<std::size_t>(n));
@@ -251,8 +242,7 @@ class Player {
                 const std::string line = pending.substr(0, eol);
                 pending.erase(0, eol + 1);
                 long long shownUs = 0;
-                if (r.firstFrameMs < 0 &&
-                    std::sscanf(line.c_str(), "first frame %lld", &shownUs) == 1) {
+                if (r.firstFrameMs < 0 && std::sscanf(line.c_str(), "first frame %lld", &shownUs) == 1) {
                     r.firstFrameMs = static_cast<double>(shownUs - startedUs) / 1000.0;
                     if (o.stopAtFirstFrame && !signalled) {
                         ::kill(pid, SIGTERM);
@@ -274,19 +264,17 @@ class Player {
         r.cpuS = r.userS + r.systemS;
         r.maxRssKb = ru.ru_maxrss;
         if (r.problem.empty()) {
-            if (o.stopAtFirstFrame && r.firstFrameMs < 0)
-                r.problem = "no first frame reported";
+            if (o.stopAtFirstFrame && r.firstFrameMs < 0) r.problem = "no first frame reported";
             else if (!o.stopAtFirstFrame && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
                 r.problem = "player ended with status " + std::to_string(status);
-            else if (window && windowState != Done)
-                r.problem = "player ended before the end of the CPU window";
+            else if (window && windowState != Done) r.problem = "player ended before the end of the CPU window";
         }
         if (!r.problem.empty() && !log.empty()) r.problem += "; its standard error:\n" + log;
         r.ok = r.problem.empty();
         return r;
     }
 
-  private:
+private:
     std::vector<std::string> env_;
 };
 
@@ -298,15 +286,14 @@ double median(std::vector<double> v) {
 
 // Plays a recording `count` times to its end, with the CPU window of `o`;
 // gives up at the first failure.
-std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying,
-                           int count, PlayOptions o = {}) {
+std::vector<Run> playToEnd(const Player& player, const Recording& recording, bool selfPlaying, int count,
+                           PlayOptions o = {}) {
     o.limitS = 3.0 * recording.shape.frames * recording.shape.intervalMs / 1000.0 + 30;
     std::vector<Run> runs;
     for (int i = 0; i < count; ++i) {
         Run r = player.play(recording.command(selfPlaying), o);
         if (!r.ok) {
-            std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(),
-                         r.problem.c_str());
+            std::fprintf(stderr, "player_figures: %s: %s\n", recording.file.c_str(), r.problem.c_str());
             std::exit(1);
         }
         runs.push_back(r);
@@ -372,31 +359,27 @@ int main(int argc, char** argv) {
     std::printf("recplay: %s\n", RECPLAY_PATH);
     // The first run also fills the page cache. A player that shows nothing
     // within seconds is stuck (a message box nobody can close offscreen).
-    Run probe =
-        player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
+    Run probe = player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
     if (!probe.ok && !selfPlaying) {
         std::printf(
             "note: `recplay FILE` showed no picture (%s)\n"
             "      measuring self-playing copies (player + recording) instead\n",
             probe.problem.c_str());
         selfPlaying = true;
-        probe =
-            player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
+        probe = player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 10});
     }
     if (!probe.ok) {
         std::fprintf(stderr, "player_figures: %s\n", probe.problem.c_str());
         return 1;
     }
     std::printf("played as: %s; offscreen platform, SDL dummy sound; medians of the runs\n\n",
-                selfPlaying ? "self-playing programs (the player with the recording appended)"
-                            : "recplay FILE");
+                selfPlaying ? "self-playing programs (the player with the recording appended)" : "recplay FILE");
 
     // ---- start-up
     if (want("startup")) {
         std::vector<double> startup;
         for (int i = 0; i < startupRuns; ++i) {
-            Run r = player.play(typing60.command(selfPlaying),
-                                {.stopAtFirstFrame = true, .limitS = 30});
+            Run r = player.play(typing60.command(selfPlaying), {.stopAtFirstFrame = true, .limitS = 30});
             if (!r.ok) {
                 std::fprintf(stderr, "player_figures: start-up: %s\n", r.problem.c_str());
                 return 1;
@@ -404,8 +387,8 @@ int main(int argc, char** argv) {
             startup.push_back(r.firstFrameMs);
         }
         std::printf("Start-up to the first frame, 1024 x 768, no sound (%d runs)\n", startupRuns);
-        std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal: 150 ms or less)\n\n",
-                    median(startup), *std::min_element(startup.begin(), startup.end()),
+        std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal: 150 ms or less)\n\n", median(startup),
+                    *std::min_element(startup.begin(), startup.end()),
                     *std::max_element(startup.begin(), startup.end()));
         std::fflush(stdout);
     }
@@ -415,8 +398,7 @@ int main(int argc, char** argv) {
         // The window leaves out start-up and the last frames and closing.
         const double windowFrom = 3, windowTo = 18;
         const std::vector<Run> long1x =
-            playToEnd(player, typing60, selfPlaying, cpuRuns,
-                      {.windowFromS = windowFrom, .windowToS = windowTo});
+            playToEnd(player, typing60, selfPlaying, cpuRuns, {.windowFromS = windowFrom, .windowToS = windowTo});
         const Recording typing30 = writeRecording({1024, 768, 30, 333}, work, "typing30", program);
         const std::vector<Run> short1x = playToEnd(player, typing30, selfPlaying, cpuRuns);
         auto wall = [](const Run& r) { return r.wallS; };
@@ -429,8 +411,7 @@ int main(int argc, char** argv) {
             "CPU at 1x, 1024 x 768, 333 ms frames, cursor ~40 px a frame, a glyph typed a frame "
             "(%d runs each)\n",
             cpuRuns);
-        std::printf("  %-22s %9s %9s %9s %9s %10s\n", "", "wall s", "user s", "system s", "CPU s",
-                    "CPU/wall");
+        std::printf("  %-22s %9s %9s %9s %9s %10s\n", "", "wall s", "user s", "system s", "CPU s", "CPU/wall");
         auto cpuRow = [&](const char* name, const std::vector<Run>& runs) {
             const double w = medianOf(runs, wall), c = medianOf(runs, cpu);
             std::printf("  %-22s %9.2f %9.3f %9.3f %9.3f %8.2f %%\n", name, w, medianOf(runs, user),
@@ -438,14 +419,14 @@ int main(int argc, char** argv) {
         };
         cpuRow("60 frames (20 s)", long1x);
         cpuRow("30 frames (10 s)", short1x);
-        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%\n", "difference 60 - 30", w60 - w30, "",
-                    "", c60 - c30, 100 * (c60 - c30) / (w60 - w30));
+        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%\n", "difference 60 - 30", w60 - w30, "", "", c60 - c30,
+                    100 * (c60 - c30) / (w60 - w30));
         char window[40];
         std::snprintf(window, sizeof window, "60 frames, %.0f to %.0f s", windowFrom, windowTo);
         const double ww = medianOf(long1x, [](const Run& r) { return r.windowWallS; });
         const double wc = medianOf(long1x, [](const Run& r) { return r.windowCpuS; });
-        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n", window, ww,
-                    "", "", wc, 100 * wc / ww);
+        std::printf("  %-22s %9.2f %9s %9s %9.3f %8.2f %%   (goal: 3 %% or less)\n\n", window, ww, "", "", wc,
+                    100 * wc / ww);
         std::fflush(stdout);
     }
 
@@ -456,20 +437,19 @@ int main(int argc, char** argv) {
         std::printf(
             "Peak memory, 1920 x 1080, 20 ms frames, a glyph typed and the cursor moved each "
             "frame\n");
-        std::printf("  %-12s %12s %9s %10s %9s %12s %12s\n", "", "recording", "wall s", "nominal s",
-                    "CPU s", "peak RSS", "growth");
+        std::printf("  %-12s %12s %9s %10s %9s %12s %12s\n", "", "recording", "wall s", "nominal s", "CPU s",
+                    "peak RSS", "growth");
         long firstRss = 0;
         for (int frames : {30, 600, 1200}) {
-            const Recording rec = writeRecording({1920, 1080, frames, 20}, work,
-                                                 "hd" + std::to_string(frames), program);
+            const Recording rec =
+                writeRecording({1920, 1080, frames, 20}, work, "hd" + std::to_string(frames), program);
             const Run r = playToEnd(player, rec, selfPlaying, 1).front();
             if (!firstRss) firstRss = r.maxRssKb;
             std::printf("  %-12s %8.0f KiB %9.2f %10.2f %9.2f %8.1f MiB %+8.1f MiB\n",
                         (std::to_string(frames) + " frames").c_str(),
                         static_cast<double>(fs::file_size(rec.file)) / 1024, r.wallS,
                         rec.shape.frames * rec.shape.intervalMs / 1000.0, r.cpuS,
-                        static_cast<double>(r.maxRssKb) / 1024,
-                        static_cast<double>(r.maxRssKb - firstRss) / 1024);
+                        static_cast<double>(r.maxRssKb) / 1024, static_cast<double>(r.maxRssKb - firstRss) / 1024);
             std::fflush(stdout);
         }
         std::printf("  (goal: no growth with the length)\n");

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "player_writer.h"
 #include "picture_cache.h"
+#include "player_writer.h"
 #include "recording_decoder.h"
 #include "section.h"
 
@@ -65,8 +65,8 @@ void BM_WalkEveryRecord(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(d.picture().pixels.data());
     }
-    state.counters["frames/s"] = benchmark::Counter(600.0 * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WalkEveryRecord)->Unit(benchmark::kMillisecond);
 
@@ -98,13 +98,11 @@ const LongRecording& longSingleKey() {
                 for (int x = 0; x < 5; ++x) img.row(gy + y)[gx + x] = ((x + y + n) % 3) ? 0xFF000000u : 0xFFF0F0F0u;
             int sx = 10 + (n * 7) % (1024 - 60);
             for (int y = 768 - 36; y < 768 - 6; ++y)
-                for (int x = 0; x < 1024; ++x)
-                    img.row(y)[x] = (x >= sx && x < sx + 30) ? 0xFFE0C060u : 0xFF3A6EA5u;
+                for (int x = 0; x < 1024; ++x) img.row(y)[x] = (x >= sx && x < sx + 30) ? 0xFFE0C060u : 0xFF3A6EA5u;
             for (int y = 0; y < 96; ++y)
                 for (int x = 0; x < 320; ++x)
-                    img.row(600 + y)[640 + x] = ((x / 6 + y / 9 * 7 + n) % 5 == 0 && y % 9 < 7 && x % 6 < 5)
-                                                    ? 0xFF000000u
-                                                    : 0xFFFFFFFFu;
+                    img.row(600 + y)[640 + x] =
+                        ((x / 6 + y / 9 * 7 + n) % 5 == 0 && y % 9 < 7 && x % 6 < 5) ? 0xFF000000u : 0xFFFFFFFFu;
             w.addFrame(img);
         }
         slot = finish(w);

@@ -5,10 +5,10 @@
 // the recording's length over the time it took (times real time).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QGuiApplication>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "player/virtual_playback.h"
 #include "player_writer.h"
@@ -33,8 +33,8 @@ const std::string& recordingPath() {
         const int fd = ::mkstemp(name);
         ::close(fd);
         const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return std::string(name);
     }();
     return path;

@@ -40,18 +40,17 @@ void writeWav(const fs::path& path, std::int64_t seconds) {
 
     std::vector<std::int16_t> second(kRate);
     for (int i = 0; i < kRate; ++i)
-        second[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
-            6000 + 4000 * std::sin(2 * std::numbers::pi * 441 * i / kRate));
+        second[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(6000 + 4000 * std::sin(2 * std::numbers::pi * 441 * i / kRate));
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()), 44);
     for (std::int64_t s = 0; s < seconds; ++s)
-        out.write(reinterpret_cast<const char*>(second.data()),
-                  static_cast<std::streamsize>(second.size() * 2));
+        out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size() * 2));
 }
 
 // Drains the pipe SDL writes to; notes when the first sound comes after arm().
 class Drain {
-  public:
+public:
     explicit Drain(const fs::path& fifo) {
         fd_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         thread_ = std::thread([this] { run(); });
@@ -77,7 +76,7 @@ class Drain {
         while (emptyReads_ < seen + 2) std::this_thread::yield();
     }
 
-  private:
+private:
     void run() {
         std::vector<std::uint8_t> buf(1 << 16);
         while (!done_) {
@@ -131,9 +130,7 @@ struct Setup {
         drain.reset();
         fs::remove_all(dir);
     }
-    fs::path track(std::int64_t minutes) const {
-        return dir / (minutes == 60 ? "hour.wav" : "minute.wav");
-    }
+    fs::path track(std::int64_t minutes) const { return dir / (minutes == 60 ? "hour.wav" : "minute.wav"); }
 
     fs::path dir;
     std::unique_ptr<Drain> drain;
@@ -165,16 +162,15 @@ void BM_OpenToFirstSample(benchmark::State& state) {
         device->close(false);
         setup().drain->waitUntilEmpty();
     }
-    state.counters["open_us"] =
-        benchmark::Counter(openSeconds * 1e6 / static_cast<double>(state.iterations()));
+    state.counters["open_us"] = benchmark::Counter(openSeconds * 1e6 / static_cast<double>(state.iterations()));
 }
 
 // range(0): the track's length in minutes. Plays well into the track, faster
 // than real time, and reports the growth of the resident set at its largest.
 void BM_MemoryWhilePlaying(benchmark::State& state) {
     const fs::path track = setup().track(state.range(0));
-    const std::uint64_t toPlay = std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(state.range(0)) * 60 * kRate * 2, std::uint64_t{100} << 20);
+    const std::uint64_t toPlay =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(state.range(0)) * 60 * kRate * 2, std::uint64_t{100} << 20);
     {  // SDL's libraries and the first buffers are loaded once, not counted
         auto warm = recplatform::makeSdlWaveDevice();
         warm->open(setup().track(1));
@@ -199,16 +195,10 @@ void BM_MemoryWhilePlaying(benchmark::State& state) {
     }
     state.counters["rss_kb"] = benchmark::Counter(static_cast<double>(peak));
     state.counters["rss_growth_kb"] = benchmark::Counter(static_cast<double>(peak - before));
-    state.counters["output_min"] =
-        benchmark::Counter(static_cast<double>(played) / (kRate * 2 * 60));
+    state.counters["output_min"] = benchmark::Counter(static_cast<double>(played) / (kRate * 2 * 60));
 }
 
-BENCHMARK(BM_OpenToFirstSample)
-    ->Arg(1)
-    ->Arg(60)
-    ->UseManualTime()
-    ->Iterations(40)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstSample)->Arg(1)->Arg(60)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryWhilePlaying)->Arg(1)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 
-#include "player/playback_core.h"
 #include "control/tool_glyphs.h"
+#include "player/playback_core.h"
 #include "windows_fonts.h"
 
 namespace {
@@ -33,9 +33,10 @@ TControlForm::TControlForm(player::PlaybackCore& core)
     // Pause and fast play are indicators: down while paused, while fast.
     ToolButton2->setCheckable(true);
     ToolButton7->setCheckable(true);
-    for (QWidget* w : {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2),
-                       static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(SpeedButton5),
-                       static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2), static_cast<QWidget*>(SpeedButton4),
+          static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(Label2),
+          static_cast<QWidget*>(Label1)})
         w->setFont(songFont13());
     Edit2->setAttribute(Qt::WA_MacShowFocusRect, false);
     PopupMenu1 = new QMenu(this);
@@ -70,7 +71,6 @@ TControlForm::TControlForm(player::PlaybackCore& core)
 
 TControlForm::~TControlForm() = default;
 
-
 void TControlForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
@@ -104,10 +104,18 @@ void run(const std::function<void()>& command) {
 }
 }  // namespace
 
-void TControlForm::ToolButton1Click() { run(PlayForm.restart); }
-void TControlForm::ToolButton2Click() { run(PlayForm.pause); }
-void TControlForm::ToolButton3Click() { run(PlayForm.exit); }
-void TControlForm::ToolButton7Click() { run(PlayForm.fastPlay); }
+void TControlForm::ToolButton1Click() {
+    run(PlayForm.restart);
+}
+void TControlForm::ToolButton2Click() {
+    run(PlayForm.pause);
+}
+void TControlForm::ToolButton3Click() {
+    run(PlayForm.exit);
+}
+void TControlForm::ToolButton7Click() {
+    run(PlayForm.fastPlay);
+}
 
 void TControlForm::popUpUnder(QWidget* button, QMenu* menu) {
     menu->popup(ToolBar1->mapToGlobal(QPoint(button->x(), button->y() + button->height())));
@@ -116,7 +124,9 @@ void TControlForm::popUpUnder(QWidget* button, QMenu* menu) {
 void TControlForm::SpeedButton1Click() {
     if (PlayForm.popupMenu) popUpUnder(SpeedButton1, PlayForm.popupMenu);
 }
-void TControlForm::SpeedButton2Click() { popUpUnder(SpeedButton2, PopupMenu1); }
+void TControlForm::SpeedButton2Click() {
+    popUpUnder(SpeedButton2, PopupMenu1);
+}
 
 void TControlForm::SpeedButton4Click() {
     if (SpeedButton4->isChecked()) {

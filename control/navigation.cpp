@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "player/playback_core.h"
 #include "control/control_form.h"
 #include "message_box.h"
+#include "player/playback_core.h"
 #include "text_list.h"
 
 void TControlForm::pauseForNavigation() {
@@ -68,7 +68,9 @@ std::int32_t TControlForm::stripFrameAt(int x) const {
     return static_cast<std::int32_t>(std::clamp(t, 0.0, static_cast<double>(total - 1)));
 }
 
-void TControlForm::Image1MouseDown() { pauseForNavigation(); }
+void TControlForm::Image1MouseDown() {
+    pauseForNavigation();
+}
 
 void TControlForm::Image1MouseMove(int x, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton)) return;

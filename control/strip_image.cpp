@@ -32,7 +32,8 @@ void StripImage::drawStrip(const QColor& background, int m, int c, int p) {
     painter.setPen(QPen(Qt::black, 2));
     painter.drawLine(2, mid + 1, w - 2, mid + 1);
     auto mark = [&](int x) {
-        const QPoint outline[] = {{x, mid - 1}, {x + 2, mid - 6}, {x + 2, mid - 11}, {x - 2, mid - 11}, {x - 2, mid - 6}};
+        const QPoint outline[] = {
+            {x, mid - 1}, {x + 2, mid - 6}, {x + 2, mid - 11}, {x - 2, mid - 11}, {x - 2, mid - 6}};
         painter.drawPolygon(outline, 5);
     };
     painter.setPen(QPen(Qt::black, 1));
@@ -44,7 +45,9 @@ void StripImage::drawStrip(const QColor& background, int m, int c, int p) {
     update();
 }
 
-void StripImage::paintEvent(QPaintEvent*) { QPainter(this).drawImage(0, 0, canvas_); }
+void StripImage::paintEvent(QPaintEvent*) {
+    QPainter(this).drawImage(0, 0, canvas_);
+}
 
 void StripImage::mousePressEvent(QMouseEvent* event) {
     if (onMousePress) onMousePress(event);

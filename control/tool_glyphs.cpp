@@ -37,9 +37,7 @@ QPixmap draw(ToolGlyph glyph, const QColor& ink) {
         p.drawRect(QRectF(4, 3, 3, 10));
         p.drawRect(QRectF(9, 3, 3, 10));
         break;
-    case ToolGlyph::Stop:
-        p.drawRect(QRectF(4, 4, 8, 8));
-        break;
+    case ToolGlyph::Stop: p.drawRect(QRectF(4, 4, 8, 8)); break;
     case ToolGlyph::FastPlay:  // two triangles
         triangle(2, 8);
         triangle(8, 14);

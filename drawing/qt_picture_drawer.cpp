@@ -7,12 +7,14 @@
 
 namespace drawing {
 
-int pointsToPixels(int points) { return (std::clamp(points, 1, 450) * 96 + 36) / 72; }
+int pointsToPixels(int points) {
+    return (std::clamp(points, 1, 450) * 96 + 36) / 72;
+}
 
 QImage imageOver(rec::Image& picture) {
     if (picture.empty()) return QImage();
-    return QImage(reinterpret_cast<uchar*>(picture.pixels.data()), picture.width, picture.height,
-                  picture.width * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<uchar*>(picture.pixels.data()), picture.width, picture.height, picture.width * 4,
+                  QImage::Format_RGB32);
 }
 
 const QFont& QtPictureDrawer::fontFor(const player::FontSpec& spec) {
@@ -45,8 +47,11 @@ player::Rect QtPictureDrawer::drawText(rec::Image& target, int x, int y, const s
     const QPoint baseline(x, y + metrics.ascent());
     painter.drawText(baseline, text);
     // The ink's box, widened for smoothing, italics and the underline.
-    const QRect ink = metrics.boundingRect(text).translated(baseline).adjusted(-4, -4, 4, 4).united(
-        QRect(x, y, metrics.horizontalAdvance(text), metrics.height()).adjusted(-4, -4, 4, 4));
+    const QRect ink =
+        metrics.boundingRect(text)
+            .translated(baseline)
+            .adjusted(-4, -4, 4, 4)
+            .united(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()).adjusted(-4, -4, 4, 4));
     return player::Rect{ink.x(), ink.y(), ink.width(), ink.height()};
 }
 

@@ -16,10 +16,15 @@ bool isCjk(const QString& s) {
 QFont windowsFont(const QString& face, int pointSize) {
     // The serif CJK faces carry the Song (Ming) style of 宋体; the install
     // script brings AR PL UMing.
-    static const QStringList song = {"SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC",
-                                     "Source Han Serif SC", "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-    static const QStringList sans = {"Arial", "Liberation Sans", "DejaVu Sans", "Noto Sans CJK SC",
-                                     "AR PL UMing CN"};
+    static const QStringList song = {"SimSun",
+                                     "NSimSun",
+                                     "AR PL UMing CN",
+                                     "AR PL UMing TW",
+                                     "Noto Serif CJK SC",
+                                     "Source Han Serif SC",
+                                     "WenQuanYi Zen Hei",
+                                     "Noto Sans CJK SC"};
+    static const QStringList sans = {"Arial", "Liberation Sans", "DejaVu Sans", "Noto Sans CJK SC", "AR PL UMing CN"};
     QStringList families{face};
     families << (isCjk(face) || face.compare("SimSun", Qt::CaseInsensitive) == 0 ? song : sans);
     QFont font;

@@ -54,11 +54,11 @@ struct Table {
 
     explicit Table(const HuffmanTree& tree) { fill(tree, 0, 0, kRoot, 0, 0, 0); }
 
-  private:
+private:
     // Fills the entries of all indices that start with the `depth` bits of
     // `prefix`, the walk having reached `node` with `nsym` symbols in `used` bits.
-    void fill(const HuffmanTree& tree, unsigned depth, std::uint32_t prefix, int node,
-              std::uint32_t s, unsigned nsym, unsigned used) {
+    void fill(const HuffmanTree& tree, unsigned depth, std::uint32_t prefix, int node, std::uint32_t s, unsigned nsym,
+              unsigned used) {
         if (depth == kTableBits || nsym == kMaxSyms) return put(depth, prefix, s, nsym, used);
         for (std::uint32_t bit = 0; bit < 2; ++bit) {
             const std::uint32_t p = prefix << 1 | bit;
@@ -66,10 +66,9 @@ struct Table {
             if (!inTree(next))  // the walk stops here: keep what came before
                 put(depth + 1, p, s, nsym, used);
             else if (next < kLeaves)
-                fill(tree, depth + 1, p, kRoot, s | static_cast<std::uint32_t>(next) << (8 * nsym),
-                     nsym + 1, depth + 1);
-            else
-                fill(tree, depth + 1, p, next, s, nsym, used);
+                fill(tree, depth + 1, p, kRoot, s | static_cast<std::uint32_t>(next) << (8 * nsym), nsym + 1,
+                     depth + 1);
+            else fill(tree, depth + 1, p, next, s, nsym, used);
         }
     }
     void put(unsigned depth, std::uint32_t prefix, std::uint32_t s, unsigned nsym, unsigned used) {
@@ -126,9 +125,8 @@ struct Walk {
 }
 
 [[noreturn]] void badChild(const Walk& w) {
-    throw FormatError("audio chunk: Huffman node " + std::to_string(w.node) + " has " +
-                      std::to_string(w.bit) + "-child " + std::to_string(w.index) +
-                      ", outside the tree (0 to 510)");
+    throw FormatError("audio chunk: Huffman node " + std::to_string(w.node) + " has " + std::to_string(w.bit) +
+                      "-child " + std::to_string(w.index) + ", outside the tree (0 to 510)");
 }
 
 // A table decoder: its bits and where its symbols go.
@@ -145,16 +143,13 @@ struct Lane {
         next = s.next;
     }
     // Bit position from `origin`, which lies at or before next.
-    std::int64_t at(const std::uint8_t* origin) const {
-        return 8 * (next - origin) - static_cast<std::int64_t>(count);
-    }
+    std::int64_t at(const std::uint8_t* origin) const { return 8 * (next - origin) - static_cast<std::int64_t>(count); }
 };
 
 // Refills and makes up to kLookupsPerRefill lookups. False when an index needs
 // the plain walk; the lane then stands at the start of that code. Needs 8
 // readable bytes at next.
-[[gnu::always_inline]] inline bool tableGroup(Lane& l, const std::uint8_t* step,
-                                              const std::uint32_t* syms) {
+[[gnu::always_inline]] inline bool tableGroup(Lane& l, const std::uint8_t* step, const std::uint32_t* syms) {
     l.bits |= loadBE64(l.next) >> l.count;  // at least 56 bits after this
     l.next += (63 - l.count) >> 3;
     l.count |= 56;
@@ -171,13 +166,12 @@ struct Lane {
 }
 
 class HuffmanDecoder {
-  public:
-    HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out)
-        : tree_(tree), out_(out), buf_(kAudioPiece + kSlack) {}
+public:
+    HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out) : tree_(tree), out_(out), buf_(kAudioPiece + kSlack) {}
 
     void run(Bytes code, std::int64_t total);
 
-  private:
+private:
     // Writes the first full piece and keeps what was decoded past it.
     std::size_t flushPiece(std::size_t k) {
         out_.write(buf_.data(), kAudioPiece);
@@ -289,8 +283,7 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
             std::size_t n = static_cast<std::size_t>(b.out - p);
             if (static_cast<std::int64_t>(n) >= remaining) continue;
             while (n > 0) {  // the piece is never full here: some of the count is left
-                const std::size_t take =
-                    std::min(n, kAudioPiece - static_cast<std::size_t>(a.out - buf));
+                const std::size_t take = std::min(n, kAudioPiece - static_cast<std::size_t>(a.out - buf));
                 std::memcpy(a.out, p, take);
                 a.out += take;
                 remaining -= static_cast<std::int64_t>(take);

@@ -17,13 +17,11 @@ struct AudioWriteFailed {
 };
 
 class AudioOutput {
-  public:
-    AudioOutput(AudioSink& sink, const AudioProgress* progress)
-        : sink_(sink), progress_(progress) {}
+public:
+    AudioOutput(AudioSink& sink, const AudioProgress* progress) : sink_(sink), progress_(progress) {}
 
     void begin(std::int64_t maximum) {
-        if (progress_ && progress_->begin)
-            progress_->begin(static_cast<int>(maximum < INT_MAX ? maximum : INT_MAX));
+        if (progress_ && progress_->begin) progress_->begin(static_cast<int>(maximum < INT_MAX ? maximum : INT_MAX));
     }
     void step(int position) {
         if (progress_ && progress_->step) progress_->step(position);
@@ -32,7 +30,7 @@ class AudioOutput {
         if (n > 0 && !sink_.write(Bytes(p, n))) throw AudioWriteFailed{n};
     }
 
-  private:
+private:
     AudioSink& sink_;
     const AudioProgress* progress_;
 };

@@ -19,8 +19,7 @@ void putI32(std::vector<std::uint8_t>& out, std::int32_t v) {
 
 void putI32At(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 std::vector<std::uint8_t> packStored(Bytes wav) {
@@ -51,8 +50,7 @@ std::vector<std::uint8_t> packZlib(Bytes wav) {
         uLongf size = 0;
         for (;;) {
             size = static_cast<uLongf>(packed.size());
-            if (compress2(packed.data(), &size, wav.data() + at, static_cast<uLong>(piece),
-                          Z_BEST_COMPRESSION) != Z_OK)
+            if (compress2(packed.data(), &size, wav.data() + at, static_cast<uLong>(piece), Z_BEST_COMPRESSION) != Z_OK)
                 throw std::runtime_error("zlib compression failed");
             if (size <= static_cast<uLongf>(kAudioZlibMaxInput) || piece <= safe) break;
             piece = safe;
@@ -96,8 +94,7 @@ std::array<Node, kAudioTreeNodes> buildTree(Bytes wav) {
         const int one = open.back();
         open.pop_back();
         Node& n = nodes[static_cast<std::size_t>(inner)];
-        n.weight = nodes[static_cast<std::size_t>(zero)].weight +
-                   nodes[static_cast<std::size_t>(one)].weight;
+        n.weight = nodes[static_cast<std::size_t>(zero)].weight + nodes[static_cast<std::size_t>(one)].weight;
         n.zero = zero;
         n.one = one;
         nodes[static_cast<std::size_t>(zero)].parent = inner;
@@ -146,8 +143,7 @@ std::vector<std::uint8_t> packHuffman(Bytes wav) {
             out.push_back(static_cast<std::uint8_t>(acc >> pending));
         }
     }
-    if (pending > 0)
-        out.push_back(static_cast<std::uint8_t>(acc << (8 - pending)));  // zero padding
+    if (pending > 0) out.push_back(static_cast<std::uint8_t>(acc << (8 - pending)));  // zero padding
     return out;
 }
 

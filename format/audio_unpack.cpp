@@ -25,9 +25,8 @@ std::string str(std::int64_t v) {
 
 std::int32_t readCount(Bytes chunk, std::size_t at, const std::string& what) {
     if (at > chunk.size() || chunk.size() - at < 4)
-        malformed(what + " at offset " + str(static_cast<std::int64_t>(at)) +
-                  " is cut off (the chunk has " + str(static_cast<std::int64_t>(chunk.size())) +
-                  " bytes)");
+        malformed(what + " at offset " + str(static_cast<std::int64_t>(at)) + " is cut off (the chunk has " +
+                  str(static_cast<std::int64_t>(chunk.size())) + " bytes)");
     return loadI32(chunk.data() + at);
 }
 
@@ -67,16 +66,15 @@ AudioUnpackResult unpackZlib(Bytes chunk, AudioOutput& out) {
         const std::int32_t size = readCount(chunk, at, "size of " + name);
         at += 4;
         if (size < 0) malformed(name + " size " + str(size) + " is negative");
-        if (size > kAudioZlibMaxInput)
-            malformed(name + " size " + str(size) + " is above " + str(kAudioZlibMaxInput));
+        if (size > kAudioZlibMaxInput) malformed(name + " size " + str(size) + " is above " + str(kAudioZlibMaxInput));
         if (static_cast<std::size_t>(size) > chunk.size() - at)
             malformed(name + " size " + str(size) + " does not fit the " +
                       str(static_cast<std::int64_t>(chunk.size() - at)) + " bytes left at offset " +
                       str(static_cast<std::int64_t>(at)));
         // As zlib's uncompress() into a buffer of kAudioZlibMaxOutput bytes.
         detail::Inflated inflated;
-        if (!detail::inflateLikeUncompress(chunk.subspan(at, static_cast<std::size_t>(size)),
-                                           kAudioZlibMaxOutput, kAudioZlibMaxOutput, inflated))
+        if (!detail::inflateLikeUncompress(chunk.subspan(at, static_cast<std::size_t>(size)), kAudioZlibMaxOutput,
+                                           kAudioZlibMaxOutput, inflated))
             return {-1, kInflateFailed};
         at += static_cast<std::size_t>(size);
         out.write(inflated.data.get(), inflated.kept);
@@ -104,8 +102,7 @@ AudioUnpackResult unpackHuffman(Bytes chunk, AudioOutput& out) {
 
 }  // namespace
 
-AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink,
-                              const AudioProgress* progress) {
+AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink, const AudioProgress* progress) {
     try {
         AudioOutput out(sink, progress);
         if (audioCoding == 1) return unpackStored(chunk, out);
@@ -114,8 +111,8 @@ AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& 
     } catch (const FormatError& e) {
         return {-1, e.what()};
     } catch (const detail::AudioWriteFailed& e) {
-        return {-1, "audio output: writing " + str(static_cast<std::int64_t>(e.size)) +
-                        " bytes of the WAV file failed"};
+        return {-1,
+                "audio output: writing " + str(static_cast<std::int64_t>(e.size)) + " bytes of the WAV file failed"};
     } catch (const std::bad_alloc&) {
         return {-1, "out of memory"};
     }

@@ -36,16 +36,14 @@ PictureDecode loadOutput(const WordStream& in, std::int64_t capacity, Image& tar
     detail::replay(in, escapes, headSink);
     BmpLayout layout;
     std::string error;
-    if (!readBmpHeaders(Bytes(reinterpret_cast<const std::uint8_t*>(head), headSink.size * 2),
-                        layout, error) ||
+    if (!readBmpHeaders(Bytes(reinterpret_cast<const std::uint8_t*>(head), headSink.size * 2), layout, error) ||
         !checkBmpRows(layout, 2 * escapes.outputWords, error))
         return failure(error);
 
     if (layout.isRgb565() && layout.pixelOffset % 2 == 0) {  // what recordings hold
         // Nothing can fail now: the pixels go straight into target, whose buffer
         // is kept when it is large enough (a frame buffer decoded again).
-        target.pixels.resize(static_cast<std::size_t>(layout.width) *
-                             static_cast<std::size_t>(layout.height));
+        target.pixels.resize(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
         target.width = layout.width;
         target.height = layout.height;
         detail::expandRgb565Bmp(in, escapes, layout, target.pixels.data());
@@ -54,14 +52,11 @@ PictureDecode loadOutput(const WordStream& in, std::int64_t capacity, Image& tar
 
     // Any other bitmap goes through the loader, with the words it reads (a long
     // run of zeros after the rows is never read, so never written out).
-    const std::uint64_t needed =
-        std::max<std::uint64_t>(layout.rowsEnd(), 14 + layout.dib.tableEnd);
-    std::vector<std::uint16_t> words(
-        static_cast<std::size_t>(std::min(escapes.outputWords, (needed + 1) / 2)));
+    const std::uint64_t needed = std::max<std::uint64_t>(layout.rowsEnd(), 14 + layout.dib.tableEnd);
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(std::min(escapes.outputWords, (needed + 1) / 2)));
     WordSink sink{words.data(), words.size()};
     detail::replay(in, escapes, sink);
-    if (!loadBmp(Bytes(reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2),
-                 target, error))
+    if (!loadBmp(Bytes(reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2), target, error))
         return failure(error);
     return {true, {}};
 }
@@ -77,22 +72,19 @@ bool expandWords(Bytes stream, std::int64_t maxWords, std::vector<std::uint16_t>
     const WordStream in{stream.data(), stream.size() / 2, stream.size() / 2};
     const Escapes escapes = detail::findEscapes(in);
     out.clear();
-    if (escapes.outputWords > static_cast<std::uint64_t>(std::max<std::int64_t>(maxWords, 0)))
-        return false;
+    if (escapes.outputWords > static_cast<std::uint64_t>(std::max<std::int64_t>(maxWords, 0))) return false;
     out.resize(static_cast<std::size_t>(escapes.outputWords));
     WordSink sink{out.data(), out.size()};
     detail::replay(in, escapes, sink);
     return true;
 }
 
-PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width,
-                               std::int32_t height, Image& target) {
+PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width, std::int32_t height,
+                               Image& target) {
     if (kind < 1 || kind > 3)
         return failure("image coding kind " + std::to_string(kind) + " is not a block codec kind");
     const std::int64_t capacity = capacityWords(width, height);
-    if (kind == 1)
-        return loadOutput({payload.data(), payload.size() / 2, payload.size() / 2}, capacity,
-                          target);
+    if (kind == 1) return loadOutput({payload.data(), payload.size() / 2, payload.size() / 2}, capacity, target);
 
     if (payload.size() < 4) return failure(kInflateFailedText);
     const std::int32_t unpackedSize = loadI32(payload.data());
@@ -100,16 +92,14 @@ PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t wi
     const std::uint64_t length = std::uint64_t{static_cast<std::uint32_t>(unpackedSize)} + 1;
     // n words expand to at least (n - 1) / 4 + 1 words, so bytes past 8 x capacity
     // cannot be part of an output that fits; they only need to inflate cleanly.
-    const std::uint64_t keepLimit =
-        8 * static_cast<std::uint64_t>(std::max<std::int64_t>(capacity, 0)) + 16;
+    const std::uint64_t keepLimit = 8 * static_cast<std::uint64_t>(std::max<std::int64_t>(capacity, 0)) + 16;
     detail::Inflated inflated;
     if (!detail::inflateLikeUncompress(payload.subspan(4), length, keepLimit, inflated))
         return failure(kInflateFailedText);
     // The kept bytes as words, then one zero word, then the zeros up to `length`.
     // Bytes inflated past keepLimit count as zeros: the output is too long either way.
     const std::uint64_t count = length / 2;
-    const std::size_t stored =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, (inflated.kept + 1) / 2 + 1));
+    const std::size_t stored = static_cast<std::size_t>(std::min<std::uint64_t>(count, (inflated.kept + 1) / 2 + 1));
     return loadOutput({inflated.data.get(), stored, count}, capacity, target);
 }
 

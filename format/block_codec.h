@@ -42,8 +42,8 @@ std::int64_t capacityWords(std::int32_t width, std::int32_t height);
 // bitmap loader's message, or one naming a kind other than 1 to 3. Working
 // bytes that the zlib stream falls short of unpackedSize + 1 are zeros. Reads
 // nothing outside payload.
-PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width,
-                               std::int32_t height, Image& target);
+PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width, std::int32_t height,
+                               Image& target);
 
 // The run-length expansion alone, over the words of `stream` (a trailing odd byte
 // is not a word). Returns false, leaving out empty, when the output would have

@@ -17,10 +17,8 @@ inline std::uint64_t zeroWordMask(const std::uint8_t* p) {
     const __m128i zero = _mm_setzero_si128();
     for (int j = 0; j < 4; ++j, p += 32) {
         __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
-        __m128i b =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), zero);
-        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))}
-                << (16 * j);
+        __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), zero);
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))} << (16 * j);
     }
 #else
     for (int i = 0; i < 64; ++i) mask |= std::uint64_t{loadU16(p + 2 * i) == 0} << i;
@@ -39,8 +37,8 @@ Escapes findEscapes(const WordStream& in) {
     Escapes e;
     const std::uint64_t n = in.count;
     // Escapes start at 1 <= p < n - 3, and their run length (word p + 2) is stored.
-    const std::size_t end = static_cast<std::size_t>(
-        std::min<std::uint64_t>(n >= 3 ? n - 3 : 0, in.stored >= 2 ? in.stored - 2 : 0));
+    const std::size_t end =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n >= 3 ? n - 3 : 0, in.stored >= 2 ? in.stored - 2 : 0));
     std::uint64_t runWords = 0;
     std::uint64_t taken = 0;  // candidates of this window ruled out by escapes of the last
     std::uint16_t last[68];   // the final window, zero padded
@@ -53,8 +51,8 @@ Escapes findEscapes(const WordStream& in) {
         // Bit p: words p and p + 1 are 0 and word p + 2 is not.
         const std::uint64_t zeros = zeroWordMask(w);
         const std::uint64_t zero64 = loadU16(w + 128) == 0, zero65 = loadU16(w + 130) == 0;
-        std::uint64_t candidates = zeros & (zeros >> 1 | zero64 << 63) &
-                                   ~(zeros >> 2 | zero64 << 62 | zero65 << 63) & ~taken;
+        std::uint64_t candidates =
+            zeros & (zeros >> 1 | zero64 << 63) & ~(zeros >> 2 | zero64 << 62 | zero65 << 63) & ~taken;
         if (base == 0) candidates &= ~std::uint64_t{1};  // word 0 is always a literal
         if (end - base < 64) candidates &= (std::uint64_t{1} << (end - base)) - 1;
         std::uint64_t escapes = candidates;

@@ -17,12 +17,11 @@ std::unique_ptr<std::uint8_t[]> uninitialised(std::size_t n) {
 
 }  // namespace
 
-bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t keepLimit,
-                           Inflated& out) {
+bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t keepLimit, Inflated& out) {
     InflateStream zs;
     const std::uint64_t keepMax = std::min(length, keepLimit);
-    std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(
-        keepMax, std::max<std::uint64_t>(64 * 1024, 64 * std::uint64_t{stream.size()})));
+    std::size_t capacity = static_cast<std::size_t>(
+        std::min<std::uint64_t>(keepMax, std::max<std::uint64_t>(64 * 1024, 64 * std::uint64_t{stream.size()})));
     std::unique_ptr<std::uint8_t[]> buffer = uninitialised(capacity + kInflatedPad);
     std::uint8_t scratch[16 * 1024];
     std::uint64_t produced = 0;
@@ -34,8 +33,8 @@ bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t kee
         const bool keeping = kept < keepMax;
         if (keeping) {
             if (kept == capacity) {  // grow with the data actually inflated
-                const std::size_t grown = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(keepMax, 2 * std::uint64_t{capacity}));
+                const std::size_t grown =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(keepMax, 2 * std::uint64_t{capacity}));
                 auto bigger = uninitialised(grown + kInflatedPad);
                 std::memcpy(bigger.get(), buffer.get(), kept);
                 buffer = std::move(bigger);

@@ -24,7 +24,6 @@ inline constexpr std::size_t kInflatedPad = 8;  // zero bytes behind the kept on
 // checksum, within `length` bytes (bytes after its end are ignored). Keeps at
 // most `keepLimit` bytes; the rest is inflated only to check the stream. The
 // buffer grows with what the stream really inflates to, never from `length`.
-bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t keepLimit,
-                           Inflated& out);
+bool inflateLikeUncompress(Bytes stream, std::uint64_t length, std::uint64_t keepLimit, Inflated& out);
 
 }  // namespace rec::detail

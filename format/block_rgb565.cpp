@@ -32,8 +32,7 @@ inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t colour) 
 #if defined(__SSE2__)
     if (n >= 4) {  // the last four may overlap the ones before
         const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
-        for (std::size_t i = 0; i + 4 < n; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        for (std::size_t i = 0; i + 4 < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), v);
         return;
     }
@@ -47,7 +46,7 @@ inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t colour) 
 // end of the last row: short pieces are then written 8 or 16 pixels wide, and
 // the pixels written past a piece are written again by the pieces after it.
 class PixelSink {
-  public:
+public:
     PixelSink(const BmpLayout& layout, std::uint32_t* pixels, const std::uint8_t* streamEnd)
         : pixels_(pixels),
           streamEnd_(streamEnd),
@@ -81,8 +80,7 @@ class PixelSink {
 #if defined(__SSE2__)
             if (k <= 16 && left_ >= 16) {
                 const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
-                for (int i = 0; i < 16; i += 4)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_ + i), c);
+                for (int i = 0; i < 16; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_ + i), c);
             } else
 #endif
                 fillPixels(dst_, static_cast<std::size_t>(k), colour);
@@ -93,7 +91,7 @@ class PixelSink {
         return true;
     }
 
-  private:
+private:
     enum class Part { Header, Row, Padding, AfterRows };
 
     // Words that reach into the next part: literals from p, or k copies of colour.
@@ -146,8 +144,7 @@ class PixelSink {
 
 }  // namespace
 
-void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout,
-                     std::uint32_t* pixels) {
+void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout, std::uint32_t* pixels) {
     PixelSink sink(layout, pixels, in.bytes + 2 * in.stored);
     replay(in, escapes, sink);
 }

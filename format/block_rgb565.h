@@ -12,7 +12,6 @@ namespace rec::detail {
 // (layout.width x layout.height, rows top-down). The layout must be RGB565 with
 // an even pixel offset, and the expansion must be known to reach the end of the
 // last row: nothing is checked here.
-void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout,
-                     std::uint32_t* pixels);
+void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout, std::uint32_t* pixels);
 
 }  // namespace rec::detail

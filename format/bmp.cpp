@@ -43,8 +43,7 @@ void convertBitfields(const DibHeader& h, const std::uint8_t* src, std::uint32_t
     const std::size_t n = static_cast<std::size_t>(h.width);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t p = h.bitCount == 16 ? loadU16(src + 2 * i) : loadU32(src + 4 * i);
-        dst[i] =
-            0xFF000000u | channelValue(p, r) << 16 | channelValue(p, g) << 8 | channelValue(p, b);
+        dst[i] = 0xFF000000u | channelValue(p, r) << 16 | channelValue(p, g) << 8 | channelValue(p, b);
     }
 }
 
@@ -55,8 +54,7 @@ void convertIndexed(const DibHeader& h, const std::uint8_t* src, std::uint32_t* 
     const std::size_t count = h.palette.size();
     const std::size_t n = static_cast<std::size_t>(h.width);
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned shift =
-            static_cast<unsigned>(bits) * (perByte - 1 - static_cast<unsigned>(i % perByte));
+        unsigned shift = static_cast<unsigned>(bits) * (perByte - 1 - static_cast<unsigned>(i % perByte));
         unsigned index = (src[i / perByte] >> shift) & valueMask;
         dst[i] = index < count ? h.palette[index] : 0xFF000000u;  // no such entry: black
     }
@@ -74,8 +72,7 @@ bool readDibHeader(Bytes dib, DibHeader& h, std::string& error) {
     if (dib.size() < 4) return fail(error, "BMP info header is missing");
     const std::uint32_t headerSize = loadU32(dib.data());
     if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
-        return fail(error,
-                    "BMP info header size " + std::to_string(headerSize) + " is not supported");
+        return fail(error, "BMP info header size " + std::to_string(headerSize) + " is not supported");
     if (headerSize > dib.size()) return fail(error, "BMP info header does not fit the file");
     h.headerSize = headerSize;
     const std::uint8_t* p = dib.data();
@@ -94,24 +91,21 @@ bool readDibHeader(Bytes dib, DibHeader& h, std::string& error) {
         colorsUsed = loadU32(p + 32);
     }
     if (h.width < 1 || h.width > kMaxBmpSide || h.height == 0 || h.height == INT32_MIN)
-        return fail(error, "BMP size " + std::to_string(h.width) + "x" + std::to_string(h.height) +
-                               " is not supported");
+        return fail(error,
+                    "BMP size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " is not supported");
     switch (h.bitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-            break;
-        default:
-            return fail(error, "BMP with " + std::to_string(h.bitCount) +
-                                   " bits per pixel is not supported");
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
+    default: return fail(error, "BMP with " + std::to_string(h.bitCount) + " bits per pixel is not supported");
     }
     const bool bitfields = h.compression == kBiBitfields || h.compression == kBiAlphaBitfields;
     if (!(h.compression == kBiRgb || (bitfields && (h.bitCount == 16 || h.bitCount == 32))))
-        return fail(error, "BMP compression " + std::to_string(h.compression) + " with " +
-                               std::to_string(h.bitCount) + " bits per pixel is not supported");
+        return fail(error, "BMP compression " + std::to_string(h.compression) + " with " + std::to_string(h.bitCount) +
+                               " bits per pixel is not supported");
 
     std::size_t tableStart = headerSize;
     if (bitfields) {
@@ -135,13 +129,11 @@ bool readDibHeader(Bytes dib, DibHeader& h, std::string& error) {
     if (h.bitCount <= 8) {
         const std::uint32_t full = 1u << h.bitCount;
         const std::uint32_t count = colorsUsed != 0 && colorsUsed < full ? colorsUsed : full;
-        if (count * entrySize > dib.size() - tableStart)
-            return fail(error, "BMP palette does not fit the file");
+        if (count * entrySize > dib.size() - tableStart) return fail(error, "BMP palette does not fit the file");
         h.palette.resize(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* e = p + tableStart + i * entrySize;
-            h.palette[i] =
-                0xFF000000u | std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0];
+            h.palette[i] = 0xFF000000u | std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0];
         }
         h.tableEnd += count * entrySize;
     }
@@ -151,55 +143,47 @@ bool readDibHeader(Bytes dib, DibHeader& h, std::string& error) {
 void convertDibRow(const DibHeader& h, const std::uint8_t* src, std::uint32_t* dst) {
     const std::size_t n = static_cast<std::size_t>(h.width);
     switch (h.bitCount) {
-        case 1:
-        case 4:
-        case 8:
-            convertIndexed(h, src, dst);
+    case 1:
+    case 4:
+    case 8: convertIndexed(h, src, dst); return;
+    case 24:
+        for (std::size_t i = 0; i < n; ++i, src += 3)
+            dst[i] = 0xFF000000u | std::uint32_t{src[2]} << 16 | std::uint32_t{src[1]} << 8 | src[0];
+        return;
+    case 16:
+        if (h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F) {
+            convertRgb565(src, dst, n);
             return;
-        case 24:
-            for (std::size_t i = 0; i < n; ++i, src += 3)
-                dst[i] =
-                    0xFF000000u | std::uint32_t{src[2]} << 16 | std::uint32_t{src[1]} << 8 | src[0];
+        }
+        break;
+    case 32:
+        if (h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF) {
+            for (std::size_t i = 0; i < n; ++i) dst[i] = 0xFF000000u | loadU32(src + 4 * i);
             return;
-        case 16:
-            if (h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F) {
-                convertRgb565(src, dst, n);
-                return;
-            }
-            break;
-        case 32:
-            if (h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF) {
-                for (std::size_t i = 0; i < n; ++i) dst[i] = 0xFF000000u | loadU32(src + 4 * i);
-                return;
-            }
-            break;
+        }
+        break;
     }
     convertBitfields(h, src, dst);
 }
 
 bool BmpLayout::isRgb565() const {
-    return dib.bitCount == 16 && dib.masks[0] == 0xF800 && dib.masks[1] == 0x07E0 &&
-           dib.masks[2] == 0x001F;
+    return dib.bitCount == 16 && dib.masks[0] == 0xF800 && dib.masks[1] == 0x07E0 && dib.masks[2] == 0x001F;
 }
 
 std::uint64_t BmpLayout::rowsEnd() const {
     const std::uint64_t lastRow =
-        (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<unsigned>(dib.bitCount) +
-         7) /
-        8;
-    return std::uint64_t{pixelOffset} + std::uint64_t{stride} * static_cast<unsigned>(height - 1) +
-           lastRow;
+        (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<unsigned>(dib.bitCount) + 7) / 8;
+    return std::uint64_t{pixelOffset} + std::uint64_t{stride} * static_cast<unsigned>(height - 1) + lastRow;
 }
 
 bool readBmpHeaders(Bytes file, BmpLayout& layout, std::string& error) {
-    if (file.size() < kFileHeaderSize || file[0] != 'B' || file[1] != 'M')
-        return fail(error, "not a BMP file");
+    if (file.size() < kFileHeaderSize || file[0] != 'B' || file[1] != 'M') return fail(error, "not a BMP file");
     BmpLayout l;
     if (!readDibHeader(file.subspan(kFileHeaderSize), l.dib, error)) return false;
     const std::int64_t rows = l.dib.height < 0 ? -std::int64_t{l.dib.height} : l.dib.height;
     if (rows > kMaxBmpSide)
-        return fail(error, "BMP size " + std::to_string(l.dib.width) + "x" + std::to_string(rows) +
-                               " is not supported");
+        return fail(error,
+                    "BMP size " + std::to_string(l.dib.width) + "x" + std::to_string(rows) + " is not supported");
     l.width = l.dib.width;
     l.height = static_cast<int>(rows);
     l.topDown = l.dib.height < 0;
@@ -214,8 +198,8 @@ bool readBmpHeaders(Bytes file, BmpLayout& layout, std::string& error) {
 bool checkBmpRows(const BmpLayout& layout, std::uint64_t fileSize, std::string& error) {
     const std::uint64_t end = layout.rowsEnd();
     if (end <= fileSize) return true;
-    return fail(error, "BMP pixel rows need " + std::to_string(end) + " bytes, the file has " +
-                           std::to_string(fileSize));
+    return fail(error,
+                "BMP pixel rows need " + std::to_string(end) + " bytes, the file has " + std::to_string(fileSize));
 }
 
 bool readBmpLayout(Bytes file, BmpLayout& layout, std::string& error) {

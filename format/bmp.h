@@ -33,8 +33,7 @@ struct DibHeader {
     std::vector<std::uint32_t> palette;  // 0xFFRRGGBB entries, for 1 to 8 bits
 
     std::size_t rowBytes() const {  // one stored row, padded to 4 bytes
-        return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) *
-               4;
+        return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
     }
 };
 
@@ -93,8 +92,7 @@ namespace detail {
 // (g << 5) * 8320 >> 16 = g << 2 | g >> 4. Returns pixels 0-3 in lo, 4-7 in hi.
 inline void rgb565ToArgb8(__m128i p, __m128i& lo, __m128i& hi) {
     const __m128i widen5 = _mm_set1_epi16(264), widen6 = _mm_set1_epi16(8320);
-    __m128i r =
-        _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(static_cast<short>(0xF800))), widen5);
+    __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(static_cast<short>(0xF800))), widen5);
     __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(0x07E0)), widen6);
     __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), widen5);
     __m128i gb = _mm_or_si128(b, _mm_slli_epi16(g, 8));
@@ -107,15 +105,13 @@ inline void rgb565ToArgb8(__m128i p, __m128i& lo, __m128i& hi) {
 
 // Converts n RGB565 pixels (little-endian words at src) to 0xFFRRGGBB. Short
 // spans matter as much as long ones: decoded pictures arrive in small pieces.
-[[gnu::always_inline]] inline void convertRgb565(const std::uint8_t* src, std::uint32_t* dst,
-                                                 std::size_t n) {
+[[gnu::always_inline]] inline void convertRgb565(const std::uint8_t* src, std::uint32_t* dst, std::size_t n) {
 #if defined(__SSE2__)
     __m128i lo, hi;
     if (n >= 8) {  // the last eight may overlap the ones before
         for (std::size_t i = 0;; i += 8) {
             if (i + 8 > n) i = n - 8;
-            detail::rgb565ToArgb8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)),
-                                  lo, hi);
+            detail::rgb565ToArgb8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)), lo, hi);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), lo);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), hi);
             if (i + 8 == n) return;
@@ -124,8 +120,7 @@ inline void rgb565ToArgb8(__m128i p, __m128i& lo, __m128i& hi) {
     if (n >= 4) {
         detail::rgb565ToArgb8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)), lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lo);
-        detail::rgb565ToArgb8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 2 * (n - 4))),
-                              lo, hi);
+        detail::rgb565ToArgb8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 2 * (n - 4))), lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), lo);
         return;
     }

@@ -25,7 +25,9 @@ inline std::uint16_t loadU16(const std::uint8_t* p) {
     std::memcpy(&v, p, 2);
     return v;
 }
-inline std::uint32_t loadU32(const std::uint8_t* p) { return static_cast<std::uint32_t>(loadI32(p)); }
+inline std::uint32_t loadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(loadI32(p));
+}
 
 // Little-endian stores of the low 16 or all 32 bits of v, for writers that fill
 // headers in place.

@@ -45,8 +45,8 @@ Result<PlayerLayout> locateSections(Bytes file) {
         const std::int32_t count = loadI32(trailer.data() + 12);
         if (count < 1 || count > kMaxSections)
             throw FormatError("section table: section count " + std::to_string(count) + " is outside 1 to 50");
-        const std::int64_t tableStart = size - static_cast<std::int64_t>(kBundleTrailerSize) -
-                                        static_cast<std::int64_t>(kSectionEntrySize) * count;
+        const std::int64_t tableStart =
+            size - static_cast<std::int64_t>(kBundleTrailerSize) - static_cast<std::int64_t>(kSectionEntrySize) * count;
         if (tableStart < 0)
             throw FormatError("section table of " + std::to_string(count) + " entries does not fit the file");
         for (int i = 0; i < count; ++i) {

@@ -56,8 +56,8 @@ void FrameReader::readRecordBody(std::int32_t k, FrameRecord& out) {
         if (w < 0 || h < 0 || w > width_ || h > height_)
             throw FormatError(in_.prefix() + "record " + std::to_string(k) + ": block rectangle (" +
                               std::to_string(b.left) + ", " + std::to_string(b.top) + ", " + std::to_string(b.right) +
-                              ", " + std::to_string(b.bottom) + ") does not fit the " + std::to_string(width_) +
-                              " x " + std::to_string(height_) + " picture");
+                              ", " + std::to_string(b.bottom) + ") does not fit the " + std::to_string(width_) + " x " +
+                              std::to_string(height_) + " picture");
         b.payload = in_.bytes(in_.i32("block payload size"), "block payload");
         out.blocks.push_back(b);
     }

@@ -31,8 +31,8 @@ struct RecordBlock {
 
 struct FrameRecord {
     std::int32_t index = 0;
-    CursorPosition cursor;     // meaningful when the cursor is recorded
-    Bytes cursorImage;         // empty: the cursor image is unchanged
+    CursorPosition cursor;            // meaningful when the cursor is recorded
+    Bytes cursorImage;                // empty: the cursor image is unchanged
     std::vector<RecordBlock> blocks;  // record 0: one block covering the picture
     std::int32_t endMarker = 0;
 };

@@ -41,8 +41,7 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
     const bool topDown = h.height < 0;
     const std::size_t width = static_cast<std::size_t>(h.width);
     const std::size_t colourStride = h.rowBytes(), andStride = detail::iconMaskStride(width);
-    const std::uint64_t colourEnd =
-        h.tableEnd + std::uint64_t{colourStride} * static_cast<unsigned>(height);
+    const std::uint64_t colourEnd = h.tableEnd + std::uint64_t{colourStride} * static_cast<unsigned>(height);
     if (colourEnd > dib.size()) return fail(error, "icon colour rows do not fit the file");
     auto storedRow = [&](int y) { return static_cast<std::size_t>(topDown ? y : height - 1 - y); };
 
@@ -59,8 +58,7 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* src = dib.data() + h.tableEnd + storedRow(y) * colourStride;
             std::uint32_t* dst = pixels.data() + static_cast<std::size_t>(y) * width;
-            for (std::size_t x = 0; x < width; ++x)
-                dst[x] = (dst[x] & 0xFFFFFFu) | std::uint32_t{src[4 * x + 3]} << 24;
+            for (std::size_t x = 0; x < width; ++x) dst[x] = (dst[x] & 0xFFFFFFu) | std::uint32_t{src[4 * x + 3]} << 24;
         }
         keepInvertAlphaFree(pixels);
     } else {
@@ -87,12 +85,10 @@ bool decodeIconDib(Bytes dib, Image& out, std::string& error) {
 
 bool decodeIcon(Bytes file, Image& out, std::string& error) {
     if (file.size() < detail::kIconDirectorySize || loadU16(file.data()) != 0 ||
-        (loadU16(file.data() + 2) != 1 && loadU16(file.data() + 2) != 2) ||
-        loadU16(file.data() + 4) == 0)
+        (loadU16(file.data() + 2) != 1 && loadU16(file.data() + 2) != 2) || loadU16(file.data() + 4) == 0)
         return fail(error, "not an icon file");
     const std::uint32_t size = loadU32(file.data() + 14), offset = loadU32(file.data() + 18);
-    if (offset > file.size() || size > file.size() - offset)
-        return fail(error, "icon image does not fit the file");
+    if (offset > file.size() || size > file.size() - offset) return fail(error, "icon image does not fit the file");
     const Bytes image = file.subspan(offset, size);
     Image decoded;
     const bool isPng = image.size() >= 8 && std::memcmp(image.data(), kPngSignature, 8) == 0;
@@ -102,14 +98,14 @@ bool decodeIcon(Bytes file, Image& out, std::string& error) {
     if (image.size() >= 24) {
         const std::uint64_t w = isPng ? loadU32BigEndian(image.data() + 16) : loadU32(image.data() + 4);
         std::uint64_t h = isPng ? loadU32BigEndian(image.data() + 20) : loadU32(image.data() + 8);
-        if (!isPng) h = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(h)))) / 2;
+        if (!isPng)
+            h = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(h)))) / 2;
         if (w > kMaxIconSide || h > kMaxIconSide)
             return fail(error, "icon image of " + std::to_string(w) + " x " + std::to_string(h) +
                                    " pixels is larger than " + std::to_string(kMaxIconSide) + " x " +
                                    std::to_string(kMaxIconSide));
     }
-    if (!(isPng ? decodePng(image, decoded, error) : decodeIconDib(image, decoded, error)))
-        return false;
+    if (!(isPng ? decodePng(image, decoded, error) : decodeIconDib(image, decoded, error))) return false;
     if (isPng) keepInvertAlphaFree(decoded.pixels);
     out = std::move(decoded);
     return true;

@@ -13,13 +13,21 @@ struct Clip {
 Clip clip(const Image& dst, const Image& src, int x, int y) {
     // In 64 bits: a position read from a file may lie anywhere in the int range.
     std::int64_t sx = 0, sy = 0, dx = x, dy = y, w = src.width, h = src.height;
-    if (dx < 0) { sx = -dx; w += dx; dx = 0; }
-    if (dy < 0) { sy = -dy; h += dy; dy = 0; }
+    if (dx < 0) {
+        sx = -dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy = -dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min<std::int64_t>(w, dst.width - dx);
     h = std::min<std::int64_t>(h, dst.height - dy);
     if (w <= 0 || h <= 0) return Clip{0, 0, 0, 0, 0, 0};
-    return Clip{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(dx), static_cast<int>(dy),
-                static_cast<int>(w), static_cast<int>(h)};
+    return Clip{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(dx),
+                static_cast<int>(dy), static_cast<int>(w),  static_cast<int>(h)};
 }
 
 }  // namespace
@@ -47,9 +55,15 @@ void drawImageBlended(Image& dst, const Image& src, int x, int y) {
         const std::uint32_t* s = src.row(c.sy + r) + c.sx;
         for (int i = 0; i < c.w; ++i) {
             std::uint32_t a = s[i] >> 24;
-            if (a == 255) { d[i] = s[i]; continue; }
+            if (a == 255) {
+                d[i] = s[i];
+                continue;
+            }
             if (a == 0) continue;
-            if (a == kInvertAlpha) { d[i] ^= s[i] & 0xFFFFFFu; continue; }
+            if (a == kInvertAlpha) {
+                d[i] ^= s[i] & 0xFFFFFFu;
+                continue;
+            }
             std::uint32_t out = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 std::uint32_t sc = (s[i] >> shift) & 0xFF, dc = (d[i] >> shift) & 0xFF;

@@ -13,7 +13,9 @@ namespace rec {
 // this alpha, which the icon decoder keeps free (a decoded alpha of 1 is taken
 // as 2): only drawImageBlended gives it a meaning.
 inline constexpr std::uint32_t kInvertAlpha = 0x01;
-constexpr std::uint32_t invertingPixel(std::uint32_t rgb) { return kInvertAlpha << 24 | (rgb & 0xFFFFFFu); }
+constexpr std::uint32_t invertingPixel(std::uint32_t rgb) {
+    return kInvertAlpha << 24 | (rgb & 0xFFFFFFu);
+}
 
 struct Image {
     int width = 0;

@@ -24,8 +24,7 @@ InflateStream::~InflateStream() {
     inflateEnd(&state_->zs);
 }
 
-InflateStream::Result InflateStream::inflate(Bytes& in, std::uint8_t* out, std::size_t room,
-                                             std::size_t& written) {
+InflateStream::Result InflateStream::inflate(Bytes& in, std::uint8_t* out, std::size_t room, std::size_t& written) {
     z_stream& zs = state_->zs;
     constexpr std::size_t maxChunk = std::size_t{1} << 30;  // zlib counts in 32 bits
     zs.next_in = const_cast<Bytef*>(in.data());
@@ -41,8 +40,8 @@ InflateStream::Result InflateStream::inflate(Bytes& in, std::uint8_t* out, std::
     if (ret != Z_STREAM_END) return Result::Fail;
     // At its end the stream stands right after the checksum (big-endian).
     const std::uint8_t* check = zs.next_in - 4;
-    const std::uint32_t stored = std::uint32_t{check[0]} << 24 | std::uint32_t{check[1]} << 16 |
-                                 std::uint32_t{check[2]} << 8 | check[3];
+    const std::uint32_t stored =
+        std::uint32_t{check[0]} << 24 | std::uint32_t{check[1]} << 16 | std::uint32_t{check[2]} << 8 | check[3];
     return stored == state_->adler ? Result::End : Result::Fail;
 }
 

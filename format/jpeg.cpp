@@ -26,8 +26,7 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-[[noreturn]] void fail(ErrorManager& err, const char* format, unsigned a, unsigned b, int c = 0,
-                       int d = 0) {
+[[noreturn]] void fail(ErrorManager& err, const char* format, unsigned a, unsigned b, int c = 0, int d = 0) {
     std::snprintf(err.message, sizeof err.message, format, a, b, c, d);
     std::longjmp(err.jump, 1);
 }
@@ -61,21 +60,19 @@ bool decodeInto(Decoding& d, Bytes file, int maxWidth, int maxHeight) {
     jpeg_mem_src(&d.info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&d.info, TRUE);
     const unsigned w = d.info.image_width, h = d.info.image_height;
-    if (w < 1 || h < 1 || w > static_cast<unsigned>(maxWidth) ||
-        h > static_cast<unsigned>(maxHeight))
+    if (w < 1 || h < 1 || w > static_cast<unsigned>(maxWidth) || h > static_cast<unsigned>(maxHeight))
         fail(d.err, "size %ux%u is beyond %dx%d", w, h, maxWidth, maxHeight);
     if (d.info.jpeg_color_space != JCS_GRAYSCALE && d.info.jpeg_color_space != JCS_YCbCr &&
         d.info.jpeg_color_space != JCS_RGB)
-        fail(d.err, "colour space %u is not supported",
-             static_cast<unsigned>(d.info.jpeg_color_space), 0);
+        fail(d.err, "colour space %u is not supported", static_cast<unsigned>(d.info.jpeg_color_space), 0);
     d.info.out_color_space = JCS_EXT_BGRA;  // in memory B, G, R, 0xFF: our 0xFFRRGGBB
     jpeg_start_decompress(&d.info);
     d.width = static_cast<int>(d.info.output_width);
     d.height = static_cast<int>(d.info.output_height);
     d.pixels.resize(std::size_t{d.info.output_width} * d.info.output_height);
     while (d.info.output_scanline < d.info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(
-            d.pixels.data() + std::size_t{d.info.output_scanline} * d.info.output_width);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(d.pixels.data() + std::size_t{d.info.output_scanline} * d.info.output_width);
         jpeg_read_scanlines(&d.info, &row, 1);
     }
     jpeg_finish_decompress(&d.info);

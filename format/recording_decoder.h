@@ -24,8 +24,7 @@ public:
     // the cache wants are kept in it. `afterStep`, when given, is called after
     // each record applied past the start, with the frame the rebuild started at
     // (frame() tells where it stands).
-    void seekTo(std::int32_t frame, PictureCache& cache,
-                const std::function<void(std::int32_t start)>& afterStep = {});
+    void seekTo(std::int32_t frame, PictureCache& cache, const std::function<void(std::int32_t start)>& afterStep = {});
 
     // How many records were applied since the decoder was made (key frames and
     // the records after them; a picture taken from the cache counts none).

@@ -5,8 +5,8 @@ namespace {
 
 // Reads a length-prefixed text block that ends at `end` (its length word lies
 // just before `end`); returns the text's first byte.
-std::int64_t readTextBlock(Bytes file, std::int64_t end, std::int64_t floor, const std::string& ctx,
-                           const char* name, std::vector<std::string>& lines) {
+std::int64_t readTextBlock(Bytes file, std::int64_t end, std::int64_t floor, const std::string& ctx, const char* name,
+                           std::vector<std::string>& lines) {
     if (end - 4 < floor) throw FormatError(ctx + ": no room for the length of the " + name);
     std::int32_t len = loadI32(file.data() + end - 4);
     std::int64_t start = end - 4 - static_cast<std::int64_t>(len);
@@ -24,8 +24,8 @@ void checkPicture(const StreamHeader& h, const std::string& ctx, std::int64_t fr
                           std::to_string(h.frameHeight) + " is not supported (1 to 16384 per side)");
     // Every record takes at least its 4-byte end marker.
     if (h.frameCount < 1 || h.frameCount > frameBytes / 4)
-        throw FormatError(ctx + ": frame count " + std::to_string(h.frameCount) +
-                          " does not fit the frame data of " + std::to_string(frameBytes) + " bytes");
+        throw FormatError(ctx + ": frame count " + std::to_string(h.frameCount) + " does not fit the frame data of " +
+                          std::to_string(frameBytes) + " bytes");
     if (h.frameInterval < 1)
         throw FormatError(ctx + ": frame interval " + std::to_string(h.frameInterval) + " ms is not positive");
 }
@@ -72,8 +72,7 @@ Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index) {
             s.frameDataStart = start + static_cast<std::int64_t>(s.streamLink) - s.tail.recordedStart;
             if (s.frameDataStart < start + 4 || s.frameDataStart + 160 + 8 > s.frameDataEnd)
                 throw FormatError(ctx + ": stream link " + std::to_string(s.streamLink) + " (recorded at " +
-                                  std::to_string(s.tail.recordedStart) +
-                                  ") puts the frame data outside the section");
+                                  std::to_string(s.tail.recordedStart) + ") puts the frame data outside the section");
         }
 
         parseStreamHeader(file.subspan(static_cast<std::size_t>(s.frameDataStart), 160), s.header, s.caption);

@@ -24,10 +24,10 @@ struct Section {
     std::vector<KeyFrame> keyFrames;     // parsed pairs, each offset checked against the frame data
     std::vector<MarkRecord> marks;
 
-    std::int32_t streamLink = 0;          // 0: no audio
-    std::int64_t audioStart = 0;          // the audio chunk: [audioStart, frameDataStart)
-    std::int64_t frameDataStart = 0;      // file offset of the stream header
-    std::int64_t frameDataEnd = 0;        // where the text lists begin
+    std::int32_t streamLink = 0;      // 0: no audio
+    std::int64_t audioStart = 0;      // the audio chunk: [audioStart, frameDataStart)
+    std::int64_t frameDataStart = 0;  // file offset of the stream header
+    std::int64_t frameDataEnd = 0;    // where the text lists begin
     StreamHeader header;
     CaptionFields caption;
 

@@ -34,8 +34,7 @@ void parseStreamHeader(Bytes b, StreamHeader& h, CaptionFields& c) {
 
 void serializeStreamHeader(const StreamHeader& h, const CaptionFields& c, std::vector<std::uint8_t>& out) {
     ByteWriter w(out);
-    for (std::int32_t v : {h.unread0, h.frameWidth, h.frameHeight, h.frameCount, h.unread16, h.frameInterval})
-        w.i32(v);
+    for (std::int32_t v : {h.unread0, h.frameWidth, h.frameHeight, h.frameCount, h.unread16, h.frameInterval}) w.i32(v);
     w.bytes(h.unread24);
     w.i32(h.cursorRecorded);
     w.bytes(c.unusedText1);

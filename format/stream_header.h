@@ -37,9 +37,9 @@ struct CaptionFields {
     std::string captionText;  // GB2312 bytes, at most 40
     std::int32_t captionX = 0;
     std::int32_t captionY = 0;
-    std::int32_t captionFontSize = 0;  // points
-    std::string captionFontName;       // GB2312 bytes, at most 20
-    std::int32_t captionFontColor = 0;  // 0x00BBGGRR
+    std::int32_t captionFontSize = 0;                                 // points
+    std::string captionFontName;                                      // GB2312 bytes, at most 20
+    std::int32_t captionFontColor = 0;                                // 0x00BBGGRR
     std::uint8_t bold = 0, italic = 0, underline = 0, strikeOut = 0;  // a style is set when its byte is 1
 };
 

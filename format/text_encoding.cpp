@@ -1,8 +1,8 @@
 #include "text_encoding.h"
 
+#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 
 namespace rec {
 namespace {
@@ -44,8 +44,12 @@ std::string fieldText(Bytes field) {
     return std::string(field.begin(), end);
 }
 
-std::string gbToUtf8(std::string_view gb) { return convert(gb, "GB18030", "UTF-8", "\xEF\xBF\xBD"); }
+std::string gbToUtf8(std::string_view gb) {
+    return convert(gb, "GB18030", "UTF-8", "\xEF\xBF\xBD");
+}
 
-std::string utf8ToGb(std::string_view utf8) { return convert(utf8, "UTF-8", "GB18030", "?"); }
+std::string utf8ToGb(std::string_view utf8) {
+    return convert(utf8, "UTF-8", "GB18030", "?");
+}
 
 }  // namespace rec

@@ -60,7 +60,10 @@ std::optional<std::int32_t> parseInt(std::string_view s) {
 std::vector<MarkRecord> markRecords(const std::vector<std::string>& lines) {
     std::vector<MarkRecord> out;
     for (std::size_t i = 0; i + 8 <= lines.size(); i += 8)
-        out.push_back({lines[i], lines[i + 1], lines[i + 2], lines[i + 3],
+        out.push_back({lines[i],
+                       lines[i + 1],
+                       lines[i + 2],
+                       lines[i + 3],
                        {lines[i + 4], lines[i + 5], lines[i + 6], lines[i + 7]}});
     return out;
 }

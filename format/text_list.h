@@ -31,7 +31,7 @@ struct KeyFrame {
 struct MarkRecord {
     std::string frameText;  // compared as text with the frame number's decimal text
     std::string xText, yText;
-    std::string kind;       // "2" yellow, "3" double red ring, anything else red
+    std::string kind;                 // "2" yellow, "3" double red ring, anything else red
     std::vector<std::string> unread;  // lines 4 to 7, kept for rewriting
     std::optional<std::int32_t> x() const { return parseInt(xText); }
     std::optional<std::int32_t> y() const { return parseInt(yText); }

@@ -13,9 +13,7 @@ namespace {
 
 // The walk as the player does it, without the pieces: output and success.
 bool plainWalk(rec::Bytes chunk, std::vector<std::uint8_t>& out) {
-    const auto child = [&](int node, int bit) {
-        return rec::loadI32(chunk.data() + 16 * node + (bit ? 8 : 12));
-    };
+    const auto child = [&](int node, int bit) { return rec::loadI32(chunk.data() + 16 * node + (bit ? 8 : 12)); };
     std::int64_t remaining = rec::loadI32(chunk.data() + rec::kAudioTreeBytes);
     int node = 510;
     for (std::size_t at = rec::kAudioTreeBytes + 4; remaining > 0 && at < chunk.size(); ++at) {
@@ -67,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ok != (r.code == 1)) __builtin_trap();
         // On a bad index the last partial piece is not written.
         if (ok ? sink.bytes() != want
-               : produced > want.size() ||
-                     !std::equal(sink.bytes().begin(), sink.bytes().end(), want.begin()))
+               : produced > want.size() || !std::equal(sink.bytes().begin(), sink.bytes().end(), want.begin()))
             __builtin_trap();
     }
     return 0;

@@ -21,17 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rec::Image fresh;
     const rec::PictureDecode r = rec::decodeBlockImage(payload, kind, width, height, fresh);
     if (r.ok != r.message.empty()) std::abort();
-    if (r.ok && fresh.pixels.size() !=
-                    static_cast<std::size_t>(fresh.width) * static_cast<std::size_t>(fresh.height))
+    if (r.ok && fresh.pixels.size() != static_cast<std::size_t>(fresh.width) * static_cast<std::size_t>(fresh.height))
         std::abort();
 
     // Decoding over a picture of the same size writes into it; the result must not differ.
     rec::Image reused(fresh.width, fresh.height, 0xFF123456u);
     const rec::Image before = reused;
     const rec::PictureDecode again = rec::decodeBlockImage(payload, kind, width, height, reused);
-    if (again.ok != r.ok || again.message != r.message ||
-        (r.ok ? reused != fresh : reused != before))
-        std::abort();
+    if (again.ok != r.ok || again.message != r.message || (r.ok ? reused != fresh : reused != before)) std::abort();
 
     if (kind == 1) {
         std::vector<std::uint16_t> words;
@@ -40,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!rec::expandWords(payload, rec::capacityWords(width, height), words)) {
             if (r.message != rec::kOutputOverflowText) std::abort();
         } else {
-            const rec::Bytes file(reinterpret_cast<const std::uint8_t*>(words.data()),
-                                  words.size() * 2);
+            const rec::Bytes file(reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2);
             const bool loaded = rec::loadBmp(file, plain, error);
             if (loaded != r.ok || (loaded ? plain != fresh : error != r.message)) std::abort();
         }

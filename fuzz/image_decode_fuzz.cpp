@@ -20,8 +20,7 @@ void check(Decode decode) {
     const rec::Image before = picture;
     std::string error;
     if (decode(picture, error)) {
-        if (picture.pixels.size() !=
-            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
             std::abort();
     } else if (error.empty() || picture != before) {
         std::abort();

@@ -39,7 +39,8 @@ Blob withByte(std::uint8_t first, const Blob& rest) {
 rec::Image picture(int w, int h, int n) {
     rec::Image img(w, h, 0xFF204080u);
     for (int y = 2; y < h - 2; ++y)
-        for (int x = 2 + n % 5; x < w / 2 + n % 5; ++x) img.row(y)[x] = 0xFF000000u + static_cast<std::uint32_t>(x * 0x010305 + y);
+        for (int x = 2 + n % 5; x < w / 2 + n % 5; ++x)
+            img.row(y)[x] = 0xFF000000u + static_cast<std::uint32_t>(x * 0x010305 + y);
     return img;
 }
 
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
             auto layout = rec::locateSections(single);
             auto s = rec::readSection(single, *layout, 0);
             rec::Bytes data = s->frameData(single);
-            seed("frame_stream_fuzz", name, withByte(static_cast<std::uint8_t>(coding), Blob(data.begin(), data.end())));
+            seed("frame_stream_fuzz", name,
+                 withByte(static_cast<std::uint8_t>(coding), Blob(data.begin(), data.end())));
             count += 3;
         }
     }

@@ -67,8 +67,7 @@ using detail::TimerCore;
 enum class Stage { Posted, Running, Done, Dropped };
 
 struct SendState {
-    SendState(std::shared_ptr<TimerCore> c, std::function<void()> h)
-        : core(std::move(c)), handler(std::move(h)) {}
+    SendState(std::shared_ptr<TimerCore> c, std::function<void()> h) : core(std::move(c)), handler(std::move(h)) {}
 
     std::shared_ptr<TimerCore> core;  // the send can outlive the timer in a queue
     std::function<void()> handler;
@@ -88,7 +87,7 @@ struct SendState {
 // any call, the send is dropped, so the sender does not wait for a closure
 // that was thrown away.
 class Delivery {
-  public:
+public:
     explicit Delivery(std::shared_ptr<SendState> send) : send_(std::move(send)) {}
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
@@ -124,7 +123,7 @@ class Delivery {
         if (handler) handler();
     }
 
-  private:
+private:
     std::shared_ptr<SendState> send_;
 };
 
@@ -161,8 +160,7 @@ bool TimerTick::killed() const {
     return core_.killed;
 }
 
-bool TimerTick::send(const std::function<void(std::function<void()> run)>& post,
-                     std::function<void()> handler) {
+bool TimerTick::send(const std::function<void(std::function<void()> run)>& post, std::function<void()> handler) {
     const auto send = std::make_shared<SendState>(core_.shared_from_this(), std::move(handler));
     {
         std::lock_guard lock(core_.mutex);
@@ -173,9 +171,7 @@ bool TimerTick::send(const std::function<void(std::function<void()> run)>& post,
         post([delivery] { delivery->run(); });
     }  // from here on only what `post` kept holds the delivery
     std::unique_lock lock(core_.mutex);
-    core_.wake.wait(lock, [&] {
-        return send->stage == Stage::Done || send->stage == Stage::Dropped || core_.killed;
-    });
+    core_.wake.wait(lock, [&] { return send->stage == Stage::Done || send->stage == Stage::Dropped || core_.killed; });
     return send->stage == Stage::Done;
 }
 
@@ -228,8 +224,7 @@ std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback) {
         // The thread starts while the registry is locked, so a callback that
         // kills its own timer at once finds it in the table.
         timer.thread =
-            std::thread([core = timer.core, id,
-                         schedule = TickSchedule(start, std::chrono::milliseconds(periodMs)),
+            std::thread([core = timer.core, id, schedule = TickSchedule(start, std::chrono::milliseconds(periodMs)),
                          callback = std::move(callback)] { core->run(id, schedule, callback); });
     } catch (const std::system_error&) {
         return 0;
@@ -256,8 +251,7 @@ int killTimer(std::uint32_t id) {
     timer.core->wake.notify_all();  // the thread's sleep, or its callback's send
     if (timer.thread.get_id() == std::this_thread::get_id())
         timer.thread.detach();  // called by the callback: its thread ends when the call returns
-    else
-        timer.thread.join();
+    else timer.thread.join();
     return kTimerOk;
 }
 

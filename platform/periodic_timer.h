@@ -106,7 +106,7 @@ inline constexpr std::chrono::milliseconds kMaxTimerBacklog{250};
 // When each tick of a periodic timer is due. Arithmetic only: the timer's
 // thread hands it the time.
 class TickSchedule {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
 
     // A timer created at `start` whose ticks are `period` apart (period > 0).
@@ -126,7 +126,7 @@ class TickSchedule {
     // backlog before `now`, to the first boundary after `now`.
     void advance(Clock::time_point now);
 
-  private:
+private:
     Clock::time_point start_;
     std::chrono::milliseconds period_;
     std::chrono::milliseconds maxBacklog_;
@@ -140,7 +140,7 @@ struct TimerCore;
 // What a callback gets on each tick. Valid during the call only; used on the
 // timer's thread only.
 class TimerTick {
-  public:
+public:
     // The timer's id, as setPeriodicTimer returned it.
     std::uint32_t id() const { return id_; }
 
@@ -162,13 +162,11 @@ class TimerTick {
     // running does not wait for it either. A timer that is already killed posts
     // nothing. `run` may be copied; it may be called on any thread, also at
     // once inside `post`.
-    bool send(const std::function<void(std::function<void()> run)>& post,
-              std::function<void()> handler);
+    bool send(const std::function<void(std::function<void()> run)>& post, std::function<void()> handler);
 
-  private:
+private:
     friend struct detail::TimerCore;
-    TimerTick(detail::TimerCore& core, std::uint32_t id, std::int64_t number)
-        : core_(core), id_(id), number_(number) {}
+    TimerTick(detail::TimerCore& core, std::uint32_t id, std::int64_t number) : core_(core), id_(id), number_(number) {}
 
     detail::TimerCore& core_;
     std::uint32_t id_;

@@ -33,35 +33,33 @@ struct SampleType {
 
 SampleType sampleTypeFor(int sfFormat) {
     switch (sfFormat & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_PCM_16:
-        case SF_FORMAT_ULAW:
-        case SF_FORMAT_ALAW:
-        case SF_FORMAT_IMA_ADPCM:
-        case SF_FORMAT_MS_ADPCM:
-        case SF_FORMAT_GSM610:
-        case SF_FORMAT_VOX_ADPCM:
-        case SF_FORMAT_G721_32:
-        case SF_FORMAT_G723_24:
-        case SF_FORMAT_G723_40:
-        case SF_FORMAT_DWVW_12:
-        case SF_FORMAT_DWVW_16:
-        case SF_FORMAT_DPCM_8:
-        case SF_FORMAT_DPCM_16:
-        case SF_FORMAT_NMS_ADPCM_16:
-        case SF_FORMAT_NMS_ADPCM_24:
-        case SF_FORMAT_NMS_ADPCM_32:
-            return {AUDIO_S16SYS, 2};
-        case SF_FORMAT_PCM_24:
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_DWVW_24:
-        case SF_FORMAT_ALAC_20:
-        case SF_FORMAT_ALAC_24:
-        case SF_FORMAT_ALAC_32:
-            return {AUDIO_S32SYS, 4};
-        default:  // float, double and the perceptual codings (MP3) decode to float
-            return {AUDIO_F32SYS, 4};
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_VOX_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_G723_24:
+    case SF_FORMAT_G723_40:
+    case SF_FORMAT_DWVW_12:
+    case SF_FORMAT_DWVW_16:
+    case SF_FORMAT_DPCM_8:
+    case SF_FORMAT_DPCM_16:
+    case SF_FORMAT_NMS_ADPCM_16:
+    case SF_FORMAT_NMS_ADPCM_24:
+    case SF_FORMAT_NMS_ADPCM_32: return {AUDIO_S16SYS, 2};
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_DWVW_24:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+    case SF_FORMAT_ALAC_32: return {AUDIO_S32SYS, 4};
+    default:  // float, double and the perceptual codings (MP3) decode to float
+        return {AUDIO_F32SYS, 4};
     }
 }
 
@@ -90,7 +88,7 @@ std::optional<sf_count_t> startFrame(std::int64_t fromMs, int rate, sf_count_t f
 }
 
 class SdlWaveDevice final : public WaveDevice {
-  public:
+public:
     SdlWaveDevice() = default;
     SdlWaveDevice(const SdlWaveDevice&) = delete;
     SdlWaveDevice& operator=(const SdlWaveDevice&) = delete;
@@ -102,7 +100,7 @@ class SdlWaveDevice final : public WaveDevice {
     int close(bool wait) override;
     bool isOpen() const override { return device_ != 0; }
 
-  private:
+private:
     static void SDLCALL callback(void* self, Uint8* out, int len);
     void fill(Uint8* out, int len);  // SDL's thread, device lock held
     void setPlaying(bool playing);
@@ -137,8 +135,7 @@ int SdlWaveDevice::open(const std::string& path) {
     // The file first: a track that cannot be read never touches SDL.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     SF_INFO info{};
-    if (fd_ < 0 || !openFile(info) || info.samplerate <= 0 || info.channels <= 0 ||
-        info.frames < 0) {
+    if (fd_ < 0 || !openFile(info) || info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
         closeFile();
         return kUnreadable;
     }
@@ -152,9 +149,7 @@ int SdlWaveDevice::open(const std::string& path) {
     sample_ = sampleTypeFor(info.format);
     frameBytes_ = static_cast<std::size_t>(sample_.bytes) * static_cast<std::size_t>(info.channels);
     playing_ = false;
-    historyFrames_ = info.seekable
-                         ? 0
-                         : std::max<sf_count_t>(1, sf_count_t{info.samplerate} * kHistoryMs / 1000);
+    historyFrames_ = info.seekable ? 0 : std::max<sf_count_t>(1, sf_count_t{info.samplerate} * kHistoryMs / 1000);
     history_.assign(static_cast<std::size_t>(historyFrames_) * frameBytes_, 0);
     historyHeld_ = 0;
 
@@ -281,8 +276,7 @@ void SdlWaveDevice::fill(Uint8* out, int len) {
             done += n;
         }
         if (done < wanted) {
-            const sf_count_t got =
-                readAndRemember(out + done * static_cast<sf_count_t>(frameBytes_), wanted - done);
+            const sf_count_t got = readAndRemember(out + done * static_cast<sf_count_t>(frameBytes_), wanted - done);
             done += std::max<sf_count_t>(got, 0);
             next_ = filePos_;
         }
@@ -316,12 +310,9 @@ sf_count_t SdlWaveDevice::readAndRemember(Uint8* out, sf_count_t frames) {
 
 sf_count_t SdlWaveDevice::read(Uint8* out, sf_count_t frames) {
     switch (sample_.format) {
-        case AUDIO_S16SYS:
-            return sf_readf_short(file_, reinterpret_cast<short*>(out), frames);
-        case AUDIO_S32SYS:
-            return sf_readf_int(file_, reinterpret_cast<int*>(out), frames);
-        default:
-            return sf_readf_float(file_, reinterpret_cast<float*>(out), frames);
+    case AUDIO_S16SYS: return sf_readf_short(file_, reinterpret_cast<short*>(out), frames);
+    case AUDIO_S32SYS: return sf_readf_int(file_, reinterpret_cast<int*>(out), frames);
+    default: return sf_readf_float(file_, reinterpret_cast<float*>(out), frames);
     }
 }
 

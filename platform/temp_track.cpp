@@ -22,7 +22,7 @@ constexpr const char* kLockName = "lock";
 constexpr int kSlots = 16;
 
 class Fd {
-  public:
+public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -33,7 +33,7 @@ class Fd {
     explicit operator bool() const { return fd_ >= 0; }
     int release() { return std::exchange(fd_, -1); }
 
-  private:
+private:
     int fd_;
 };
 
@@ -52,8 +52,7 @@ std::string userPrefix() {
 // with O_NOFOLLOW), the user's own, no permissions for group or others.
 bool isPrivateFolder(int fd) {
     struct stat st;
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 // Opens the folder `name` under `dirFd`, made with mode 0700 when missing; -1

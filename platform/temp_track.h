@@ -21,7 +21,7 @@
 namespace recplatform {
 
 class TempTrack {
-  public:
+public:
     // Takes a free slot, or the fresh private folder described above. Empty when
     // no private folder can be made at all.
     static std::optional<TempTrack> acquire();
@@ -41,7 +41,7 @@ class TempTrack {
     // May be called again for every track the player writes.
     int openForWriting() const;
 
-  private:
+private:
     TempTrack() = default;
     void release() noexcept;
 

@@ -11,7 +11,7 @@
 namespace recplatform {
 
 class WaveDevice {
-  public:
+public:
     virtual ~WaveDevice() = default;  // closes the device
 
     // Opens the WAV file at `path` (any coding the backend reads), stopped; a

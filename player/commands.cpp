@@ -21,8 +21,12 @@ void PlaybackCore::setLoop(bool loop) {
     view_.transportChanged();
 }
 
-void PlaybackCore::toggleLoop() { setLoop(!menu.loop); }
-void PlaybackCore::toggleExitAtEnd() { setLoop(menu.exitAtEnd); }
+void PlaybackCore::toggleLoop() {
+    setLoop(!menu.loop);
+}
+void PlaybackCore::toggleExitAtEnd() {
+    setLoop(menu.exitAtEnd);
+}
 
 void PlaybackCore::restart() {
     // The thumb goes to 0 first, so that the step's readout follows from there.

@@ -34,7 +34,9 @@ PlaybackCore::~PlaybackCore() {
     if (cursorTimerId) clock_.killTimer(cursorTimerId);
 }
 
-void PlaybackCore::showMessage(const std::string& text) { view_.showMessage(text); }
+void PlaybackCore::showMessage(const std::string& text) {
+    view_.showMessage(text);
+}
 
 rec::PictureBuilder::MessageSink PlaybackCore::payloadMessages() {
     return [this](std::int32_t, const std::string& message) { showMessage(message); };
@@ -103,7 +105,9 @@ void PlaybackCore::holdFrameSteps() {
     skipCounter = -1;
 }
 
-void PlaybackCore::releaseFrameSteps() { skipCounter = 0; }
+void PlaybackCore::releaseFrameSteps() {
+    skipCounter = 0;
+}
 
 void PlaybackCore::close(const std::function<void()>& afterClockStopped) {
     // Closing runs once; a request or a frame tick that arrives meanwhile does nothing.

@@ -7,10 +7,14 @@
 namespace player {
 namespace {
 
-int truncated(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); }
+int truncated(double v) {
+    return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9));
+}
 
 // Places far off the picture draw nothing; kept in range they cannot overflow.
-int inRange(int v) { return std::clamp(v, -100000, 100000); }
+int inRange(int v) {
+    return std::clamp(v, -100000, 100000);
+}
 
 }  // namespace
 

@@ -85,10 +85,10 @@ private:
     rec::Image timeBitmap_{kTimeWidth, kTimeHeight};
     rec::Image screen_;
     rec::Image saveUnder_;
-    int savedX_ = 0, savedY_ = 0;  // where saveUnder_ was taken
-    bool cursorShown_ = false;     // the screen holds a cursor over saveUnder_
+    int savedX_ = 0, savedY_ = 0;             // where saveUnder_ was taken
+    bool cursorShown_ = false;                // the screen holds a cursor over saveUnder_
     const rec::Image* cursorIcon_ = nullptr;  // the image drawn there
-    Rect rings_;                   // where the last frame's rings are
+    Rect rings_;                              // where the last frame's rings are
 };
 
 // A Windows colour value 0x00BBGGRR as 0xRRGGBB.

@@ -67,7 +67,8 @@ void PlaybackCore::drawRecord(std::int32_t k) {
                                                         static_cast<std::int32_t>(cursorFromY)};
     jumpedCursor_.reset();
     builder_->apply(record, &frameBuffer_);
-    for (const rec::RecordBlock& b : record.blocks) damage_ = damage_.united(Rect{b.left, b.top, b.width(), b.height()});
+    for (const rec::RecordBlock& b : record.blocks)
+        damage_ = damage_.united(Rect{b.left, b.top, b.width(), b.height()});
     // The reader stands at the next record: what a rebuild after k would leave.
     if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
@@ -131,8 +132,8 @@ void PlaybackCore::onFrameTick() {
         if (recordingEnded()) return;
         const std::int32_t k = nextFrame;
         if (k - 1 == timeDrawnFrame) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
-        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames) + " 时间: " +
-                                  playTime(k + 1) + "/" + playTime(totalFrames));
+        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames) +
+                                  " 时间: " + playTime(k + 1) + "/" + playTime(totalFrames));
         view_.setTitle(playTime(k) + "/" + playTime(totalFrames) + " " + windowTitle_);
         cursorStep = 0;
         cursorStepCount = 0;
@@ -144,8 +145,8 @@ void PlaybackCore::onFrameTick() {
         damage_ = damage_.united(composer_.drawCaption(frameBuffer_));
         if (streamHeader.hasCursor() && k + 1 < totalFrames) readCursorTarget();
         if (showsTime()) {
-            damage_ = damage_.united(
-                composer_.drawTimeReadout(frameBuffer_, playTime(k + 1) + "/" + playTime(totalFrames)));
+            damage_ =
+                damage_.united(composer_.drawTimeReadout(frameBuffer_, playTime(k + 1) + "/" + playTime(totalFrames)));
             timeDrawnFrame = k;
         }
         presentCurrentFrame();

@@ -88,9 +88,7 @@ public:
     void onCursorTick();
     // True when cursor ticks can change nothing before the next frame step:
     // the glide is over (or there is no cursor), only counting is left.
-    bool glideIdle() const {
-        return !streamHeader.hasCursor() || (!frameHasMark && cursorStep >= cursorStepCount);
-    }
+    bool glideIdle() const { return !streamHeader.hasCursor() || (!frameHasMark && cursorStep >= cursorStepCount); }
     // Sets up the frame timer (at the normal period or a fifth of it) again.
     std::uint32_t createFrameTimer(std::int64_t periodMs);
     // The end of a frame step when `missedTicks` frame ticks came during it:
@@ -112,12 +110,12 @@ public:
     void stepForward();
 
     // ---- commands of the menus and the control window
-    void togglePause();     // "暂停"
-    void toggleFastPlay();  // "快速播放"
-    void toggleLoop();      // "循环播放"
-    void toggleExitAtEnd(); // "播完退出"
-    void toggleShowTime();  // "显示时间"
-    void restart();         // "重新播放": to key frame 0
+    void togglePause();      // "暂停"
+    void toggleFastPlay();   // "快速播放"
+    void toggleLoop();       // "循环播放"
+    void toggleExitAtEnd();  // "播完退出"
+    void toggleShowTime();   // "显示时间"
+    void restart();          // "重新播放": to key frame 0
     bool paused() const { return paused_; }
     bool pauseEnabled() const { return !fastPlay; }
     bool fastPlayEnabled() const { return !paused_; }
@@ -240,14 +238,14 @@ private:
     Rect damage_;
     Overlays overlays_;
     std::optional<std::pair<std::int32_t, std::int32_t>> requestedRange_;
-    bool paused_ = false;      // the check mark of "暂停"
+    bool paused_ = false;  // the check mark of "暂停"
     bool stopAtEnd_ = false;
     bool closing_ = false;
-    bool opening_ = false;     // a section is being opened: frame steps wait for it
+    bool opening_ = false;       // a section is being opened: frame steps wait for it
     bool windowPlaced_ = false;  // the first opening placed the window
-    bool rebuilding_ = false;  // a rebuild is under way: a tick delivered meanwhile does nothing
-    bool jumpStep_ = false;    // the track bar's jump is about to run its frame step
-    int frameStepDepth_ = 0;   // frame steps on this thread's stack (more than 1 inside a message box)
+    bool rebuilding_ = false;    // a rebuild is under way: a tick delivered meanwhile does nothing
+    bool jumpStep_ = false;      // the track bar's jump is about to run its frame step
+    int frameStepDepth_ = 0;     // frame steps on this thread's stack (more than 1 inside a message box)
 };
 
 }  // namespace player

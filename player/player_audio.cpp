@@ -7,7 +7,9 @@ int PlayerAudio::openAudio(const std::string& path) {
     return device_ ? device_->open(path) : 1;
 }
 
-int PlayerAudio::startAudio(std::int64_t fromMs) { return device_ ? device_->play(fromMs) : 1; }
+int PlayerAudio::startAudio(std::int64_t fromMs) {
+    return device_ ? device_->play(fromMs) : 1;
+}
 
 void PlayerAudio::stopAudio() {
     if (device_) device_->stop();

@@ -27,7 +27,9 @@ bool PlaybackCore::openSectionAudio() {
     return true;
 }
 
-void PlaybackCore::setPlayRange(std::int32_t first, std::int32_t end) { requestedRange_.emplace(first, end); }
+void PlaybackCore::setPlayRange(std::int32_t first, std::int32_t end) {
+    requestedRange_.emplace(first, end);
+}
 
 void PlaybackCore::readPlayRange() {
     if (requestedRange_) {
@@ -55,7 +57,9 @@ CursorDraw PlaybackCore::cursorAt(double x, double y) const {
     return CursorDraw{x, y, &builder_->cursorIcon()};
 }
 
-void PlaybackCore::show(const Rect& changed) { view_.showPicture(composer_.screen(), changed, scaledView); }
+void PlaybackCore::show(const Rect& changed) {
+    view_.showPicture(composer_.screen(), changed, scaledView);
+}
 
 void PlaybackCore::showFirstPicture() {
     // The stretched first picture shows no cursor; the full-size one shows it at
@@ -96,10 +100,14 @@ void PlaybackCore::openSection(int index) {
 
     streamHeader = section_.header;
     const rec::CaptionFields& c = section_.caption;
-    FontSpec font{rec::gbToUtf8(c.captionFontName), c.captionFontSize, c.bold == 1, c.italic == 1, c.underline == 1,
+    FontSpec font{rec::gbToUtf8(c.captionFontName),
+                  c.captionFontSize,
+                  c.bold == 1,
+                  c.italic == 1,
+                  c.underline == 1,
                   c.strikeOut == 1};
-    composer_.setCaption(overlays_.caption ? rec::gbToUtf8(c.captionText) : std::string(), c.captionX, c.captionY,
-                         font, static_cast<std::uint32_t>(c.captionFontColor));
+    composer_.setCaption(overlays_.caption ? rec::gbToUtf8(c.captionText) : std::string(), c.captionX, c.captionY, font,
+                         static_cast<std::uint32_t>(c.captionFontColor));
 
     imageWidth = streamHeader.frameWidth;
     imageHeight = streamHeader.frameHeight;
@@ -155,7 +163,8 @@ void PlaybackCore::openSection(int index) {
 void PlaybackCore::startClockAndSound() {
     startClock();
     if (hasAudio) {
-        std::int64_t from = playRangeActive ? PlayerAudio::framePosition(streamHeader.frameInterval, playRangeStart) : 0;
+        std::int64_t from =
+            playRangeActive ? PlayerAudio::framePosition(streamHeader.frameInterval, playRangeStart) : 0;
         if (audio.startAudio(from) != 0) {
             showMessage("播放声音失败");
             audio.closeAudio(true);

@@ -50,8 +50,8 @@ struct VirtualOptions {
 
 struct VirtualResult {
     bool ok = false;
-    std::string error;                  // when not ok: what is wrong with the file
-    std::int64_t endMs = 0;             // when the last picture stops showing
+    std::string error;       // when not ok: what is wrong with the file
+    std::int64_t endMs = 0;  // when the last picture stops showing
     std::int32_t frameInterval = 0;
     std::vector<std::string> messages;  // message boxes the player would have shown
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config git
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config git clang-format
   # format library
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   # rectool

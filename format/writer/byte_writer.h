@@ -1,7 +1,7 @@
 #pragma once
 // Appends little-endian fields to a byte vector; the writer's counterpart of ByteReader.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>

@@ -40,7 +40,10 @@ std::vector<Rect> changedRects(const Image& a, const Image& b, int tile) {
     for (int r = 0; r < rows; ++r) {
         std::vector<Rect> runs;
         for (int c = 0; c < cols;) {
-            if (!dirty[static_cast<std::size_t>(r) * cols + c]) { ++c; continue; }
+            if (!dirty[static_cast<std::size_t>(r) * cols + c]) {
+                ++c;
+                continue;
+            }
             int start = c;
             while (c < cols && dirty[static_cast<std::size_t>(r) * cols + c]) ++c;
             runs.push_back({start * tile, r * tile, std::min(a.width, c * tile), std::min(a.height, (r + 1) * tile)});

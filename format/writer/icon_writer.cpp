@@ -18,22 +18,18 @@ std::vector<std::uint32_t> paletteOf(const Image& picture, int bits) {
     std::map<std::uint32_t, std::size_t> counts;
     bool transparent = false;
     for (std::uint32_t p : picture.pixels) {
-        if (p >> 24 < 128 && p >> 24 != kInvertAlpha)
-            transparent = true;
-        else
-            ++counts[p & 0xFFFFFFu];
+        if (p >> 24 < 128 && p >> 24 != kInvertAlpha) transparent = true;
+        else ++counts[p & 0xFFFFFFu];
     }
     std::vector<std::pair<std::size_t, std::uint32_t>> byCount;
     for (auto [colour, n] : counts) byCount.emplace_back(n, colour);
-    std::stable_sort(byCount.begin(), byCount.end(),
-                     [](auto& a, auto& b) { return a.first > b.first; });
+    std::stable_sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first > b.first; });
     std::vector<std::uint32_t> palette;
     if (transparent) palette.push_back(0);
     const std::size_t room = std::size_t{1} << bits;
     for (auto [n, colour] : byCount) {
         if (palette.size() == room) break;
-        if (std::find(palette.begin(), palette.end(), colour) == palette.end())
-            palette.push_back(colour);
+        if (std::find(palette.begin(), palette.end(), colour) == palette.end()) palette.push_back(colour);
     }
     return palette;
 }
@@ -58,8 +54,7 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
     const std::size_t h = static_cast<std::size_t>(picture.height);
     const std::size_t stride = ((w * static_cast<std::size_t>(bits) + 31) / 32) * 4,
                       andStride = detail::iconMaskStride(w);
-    const std::vector<std::uint32_t> palette =
-        bits <= 8 ? paletteOf(picture, bits) : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> palette = bits <= 8 ? paletteOf(picture, bits) : std::vector<std::uint32_t>{};
     colours = bits <= 8 ? std::size_t{1} << bits : 0;
     const std::size_t colourStart = 40 + 4 * colours, maskStart = colourStart + stride * h;
     std::vector<std::uint8_t> dib(maskStart + andStride * h, 0);
@@ -95,8 +90,7 @@ std::vector<std::uint8_t> iconDib(const Image& picture, int bits, std::size_t& c
                 if (added) it->second = nearestIndex(palette, colour);
                 const unsigned index = static_cast<unsigned>(it->second);
                 const std::size_t bit = x * static_cast<std::size_t>(bits);
-                row[bit / 8] =
-                    static_cast<std::uint8_t>(row[bit / 8] | index << (8 - bits - bit % 8));
+                row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | index << (8 - bits - bit % 8));
             }
         }
     }
@@ -110,30 +104,18 @@ std::vector<std::uint8_t> encodeIcon(const Image& argb, IconEncoding encoding) {
     std::size_t colours = 0;
     int bits = 32;
     switch (encoding) {
-        case IconEncoding::Png:
-            image = encodePng(argb);
-            break;
-        case IconEncoding::Bmp1:
-            bits = 1;
-            break;
-        case IconEncoding::Bmp4:
-            bits = 4;
-            break;
-        case IconEncoding::Bmp8:
-            bits = 8;
-            break;
-        case IconEncoding::Bmp24:
-            bits = 24;
-            break;
-        case IconEncoding::Bmp32:
-            bits = 32;
-            break;
+    case IconEncoding::Png: image = encodePng(argb); break;
+    case IconEncoding::Bmp1: bits = 1; break;
+    case IconEncoding::Bmp4: bits = 4; break;
+    case IconEncoding::Bmp8: bits = 8; break;
+    case IconEncoding::Bmp24: bits = 24; break;
+    case IconEncoding::Bmp32: bits = 32; break;
     }
     if (encoding != IconEncoding::Png) image = iconDib(argb, bits, colours);
 
     std::vector<std::uint8_t> file(detail::kIconDirectorySize + image.size(), 0);
-    putU16(file.data() + 2, 1);                                                       // an icon
-    putU16(file.data() + 4, 1);                                                       // one image
+    putU16(file.data() + 2, 1);                                               // an icon
+    putU16(file.data() + 4, 1);                                               // one image
     file[6] = static_cast<std::uint8_t>(argb.width >= 256 ? 0 : argb.width);  // 0 stands for 256
     file[7] = static_cast<std::uint8_t>(argb.height >= 256 ? 0 : argb.height);
     file[8] = static_cast<std::uint8_t>(colours >= 256 ? 0 : colours);

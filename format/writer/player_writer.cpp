@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "byte_writer.h"
-#include "section_table.h"
 #include "container.h"
+#include "section_table.h"
 
 namespace rec {
 

@@ -1,8 +1,8 @@
 #include "relocate.h"
 
 #include "byte_writer.h"
-#include "section_table.h"
 #include "container.h"
+#include "section_table.h"
 
 namespace rec {
 
@@ -11,7 +11,8 @@ std::vector<std::uint8_t> relocateSection(Bytes file, const Section& s, std::int
                              static_cast<std::size_t>(s.entry.sectionEnd - s.entry.sectionStart));
     std::vector<std::uint8_t> out(src.begin(), src.end());
     ByteWriter w(out);
-    if (s.streamLink != 0) w.patchI32(0, static_cast<std::int32_t>(newStart + (s.frameDataStart - s.entry.sectionStart)));
+    if (s.streamLink != 0)
+        w.patchI32(0, static_cast<std::int32_t>(newStart + (s.frameDataStart - s.entry.sectionStart)));
     w.patchI32(out.size() - kSectionTailSize + 28, static_cast<std::int32_t>(newStart));
     return out;
 }

@@ -23,8 +23,7 @@ std::vector<std::uint8_t> SectionWriter::encode(const Image& picture) const {
 
 static Image crop(const Image& src, const Rect& r) {
     Image out(r.right - r.left, r.bottom - r.top);
-    for (int y = 0; y < out.height; ++y)
-        std::copy_n(src.row(r.top + y) + r.left, out.width, out.row(y));
+    for (int y = 0; y < out.height; ++y) std::copy_n(src.row(r.top + y) + r.left, out.width, out.row(y));
     return out;
 }
 

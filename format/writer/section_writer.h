@@ -18,8 +18,8 @@ struct SectionOptions {
     std::int32_t frameInterval = 100;
     bool cursorRecorded = true;
     CaptionFields caption;
-    std::int32_t keyFrameSpacing = 0;   // a full-picture key frame every K frames; 0: frame 0 only
-    std::vector<std::uint8_t> wav;      // the audio track as a WAV file; empty: no audio
+    std::int32_t keyFrameSpacing = 0;  // a full-picture key frame every K frames; 0: frame 0 only
+    std::vector<std::uint8_t> wav;     // the audio track as a WAV file; empty: no audio
     std::vector<MarkRecord> marks;
     int jpegQuality = 92;
 };

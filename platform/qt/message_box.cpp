@@ -40,10 +40,16 @@ void showMessage(const QString& text, QWidget* parent) {
     box.exec();
 }
 
-void setMessageTitle(const QString& t) { title() = t; }
+void setMessageTitle(const QString& t) {
+    title() = t;
+}
 
-QString messageTitle() { return title().isEmpty() ? QApplication::applicationName() : title(); }
+QString messageTitle() {
+    return title().isEmpty() ? QApplication::applicationName() : title();
+}
 
-void setMessageHook(MessageHook h) { hook() = std::move(h); }
+void setMessageHook(MessageHook h) {
+    hook() = std::move(h);
+}
 
 }  // namespace recplatform

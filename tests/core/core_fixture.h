@@ -5,17 +5,17 @@
 // sound device that logs its commands.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "player/playback_core.h"
-#include "recording_decoder.h"
 #include "player_writer.h"
+#include "recording_decoder.h"
 #include "recording_fixture.h"
 
 namespace core_testing {
@@ -163,7 +163,9 @@ public:
     }
     void moveThumb(int position) override { thumb = position; }
     void seekProgress(std::int32_t done, std::int32_t total) override { progress.emplace_back(done, total); }
-    void sectionCounter(int current, int count) override { counter = std::to_string(current) + "/" + std::to_string(count); }
+    void sectionCounter(int current, int count) override {
+        counter = std::to_string(current) + "/" + std::to_string(count);
+    }
     void offerControlWindow() override { ++offers; }
 
     int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0, layouts = 0, centred = 0;
@@ -188,7 +190,8 @@ inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
 }
 
 inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
-    return rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
+    return rec::testing::singlePlayer(
+        rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
 }
 
 // Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide, named "one",

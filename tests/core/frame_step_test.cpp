@@ -251,7 +251,7 @@ TEST_F(FrameStep, OnlyTheTrackBarsOwnStepRunsDuringItsJump) {
 TEST_F(FrameStep, CursorGlidesInSubSteps) {
     open(singlePlayer(96, 64, 10, windowedOptions(333)));
     core->cursorStepsPerFrame = 8;  // as the clock sets it for 333 ms
-    step();  // shows frame 1: the glide runs from frame 1's cursor to frame 2's
+    step();                         // shows frame 1: the glide runs from frame 1's cursor to frame 2's
     EXPECT_EQ(core->cursorStepCount, 7);
     const double fromX = core->cursorFromX, toX = core->cursorToX;
     const double fromY = core->cursorFromY, toY = core->cursorToY;

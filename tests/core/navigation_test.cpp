@@ -23,11 +23,11 @@ TEST_F(Navigation, ShowFrameAtShowsAnyFrameAndLeavesTheStreamForTheNextStep) {
         int spacing, from, target, thumb;
     };
     const Case cases[] = {
-        {4, 6, 0, 0},    // frame 0: nothing rebuilt, the step decodes the full picture
-        {4, 2, 5, 2},    // the frame after a key frame
-        {4, 1, 13, 3},   // beyond the last key frame
-        {4, 10, 9, 3},   // backwards
-        {0, 3, 11, 0},   // a single pair: rebuilt from frame 0
+        {4, 6, 0, 0},   // frame 0: nothing rebuilt, the step decodes the full picture
+        {4, 2, 5, 2},   // the frame after a key frame
+        {4, 1, 13, 3},  // beyond the last key frame
+        {4, 10, 9, 3},  // backwards
+        {0, 3, 11, 0},  // a single pair: rebuilt from frame 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " to " << c.target);

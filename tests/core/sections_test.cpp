@@ -58,7 +58,8 @@ TEST_F(Sections, SwitchingResetsTheTransport) {
     std::vector<rec::SectionWriter> writers;
     for (int i = 0; i < 3; ++i)
         writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
-    open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}, {"c", &writers[2]}}, {.multiSection = true}));
+    open(
+        rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}, {"c", &writers[2]}}, {.multiSection = true}));
     for (const char* before : {"paused", "fast"}) {
         SCOPED_TRACE(before);
         if (std::string(before) == "paused") core->togglePause();

@@ -211,9 +211,8 @@ TEST_F(VirtualPlayback, ASectionOfAMultiSectionPlayerPlaysAloneAndAStopEndsEarly
 
     int pictures = 0;
     o.drawer = &drawer;
-    const player::VirtualResult stopped =
-        player::playVirtually(path(), o, [&](const player::VirtualPicture&) { ++pictures; }, {},
-                              [&] { return pictures >= 2; });
+    const player::VirtualResult stopped = player::playVirtually(
+        path(), o, [&](const player::VirtualPicture&) { ++pictures; }, {}, [&] { return pictures >= 2; });
     EXPECT_TRUE(stopped.ok);
     EXPECT_EQ(pictures, 2);
 }

@@ -83,14 +83,14 @@ Bytes cursorIcon() {
         return 0xFF101030u;
     };
     Bytes icon;
-    put16(icon, 0), put16(icon, 1), put16(icon, 1);                 // icon directory, one image
+    put16(icon, 0), put16(icon, 1), put16(icon, 1);  // icon directory, one image
     const std::uint32_t maskRow = 4, imageBytes = 40 + kSize * kSize * 4 + maskRow * kSize;
     icon.push_back(kSize), icon.push_back(kSize), icon.push_back(0), icon.push_back(0);
     put16(icon, 1), put16(icon, 32), put32(icon, imageBytes), put32(icon, 22);
-    put32(icon, 40), put32(icon, kSize), put32(icon, kSize * 2);   // BITMAPINFOHEADER, XOR + AND height
+    put32(icon, 40), put32(icon, kSize), put32(icon, kSize * 2);  // BITMAPINFOHEADER, XOR + AND height
     put16(icon, 1), put16(icon, 32), put32(icon, 0), put32(icon, 0);
     for (int i = 0; i < 4; ++i) put32(icon, 0);
-    for (int y = kSize - 1; y >= 0; --y)                            // rows bottom-up, BGRA
+    for (int y = kSize - 1; y >= 0; --y)  // rows bottom-up, BGRA
         for (int x = 0; x < kSize; ++x) put32(icon, argb(x, y));
     for (int y = kSize - 1; y >= 0; --y) {
         std::uint32_t bits = 0;
@@ -101,7 +101,9 @@ Bytes cursorIcon() {
     return icon;
 }
 
-std::int16_t trackSample(long i) { return static_cast<std::int16_t>(1 + i / 3); }
+std::int16_t trackSample(long i) {
+    return static_cast<std::int16_t>(1 + i / 3);
+}
 
 Bytes track(long samples) {
     const auto dataBytes = static_cast<std::uint32_t>(samples * 2);
@@ -168,7 +170,8 @@ int grabCompare(int argc, char** argv) {
 std::vector<std::int16_t> wavSamples(const Bytes& wav) {
     std::vector<std::int16_t> out;
     for (std::size_t at = 12; at + 8 <= wav.size();) {
-        const std::uint32_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | std::uint32_t{wav[at + 7]} << 24;
+        const std::uint32_t size =
+            wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | std::uint32_t{wav[at + 7]} << 24;
         if (std::memcmp(&wav[at], "data", 4) == 0) {
             for (std::size_t i = at + 8; i + 1 < at + 8 + size && i + 1 < wav.size(); i += 2)
                 out.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
@@ -194,9 +197,10 @@ int audioCheck(char** argv) {
         ++same;
     std::size_t loud = 0;  // non-silent samples after the run: a jump, a repeat, a glitch
     for (std::size_t i = lead + static_cast<std::size_t>(same); i < out.size(); ++i) loud += out[i] != 0;
-    std::printf("sound output: %zu samples: %zu silent, %ld equal to the track from sample %ld, then %zu more "
-                "(%zu not silent)\n",
-                out.size(), lead, same, first, out.size() - lead - static_cast<std::size_t>(same), loud);
+    std::printf(
+        "sound output: %zu samples: %zu silent, %ld equal to the track from sample %ld, then %zu more "
+        "(%zu not silent)\n",
+        out.size(), lead, same, first, out.size() - lead - static_cast<std::size_t>(same), loud);
     if (same >= count && loud == 0) return 0;
     if (lead < out.size())
         std::printf("the first sound sample is %d; the track has that value from sample %ld on\n", out[lead],

@@ -41,8 +41,7 @@ inline rec::Image blocks(int width, int height) {
     rec::Image img(width, height);
     const int bw = width / static_cast<int>(kBlockColours.size());
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            img.row(y)[x] = kBlockColours[static_cast<std::size_t>(std::min(x / bw, 5))];
+        for (int x = 0; x < width; ++x) img.row(y)[x] = kBlockColours[static_cast<std::size_t>(std::min(x / bw, 5))];
     return img;
 }
 
@@ -52,8 +51,7 @@ inline std::vector<std::int16_t> sound(std::size_t frames, int channels) {
     std::uint32_t state = 12345;
     for (std::size_t i = 0; i < s.size(); ++i) {
         state = state * 1103515245u + 12345u;
-        const auto wave =
-            static_cast<int>((i / static_cast<std::size_t>(channels)) % 200) * 300 - 30000;
+        const auto wave = static_cast<int>((i / static_cast<std::size_t>(channels)) % 200) * 300 - 30000;
         s[i] = static_cast<std::int16_t>(wave / 2 + static_cast<int>((state >> 16) % 2000) - 1000);
     }
     return s;
@@ -76,7 +74,7 @@ inline rectool::EncodeSettings withSound(rectool::EncodeSettings s, int rate, in
 }
 
 class ExportTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { av_log_set_level(AV_LOG_ERROR); }
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -97,8 +95,7 @@ class ExportTest : public ::testing::Test {
     // Names of everything in the test's folder.
     std::vector<std::string> files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
         return names;
     }
 

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> planes(const AVFrame& f) {
     std::vector<std::uint8_t> out;
     for (int p = 0; p < 3; ++p) {
         const int w = p ? (f.width + 1) / 2 : f.width, h = p ? (f.height + 1) / 2 : f.height;
-        for (int y = 0; y < h; ++y) out.insert(out.end(), f.data[p] + y * f.linesize[p], f.data[p] + y * f.linesize[p] + w);
+        for (int y = 0; y < h; ++y)
+            out.insert(out.end(), f.data[p] + y * f.linesize[p], f.data[p] + y * f.linesize[p] + w);
     }
     return out;
 }

@@ -41,20 +41,19 @@ TEST_P(GifDelays, FollowTheRoundedTimeline) {
     EXPECT_EQ(decodeVideo(path("out.gif")).size(), c.delays.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timelines, GifDelays,
-    ::testing::Values(
-        // 3.3, 3.3, 3.4, 3.3 hundredths: rounded ends, not rounded lengths.
-        DelayCase{"Carried", 0, {0, 33, 66, 100}, 133, {3, 4, 3, 3}},
-        // 15 ms rounds to 2: kept; 20 also rounds to 2 and replaces it.
-        DelayCase{"SameHundredth", 0, {0, 15, 20}, 100, {2, 8}},
-        // 5 and 12 ms are under two hundredths after the first: the last of them shows from 0.
-        DelayCase{"TooShortMerged", 0, {0, 5, 12, 60}, 200, {6, 14}},
-        // A last picture 1 hundredth before the end: the one before lasts instead.
-        DelayCase{"TooShortAtEnd", 0, {0, 50, 125}, 133, {5, 8}},
-        // 30 fps: pictures move to the next frame, at 1/30 s steps.
-        DelayCase{"ConstantRate", 30, {0, 10, 50, 100}, 200, {3, 4, 3, 10}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timelines, GifDelays,
+                         ::testing::Values(
+                             // 3.3, 3.3, 3.4, 3.3 hundredths: rounded ends, not rounded lengths.
+                             DelayCase{"Carried", 0, {0, 33, 66, 100}, 133, {3, 4, 3, 3}},
+                             // 15 ms rounds to 2: kept; 20 also rounds to 2 and replaces it.
+                             DelayCase{"SameHundredth", 0, {0, 15, 20}, 100, {2, 8}},
+                             // 5 and 12 ms are under two hundredths after the first: the last of them shows from 0.
+                             DelayCase{"TooShortMerged", 0, {0, 5, 12, 60}, 200, {6, 14}},
+                             // A last picture 1 hundredth before the end: the one before lasts instead.
+                             DelayCase{"TooShortAtEnd", 0, {0, 50, 125}, 133, {5, 8}},
+                             // 30 fps: pictures move to the next frame, at 1/30 s steps.
+                             DelayCase{"ConstantRate", 30, {0, 10, 50, 100}, 200, {3, 4, 3, 10}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ExportTest, GifOfFewColoursKeepsEveryPixel) {
     const EncodeSettings s = settings(Container::Gif, 33, 21);
@@ -69,8 +68,7 @@ TEST_F(ExportTest, GifOfFewColoursKeepsEveryPixel) {
     }
     const auto decoded = decodeVideo(path("few.gif"));
     ASSERT_EQ(decoded.size(), pictures.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i)
-        EXPECT_TRUE(decoded[i].picture == pictures[i]) << "frame " << i;
+    for (std::size_t i = 0; i < decoded.size(); ++i) EXPECT_TRUE(decoded[i].picture == pictures[i]) << "frame " << i;
 }
 
 TEST_F(ExportTest, GifOfManyColoursStaysCloseAndKeepsFlatAreas) {
@@ -79,8 +77,7 @@ TEST_F(ExportTest, GifOfManyColoursStaysCloseAndKeepsFlatAreas) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             picture.row(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 |
-                                static_cast<std::uint32_t>(y * 4) << 8 |
-                                static_cast<std::uint32_t>((x + y) * 2);
+                                static_cast<std::uint32_t>(y * 4) << 8 | static_cast<std::uint32_t>((x + y) * 2);
     for (int x = 70; x < 120; x += 2) picture.row(30)[x] = 0xFF000000u;
     const EncodeSettings s = settings(Container::Gif, 128, 64);
     {

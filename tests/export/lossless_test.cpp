@@ -30,8 +30,7 @@ TEST_P(LosslessMkv, PicturesAndSoundComeBackExactly) {
         std::size_t given = 0;
         for (std::size_t i = 0; i < times.size(); ++i) {
             rec::Image picture = screen(width, height, static_cast<int>(i));
-            picture.row(height - 1)[width - 1] =
-                0xFF000000u | static_cast<std::uint32_t>(i * 0x10305);
+            picture.row(height - 1)[width - 1] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x10305);
             encoder.addPicture(picture, times[i]);
             if (i + 1 < times.size() && times[i + 1] == times[i]) continue;  // replaced by the next
             shown.push_back(picture);
@@ -63,8 +62,7 @@ TEST_P(LosslessMkv, PicturesAndSoundComeBackExactly) {
 }
 
 // An even size and an odd one, which 4:2:0 codecs would have to pad.
-INSTANTIATE_TEST_SUITE_P(Sizes, LosslessMkv,
-                         ::testing::Values(std::pair{64, 48}, std::pair{33, 21}));
+INSTANTIATE_TEST_SUITE_P(Sizes, LosslessMkv, ::testing::Values(std::pair{64, 48}, std::pair{33, 21}));
 
 // A constant rate: frame i, at i/fps, shows the picture in force then.
 TEST_F(ExportTest, ConstantRateShowsThePictureInForceAtEachFrame) {

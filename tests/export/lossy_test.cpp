@@ -28,8 +28,8 @@ class LossyExport : public ExportTest, public ::testing::WithParamInterface<Loss
 int channelError(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift < 24; shift += 8)
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                         static_cast<int>((b >> shift) & 0xFF)));
+        worst =
+            std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     return worst;
 }
 
@@ -37,8 +37,7 @@ TEST_P(LossyExport, StreamsLengthChaptersAndColours) {
     const LossyCase& c = GetParam();
     constexpr int kRate = 44100;
     const std::int64_t end = 1500;
-    const EncodeSettings s =
-        withSound(settings(*rectool::containerForPath(c.file), c.width, c.height), kRate, 1);
+    const EncodeSettings s = withSound(settings(*rectool::containerForPath(c.file), c.width, c.height), kRate, 1);
     const std::vector<Chapter> chapters = {{0, 700, "第一节"}, {700, 1500, "第二节 ✓"}};
     const auto samples = sound(kRate, 1);  // a second: the video lasts longer
     {
@@ -81,8 +80,7 @@ TEST_P(LossyExport, StreamsLengthChaptersAndColours) {
             EXPECT_LE(channelError(shown.at(x, y), shown.at(c.width - 1, y)), 8);
 
     // All the sound, give or take the codec's priming; nothing added after it.
-    const double audioMs =
-        static_cast<double>(decodeAudio(path(c.file)).size()) * 1000.0 / p.audioRate;
+    const double audioMs = static_cast<double>(decodeAudio(path(c.file)).size()) * 1000.0 / p.audioRate;
     EXPECT_NEAR(audioMs, 1000, 25);
 }
 

@@ -44,8 +44,7 @@ void decodeAll(const std::string& path, AVMediaType type, Use use) {
         }
     };
     while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index)
-            ok(avcodec_send_packet(decoder.get(), packet.get()), "send");
+        if (packet->stream_index == index) ok(avcodec_send_packet(decoder.get(), packet.get()), "send");
         av_packet_unref(packet.get());
         drain();
     }
@@ -70,14 +69,12 @@ Probe probe(const std::string& path) {
             p.audioRate = par.sample_rate;
         }
     }
-    p.durationMs =
-        input->duration == AV_NOPTS_VALUE ? -1 : static_cast<double>(input->duration) / 1000.0;
+    p.durationMs = input->duration == AV_NOPTS_VALUE ? -1 : static_cast<double>(input->duration) / 1000.0;
     for (unsigned i = 0; i < input->nb_chapters; ++i) {
         const AVChapter& c = *input->chapters[i];
         const AVDictionaryEntry* title = av_dict_get(c.metadata, "title", nullptr, 0);
         p.chapters.push_back({av_rescale_q(c.start, c.time_base, {1, 1000}),
-                              av_rescale_q(c.end, c.time_base, {1, 1000}),
-                              title ? title->value : ""});
+                              av_rescale_q(c.end, c.time_base, {1, 1000}), title ? title->value : ""});
     }
     return p;
 }
@@ -86,20 +83,16 @@ std::vector<DecodedPicture> decodeVideo(const std::string& path) {
     std::vector<DecodedPicture> pictures;
     av::SwsPtr sws;
     decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& f, AVRational timeBase) {
-        sws.reset(sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width,
-                                 f.height, AV_PIX_FMT_0RGB32, SWS_POINT, nullptr, nullptr,
-                                 nullptr));
-        const int* matrix =
-            sws_getCoefficients(f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(sws.get(), matrix, f.color_range == AVCOL_RANGE_JPEG, matrix, 1, 0,
-                                 1 << 16, 1 << 16);
+        sws.reset(sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width, f.height,
+                                 AV_PIX_FMT_0RGB32, SWS_POINT, nullptr, nullptr, nullptr));
+        const int* matrix = sws_getCoefficients(f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(sws.get(), matrix, f.color_range == AVCOL_RANGE_JPEG, matrix, 1, 0, 1 << 16, 1 << 16);
         rec::Image picture(f.width, f.height);
         auto* dst = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
         const int dstStride = f.width * 4;
         sws_scale(sws.get(), f.data, f.linesize, 0, f.height, &dst, &dstStride);
         for (auto& p : picture.pixels) p |= 0xFF000000u;
-        pictures.push_back(
-            {std::move(picture), av_rescale_q(f.best_effort_timestamp, timeBase, {1, 1000})});
+        pictures.push_back({std::move(picture), av_rescale_q(f.best_effort_timestamp, timeBase, {1, 1000})});
     });
     return pictures;
 }
@@ -125,8 +118,7 @@ std::vector<std::int16_t> decodeAudio(const std::string& path) {
             SwrContext* s = nullptr;
             auto* layout = const_cast<AVChannelLayout*>(&f.ch_layout);
             ok(swr_alloc_set_opts2(&s, layout, AV_SAMPLE_FMT_S16, f.sample_rate, layout,
-                                   static_cast<AVSampleFormat>(f.format), f.sample_rate, 0,
-                                   nullptr),
+                                   static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr),
                "resampler");
             swr.reset(s);
             ok(swr_init(s), "resampler");
@@ -134,8 +126,7 @@ std::vector<std::int16_t> decodeAudio(const std::string& path) {
         const std::size_t at = samples.size();
         samples.resize(at + static_cast<std::size_t>(f.nb_samples * f.ch_layout.nb_channels));
         auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + at);
-        ok(swr_convert(swr.get(), &out, f.nb_samples,
-                       const_cast<const std::uint8_t**>(f.extended_data), f.nb_samples),
+        ok(swr_convert(swr.get(), &out, f.nb_samples, const_cast<const std::uint8_t**>(f.extended_data), f.nb_samples),
            "convert");
     });
     return samples;

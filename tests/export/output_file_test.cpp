@@ -14,13 +14,11 @@ using rectool::VideoEncoder;
 
 TEST(ContainerForPath, ByExtensionInAnyCase) {
     const std::vector<std::pair<std::string, std::optional<Container>>> cases = {
-        {"a.mp4", Container::Mp4},      {"dir/B.WebM", Container::WebM},
-        {"c.d.MKV", Container::Mkv},    {"/x/y.gif", Container::Gif},
-        {"noext", std::nullopt},        {"a.mp4.txt", std::nullopt},
+        {"a.mp4", Container::Mp4},      {"dir/B.WebM", Container::WebM}, {"c.d.MKV", Container::Mkv},
+        {"/x/y.gif", Container::Gif},   {"noext", std::nullopt},         {"a.mp4.txt", std::nullopt},
         {"dir.mp4/file", std::nullopt}, {".mkv/", std::nullopt},
     };
-    for (const auto& [out, container] : cases)
-        EXPECT_EQ(rectool::containerForPath(out), container) << out;
+    for (const auto& [out, container] : cases) EXPECT_EQ(rectool::containerForPath(out), container) << out;
 }
 
 EncodeSettings settingsFor(Container container) {
@@ -29,7 +27,7 @@ EncodeSettings settingsFor(Container container) {
 }
 
 class OutputFile : public ExportTest, public ::testing::WithParamInterface<const char*> {
-  protected:
+protected:
     Container container() const { return *rectool::containerForPath(GetParam()); }
 };
 
@@ -46,8 +44,7 @@ TEST_P(OutputFile, AppearsOnlyWhenFinishedWithUsualPermissions) {
     ::umask(oldMask);
     EXPECT_EQ(files(), std::vector<std::string>{GetParam()});
     EXPECT_EQ(fs::status(path(GetParam())).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_P(OutputFile, WithoutFinishLeavesNothing) {
@@ -93,8 +90,7 @@ TEST_P(OutputFile, FailedRenameThrowsOutputErrorAndLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(path(GetParam())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, OutputFile,
-                         ::testing::Values("out.mp4", "out.webm", "out.mkv", "out.gif"),
+INSTANTIATE_TEST_SUITE_P(Containers, OutputFile, ::testing::Values("out.mp4", "out.webm", "out.mkv", "out.gif"),
                          [](const auto& p) {
                              std::string name = p.param;
                              return name.substr(name.find('.') + 1);

@@ -21,8 +21,7 @@ using Buffer = std::vector<std::uint8_t>;
 inline constexpr std::int32_t kStored = 1, kZlib = 2, kHuffman = 0;
 
 inline void put32(Buffer& b, std::int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
 }
 
 inline Buffer cat(std::initializer_list<Buffer> parts) {
@@ -52,8 +51,7 @@ inline Buffer tone(std::size_t bytes, unsigned seed = 1) {
     Buffer out(bytes);
     for (std::size_t i = 0; i + 1 < bytes; i += 2) {
         const double t = static_cast<double>(i / 2) / 22050.0;
-        const int s =
-            static_cast<int>(6000 * std::sin(2 * std::numbers::pi * 440 * t)) + noise(rng);
+        const int s = static_cast<int>(6000 * std::sin(2 * std::numbers::pi * 440 * t)) + noise(rng);
         out[i] = static_cast<std::uint8_t>(s & 0xFF);
         out[i + 1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
     }
@@ -64,8 +62,7 @@ inline Buffer tone(std::size_t bytes, unsigned seed = 1) {
 // A square wave: audio that deflate shrinks well, so zlib chunks are full.
 inline Buffer square(std::size_t bytes) {
     Buffer out(bytes);
-    for (std::size_t i = 0; i < bytes; ++i)
-        out[i] = (i / 2) % 100 < 50 ? (i % 2 ? 0x10 : 0x00) : (i % 2 ? 0xF0 : 0x00);
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = (i / 2) % 100 < 50 ? (i % 2 ? 0x10 : 0x00) : (i % 2 ? 0xF0 : 0x00);
     return out;
 }
 
@@ -86,7 +83,7 @@ struct Trace {
 };
 
 class RecordingSink : public AudioSink {
-  public:
+public:
     explicit RecordingSink(Trace& run, int failAt = -1) : run_(run), failAt_(failAt) {}
     bool write(Bytes data) override {
         if (static_cast<int>(run_.writes.size()) == failAt_) return false;
@@ -95,7 +92,7 @@ class RecordingSink : public AudioSink {
         return true;
     }
 
-  private:
+private:
     Trace& run_;
     int failAt_;
 };

@@ -63,9 +63,7 @@ TEST(AudioHuffman, ShortInputWithHugeCountWritesWhatItDecodes) {
 // first, back to the root after each leaf, 10000-byte pieces.
 Trace referenceHuffman(const Buffer& chunk) {
     Trace run;
-    auto child = [&](int node, int bit) {
-        return loadI32(chunk.data() + 16 * node + (bit ? 8 : 12));
-    };
+    auto child = [&](int node, int bit) { return loadI32(chunk.data() + 16 * node + (bit ? 8 : 12)); };
     const std::int32_t total = loadI32(chunk.data() + kAudioTreeBytes);
     run.maximum = total / 10000 + 1;
     Buffer piece;
@@ -78,9 +76,8 @@ Trace referenceHuffman(const Buffer& chunk) {
             const int bit = (byte >> b) & 1;
             const std::int32_t next = child(node, bit);
             if (next < 0 || next > 510) {
-                run.result = {-1, "audio chunk: Huffman node " + std::to_string(node) + " has " +
-                                      std::to_string(bit) + "-child " + std::to_string(next) +
-                                      ", outside the tree (0 to 510)"};
+                run.result = {-1, "audio chunk: Huffman node " + std::to_string(node) + " has " + std::to_string(bit) +
+                                      "-child " + std::to_string(next) + ", outside the tree (0 to 510)"};
                 return run;
             }
             node = next;
@@ -105,15 +102,7 @@ Trace referenceHuffman(const Buffer& chunk) {
     return run;
 }
 
-enum class TreeKind {
-    Proper,
-    Random,
-    RandomWithBadIndices,
-    DeepComb,
-    Loops,
-    ShortCodes,
-    FixedLength
-};
+enum class TreeKind { Proper, Random, RandomWithBadIndices, DeepComb, Loops, ShortCodes, FixedLength };
 
 Buffer randomTree(TreeKind kind, std::mt19937& rng) {
     if (kind == TreeKind::Proper) {
@@ -127,32 +116,21 @@ Buffer randomTree(TreeKind kind, std::mt19937& rng) {
     for (int n = 0; n < kAudioTreeNodes; ++n) {
         for (int i = 0; i < 2; ++i) {
             switch (kind) {
-                case TreeKind::Random:
-                    kids[n][i] = any(rng);
-                    break;
-                case TreeKind::RandomWithBadIndices:
-                    kids[n][i] = pct(rng) < 3 ? bad[rng() % 6] : any(rng);
-                    break;
-                case TreeKind::DeepComb:  // codes up to 40 bits: 1...10 walks down the comb
-                    kids[n][i] = i == 1 ? (n > 470 ? n - 1 : leaf(rng)) : leaf(rng);
-                    break;
-                case TreeKind::Loops:
-                    kids[n][i] = pct(rng) < 8 ? leaf(rng) : inner(rng);
-                    break;
-                case TreeKind::ShortCodes:
-                    kids[n][i] = pct(rng) < 70 ? leaf(rng) : inner(rng);
-                    break;
-                default:
-                    kids[n][i] = any(rng);
-                    break;
+            case TreeKind::Random: kids[n][i] = any(rng); break;
+            case TreeKind::RandomWithBadIndices: kids[n][i] = pct(rng) < 3 ? bad[rng() % 6] : any(rng); break;
+            case TreeKind::DeepComb:  // codes up to 40 bits: 1...10 walks down the comb
+                kids[n][i] = i == 1 ? (n > 470 ? n - 1 : leaf(rng)) : leaf(rng);
+                break;
+            case TreeKind::Loops: kids[n][i] = pct(rng) < 8 ? leaf(rng) : inner(rng); break;
+            case TreeKind::ShortCodes: kids[n][i] = pct(rng) < 70 ? leaf(rng) : inner(rng); break;
+            default: kids[n][i] = any(rng); break;
             }
         }
     }
     if (kind == TreeKind::FixedLength) {  // every code d bits long: code boundaries never drift
         const int d = 2 + static_cast<int>(rng() % 7);
         for (int h = 1; h < (1 << d); ++h)  // heap order from the root down
-            for (int i = 0; i < 2; ++i)
-                kids[511 - h][i] = 2 * h + i < (1 << d) ? 511 - (2 * h + i) : leaf(rng);
+            for (int i = 0; i < 2; ++i) kids[511 - h][i] = 2 * h + i < (1 << d) ? 511 - (2 * h + i) : leaf(rng);
     }
     Buffer tree;
     for (int n = 0; n < kAudioTreeNodes; ++n) {
@@ -177,21 +155,21 @@ TEST(AudioHuffman, FastDecoderEqualsThePlainWalk) {
         const bool ones = rng() % 2;  // mostly ones: long paths down the comb
         for (auto& b : code) b = static_cast<std::uint8_t>(ones && rng() % 8 ? 0xFF : rng());
         // Counts: small, around piece boundaries, long enough for both lanes, unbounded.
-        const std::int32_t counts[] = {0,
-                                       static_cast<std::int32_t>(rng() % 20),
-                                       static_cast<std::int32_t>(rng() % 40000),
-                                       static_cast<std::int32_t>(10000 * (1 + rng() % 3)) - 1 +
-                                           static_cast<std::int32_t>(rng() % 3),
-                                       static_cast<std::int32_t>(60000 + rng() % 200000),
-                                       INT32_MAX,
-                                       INT32_MAX};
+        const std::int32_t counts[] = {
+            0,
+            static_cast<std::int32_t>(rng() % 20),
+            static_cast<std::int32_t>(rng() % 40000),
+            static_cast<std::int32_t>(10000 * (1 + rng() % 3)) - 1 + static_cast<std::int32_t>(rng() % 3),
+            static_cast<std::int32_t>(60000 + rng() % 200000),
+            INT32_MAX,
+            INT32_MAX};
         const std::int32_t count = counts[rng() % 7];
         const Buffer chunk = cat({tree, le32(count), code});
 
         const Trace want = referenceHuffman(chunk);
         const Trace got = unpack(chunk, kHuffman);
-        SCOPED_TRACE("iteration " + std::to_string(iteration) + ", count " + std::to_string(count) +
-                     ", " + std::to_string(code.size()) + " code bytes");
+        SCOPED_TRACE("iteration " + std::to_string(iteration) + ", count " + std::to_string(count) + ", " +
+                     std::to_string(code.size()) + " code bytes");
         ASSERT_EQ(got.result.code, want.result.code);
         ASSERT_EQ(got.result.message, want.result.message);
         ASSERT_EQ(got.out, want.out);

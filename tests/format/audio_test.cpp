@@ -64,9 +64,7 @@ TEST(AudioPack, ZlibChunksStayWithinTheLimits) {
             EXPECT_LE(size, kAudioZlibMaxInput);
             Buffer inflated(kAudioZlibMaxOutput);
             uLongf length = static_cast<uLongf>(inflated.size());
-            EXPECT_EQ(uncompress(inflated.data(), &length, chunk.data() + at + 4,
-                                 static_cast<uLong>(size)),
-                      Z_OK);
+            EXPECT_EQ(uncompress(inflated.data(), &length, chunk.data() + at + 4, static_cast<uLong>(size)), Z_OK);
             at += 4 + static_cast<std::size_t>(size);
         }
         EXPECT_EQ(at, chunk.size());
@@ -87,8 +85,7 @@ TEST(AudioPack, HuffmanTreeHasTheLayoutThePlayerWalks) {
             ++parents[static_cast<std::size_t>(child)];
         }
     }
-    for (int n = 0; n < kAudioTreeNodes - 1; ++n)
-        EXPECT_EQ(parents[static_cast<std::size_t>(n)], 1) << n;
+    for (int n = 0; n < kAudioTreeNodes - 1; ++n) EXPECT_EQ(parents[static_cast<std::size_t>(n)], 1) << n;
     EXPECT_EQ(loadI32(chunk.data() + kAudioTreeBytes), 5000);
 }
 
@@ -141,16 +138,14 @@ TEST(AudioProgressSteps, AreOptional) {
 TEST(AudioZlib, InflatedChunkIsLimitedTo125000Bytes) {
     const Buffer exact(125000, 0x11), over(125001, 0x11);
     const Buffer streamExact = zlibStream(exact), streamOver = zlibStream(over);
-    const Buffer good =
-        cat({le32(1), le32(static_cast<std::int32_t>(streamExact.size())), streamExact});
+    const Buffer good = cat({le32(1), le32(static_cast<std::int32_t>(streamExact.size())), streamExact});
     Trace run = unpack(good, kZlib);
     EXPECT_EQ(run.result.code, 1);
     EXPECT_EQ(run.out, exact);
 
     // A good chunk first: the bytes already written stay, as in the player.
-    const Buffer bad =
-        cat({le32(2), le32(static_cast<std::int32_t>(streamExact.size())), streamExact,
-             le32(static_cast<std::int32_t>(streamOver.size())), streamOver});
+    const Buffer bad = cat({le32(2), le32(static_cast<std::int32_t>(streamExact.size())), streamExact,
+                            le32(static_cast<std::int32_t>(streamOver.size())), streamOver});
     run = unpack(bad, kZlib);
     EXPECT_EQ(run.result.code, -1);
     EXPECT_EQ(run.result.message, "解压缩2失败");
@@ -178,10 +173,7 @@ TEST(AudioMalformed, GivesAClearError) {
         Buffer chunk;
         std::string message;
     } cases[] = {
-        {"stored, empty",
-         kStored,
-         {},
-         "audio chunk: stored length at offset 0 is cut off (the chunk has 0 bytes)"},
+        {"stored, empty", kStored, {}, "audio chunk: stored length at offset 0 is cut off (the chunk has 0 bytes)"},
         {"stored, cut count",
          kStored,
          {1, 0, 0},
@@ -191,32 +183,25 @@ TEST(AudioMalformed, GivesAClearError) {
          "audio chunk: stored length 99999999 does not fit the chunk of 14 bytes"},
         {"stored, one over", kStored, cat({le32(11), Buffer(10)}),
          "audio chunk: stored length 11 does not fit the chunk of 14 bytes"},
-        {"zlib, empty",
-         kZlib,
-         {},
-         "audio chunk: zlib chunk count at offset 0 is cut off (the chunk has 0 bytes)"},
+        {"zlib, empty", kZlib, {}, "audio chunk: zlib chunk count at offset 0 is cut off (the chunk has 0 bytes)"},
         {"zlib, negative count", kZlib, le32(-3), "audio chunk: zlib chunk count -3 is negative"},
         {"zlib, huge count", kZlib, cat({le32(INT32_MAX), Buffer(8)}),
          "audio chunk: zlib chunk count 2147483647 does not fit the chunk of 12 bytes"},
-        {"zlib, cut size", kZlib,
-         cat({le32(2), le32(static_cast<std::int32_t>(stream.size())), stream, {1, 2}}),
+        {"zlib, cut size", kZlib, cat({le32(2), le32(static_cast<std::int32_t>(stream.size())), stream, {1, 2}}),
          "audio chunk: size of zlib chunk 1 at offset " + std::to_string(8 + stream.size()) +
              " is cut off (the chunk has " + std::to_string(10 + stream.size()) + " bytes)"},
-        {"zlib, negative size", kZlib, cat({le32(1), le32(-5)}),
-         "audio chunk: zlib chunk 0 size -5 is negative"},
+        {"zlib, negative size", kZlib, cat({le32(1), le32(-5)}), "audio chunk: zlib chunk 0 size -5 is negative"},
         {"zlib, size over 100000", kZlib, cat({le32(1), le32(100001), Buffer(100001)}),
          "audio chunk: zlib chunk 0 size 100001 is above 100000"},
         {"zlib, size past the end", kZlib, cat({le32(1), le32(50), Buffer(10)}),
          "audio chunk: zlib chunk 0 size 50 does not fit the 10 bytes left at offset 8"},
         {"zlib, empty stream", kZlib, cat({le32(1), le32(0)}), "解压缩2失败"},
-        {"zlib, corrupt stream", kZlib,
-         cat({le32(1), le32(6), {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF}}), "解压缩2失败"},
+        {"zlib, corrupt stream", kZlib, cat({le32(1), le32(6), {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF}}), "解压缩2失败"},
         {"huffman, cut tree", kHuffman, Buffer(100),
          "audio chunk: code tree of 8176 bytes does not fit the chunk of 100 bytes"},
         {"huffman, cut count", kHuffman, cat({tree, {1, 2}}),
          "audio chunk: Huffman byte count at offset 8176 is cut off (the chunk has 8178 bytes)"},
-        {"huffman, negative count", kHuffman, cat({tree, le32(-1)}),
-         "audio chunk: Huffman byte count -1 is negative"},
+        {"huffman, negative count", kHuffman, cat({tree, le32(-1)}), "audio chunk: Huffman byte count -1 is negative"},
         {"huffman, bad child at the root", kHuffman, cat({badRoot, le32(5), {0x80}}),
          "audio chunk: Huffman node 510 has 1-child 511, outside the tree (0 to 510)"},
         {"huffman, bad child deeper", kHuffman, cat({badDeep, le32(5), {0xA7}}),
@@ -239,8 +224,7 @@ TEST(AudioMalformed, EveryTruncationIsHandled) {
     for (std::int32_t coding : {kStored, kZlib}) {
         const Buffer chunk = packAudio(wav, coding);
         for (std::size_t n = 0; n < chunk.size(); ++n) {
-            const Trace run = unpack(
-                Buffer(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n)), coding);
+            const Trace run = unpack(Buffer(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n)), coding);
             EXPECT_EQ(run.result.code, -1) << "coding " << coding << ", " << n << " bytes";
             EXPECT_FALSE(run.result.message.empty());
         }
@@ -252,8 +236,7 @@ TEST(AudioMalformed, EveryTruncationIsHandled) {
     for (std::size_t n = header; n <= chunk.size(); ++n) cuts.push_back(n);
     std::size_t previous = 0;
     for (std::size_t n : cuts) {
-        const Trace run =
-            unpack(Buffer(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n)), kHuffman);
+        const Trace run = unpack(Buffer(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n)), kHuffman);
         if (n < header) {
             EXPECT_EQ(run.result.code, -1) << n;
             continue;

@@ -53,13 +53,11 @@ inline Words referenceExpand(const Words& in) {
 }
 
 // A payload of kind 2 or 3: the unpacked size, then the zlib stream of `stream`.
-inline std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& stream,
-                                      std::int32_t unpackedSize) {
+inline std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& stream, std::int32_t unpackedSize) {
     uLongf size = compressBound(static_cast<uLong>(stream.size()));
     std::vector<std::uint8_t> out(4 + size);
     std::memcpy(out.data(), &unpackedSize, 4);
-    EXPECT_EQ(compress2(out.data() + 4, &size, stream.data(), static_cast<uLong>(stream.size()), 6),
-              Z_OK);
+    EXPECT_EQ(compress2(out.data() + 4, &size, stream.data(), static_cast<uLong>(stream.size()), 6), Z_OK);
     out.resize(4 + size);
     return out;
 }
@@ -77,12 +75,9 @@ inline Image screenLike(int w, int h, unsigned seed) {
     Image im(w, h, c565(0xFFFF));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (y % 5 == 0)
-                im.row(y)[x] = c565(0x001F);  // a line
-            else if ((rng() & 7) == 0)
-                im.row(y)[x] = c565(0x0000);  // glyph dots
-            else if ((rng() & 31) == 0)
-                im.row(y)[x] = c565(static_cast<std::uint16_t>(rng()));
+            if (y % 5 == 0) im.row(y)[x] = c565(0x001F);             // a line
+            else if ((rng() & 7) == 0) im.row(y)[x] = c565(0x0000);  // glyph dots
+            else if ((rng() & 31) == 0) im.row(y)[x] = c565(static_cast<std::uint16_t>(rng()));
         }
     return im;
 }

@@ -26,8 +26,8 @@ TEST(CapacityWords, PaddedSixteenBitRowsPlusHeaderRoom) {
         std::int32_t w, h;
         std::int64_t words;
     };
-    for (Case c : {Case{1024, 768, 788992}, Case{0, 0, 2560}, Case{1, 1, 2562}, Case{3, 1, 2564},
-                   Case{2, 5, 2570}, Case{16384, 16384, 268438016}})
+    for (Case c : {Case{1024, 768, 788992}, Case{0, 0, 2560}, Case{1, 1, 2562}, Case{3, 1, 2564}, Case{2, 5, 2570},
+                   Case{16384, 16384, 268438016}})
         EXPECT_EQ(capacityWords(c.w, c.h), c.words) << c.w << "x" << c.h;
 }
 
@@ -36,8 +36,7 @@ TEST(DecodeBlockImage, RoundTripsEveryKind) {
         const Image picture = screenLike(w, h, static_cast<unsigned>(w * h));
         for (std::int32_t kind : {1, 2, 3}) {
             Image out;
-            PictureDecode r =
-                decodeBlockImage(bytesOf(encodeBlockImage(picture, kind)), kind, w, h, out);
+            PictureDecode r = decodeBlockImage(bytesOf(encodeBlockImage(picture, kind)), kind, w, h, out);
             ASSERT_TRUE(r.ok) << r.message;
             EXPECT_EQ(out, picture) << w << "x" << h << " kind " << kind;
         }
@@ -120,12 +119,10 @@ TEST(DecodeBlockImage, MalformedPayloadsFailCleanly) {
         {"wrong checksum", badChecksum, 3, kInflateFailedText},
         {"not a zlib stream", notZlib, 2, kInflateFailedText},
         {"inflates to 2 bytes more than the size",
-         withUnpackedSize(packed, static_cast<std::int32_t>(bmpStream.size()) - 2), 2,
-         kInflateFailedText},
+         withUnpackedSize(packed, static_cast<std::int32_t>(bmpStream.size()) - 2), 2, kInflateFailedText},
         {"20 bytes claiming 2 GiB", tinyHuge, 3, kOutputOverflowText},
         {"too many words", tooLong, 1, kOutputOverflowText},
-        {"too many words is reported before a bad bitmap", overflowingGarbage, 1,
-         kOutputOverflowText},
+        {"too many words is reported before a bad bitmap", overflowingGarbage, 1, kOutputOverflowText},
         {"not a bitmap", garbage, 1, "not a BMP file"},
         {"bitmap rows missing", truncatedBmp, 1, "BMP pixel rows need 130 bytes, the file has 126"},
     };
@@ -140,8 +137,7 @@ TEST(DecodeBlockImage, MalformedPayloadsFailCleanly) {
     // A stream that inflates to unpackedSize + 1 bytes fits the buffer.
     Image out;
     PictureDecode r = decodeBlockImage(
-        bytesOf(withUnpackedSize(packed, static_cast<std::int32_t>(bmpStream.size()) - 1)), 2, 8, 4,
-        out);
+        bytesOf(withUnpackedSize(packed, static_cast<std::int32_t>(bmpStream.size()) - 1)), 2, 8, 4, out);
     EXPECT_TRUE(r.ok) << r.message;
 }
 

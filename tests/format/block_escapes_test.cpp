@@ -92,8 +92,7 @@ TEST(EncodeWords, RoundTripsRandomStreamsWithManyZeros) {
         const int pieces = static_cast<int>(rng() % 40);
         for (int p = 0; p < pieces; ++p) {
             const unsigned kind = rng() % 4;
-            const std::uint16_t v =
-                kind == 0 ? 0 : static_cast<std::uint16_t>(rng() % 4 == 0 ? rng() : rng() % 3);
+            const std::uint16_t v = kind == 0 ? 0 : static_cast<std::uint16_t>(rng() % 4 == 0 ? rng() : rng() % 3);
             std::size_t len = 1 + rng() % 9;
             if (rng() % 50 == 0) len = 65530 + rng() % 12;  // around the longest run
             words.insert(words.end(), len, v);

@@ -28,9 +28,7 @@ TEST(DecodeBlockImage, WorkingLengthIsUnpackedSizePlusOne) {
     auto build = [&](int runPixels) {
         Image im(w, h);
         for (int s = 0; s < w * h; ++s)  // s counts stored (bottom-up) pixels
-            im.row(h - 1 - s / w)[s % w] = s < runPixels ? c565(0x7BEF)
-                                           : s % 2       ? c565(0x1234)
-                                                         : c565(0x4321);
+            im.row(h - 1 - s / w)[s % w] = s < runPixels ? c565(0x7BEF) : s % 2 ? c565(0x1234) : c565(0x4321);
         return im;
     };
     const int firstGuess = 70000;
@@ -63,21 +61,19 @@ TEST(DecodeBlockImage, MissingUnpackedBytesAreZeros) {
     const Image picture = screenLike(6, 3, 5);
     const auto stream = encodeBlockImage(picture, 1);
     const std::int64_t capacity = capacityWords(6, 3);
-    const std::int64_t room =
-        capacity - static_cast<std::int64_t>(referenceExpand(toWords(stream)).size());
+    const std::int64_t room = capacity - static_cast<std::int64_t>(referenceExpand(toWords(stream)).size());
     const auto size = static_cast<std::int32_t>(stream.size());
     Image out;
-    PictureDecode r = decodeBlockImage(
-        bytesOf(pack(stream, size + static_cast<std::int32_t>(2 * room) - 1)), 2, 6, 3, out);
+    PictureDecode r =
+        decodeBlockImage(bytesOf(pack(stream, size + static_cast<std::int32_t>(2 * room) - 1)), 2, 6, 3, out);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(out, picture);
-    r = decodeBlockImage(bytesOf(pack(stream, size + static_cast<std::int32_t>(2 * room) + 1)), 2,
-                         6, 3, out);
+    r = decodeBlockImage(bytesOf(pack(stream, size + static_cast<std::int32_t>(2 * room) + 1)), 2, 6, 3, out);
     EXPECT_EQ(r.message, kOutputOverflowText);
 }
 
-std::vector<std::uint8_t> deflateWith(const std::vector<std::uint8_t>& data, int level,
-                                      int strategy, bool dictionary = false) {
+std::vector<std::uint8_t> deflateWith(const std::vector<std::uint8_t>& data, int level, int strategy,
+                                      bool dictionary = false) {
     z_stream zs{};
     EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
     if (dictionary) deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>("BM"), 2);
@@ -118,8 +114,7 @@ TEST(DecodeBlockImage, InflateVerdictIsUncompressVerdict) {
         longer.insert(longer.end(), {0x00, 0xFF, 0x13});
         variants.push_back(longer);
         for (std::size_t cut : {1, 2, 3, 4, 5, 6, 9}) {
-            if (cut <= z.size())
-                variants.emplace_back(z.begin(), z.end() - static_cast<std::ptrdiff_t>(cut));
+            if (cut <= z.size()) variants.emplace_back(z.begin(), z.end() - static_cast<std::ptrdiff_t>(cut));
         }
         variants.emplace_back(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2));
         for (int flip = 0; flip < 40; ++flip) {
@@ -134,16 +129,14 @@ TEST(DecodeBlockImage, InflateVerdictIsUncompressVerdict) {
         for (std::int32_t unpacked : {0, size - 2, size - 1, size, size + 1, size + 300}) {
             std::vector<std::uint8_t> dest(static_cast<std::size_t>(unpacked) + 1);
             uLongf destLen = static_cast<uLongf>(dest.size());
-            const bool zlibOk =
-                uncompress(dest.data(), &destLen, z.data(), static_cast<uLong>(z.size())) == Z_OK;
+            const bool zlibOk = uncompress(dest.data(), &destLen, z.data(), static_cast<uLong>(z.size())) == Z_OK;
             std::vector<std::uint8_t> payload(4);
             std::memcpy(payload.data(), &unpacked, 4);
             payload.insert(payload.end(), z.begin(), z.end());
             Image target;
             PictureDecode r = decodeBlockImage(bytesOf(payload), 2, 24, 12, target);
             const bool inflated = r.ok || r.message != kInflateFailedText;
-            ASSERT_EQ(inflated, zlibOk)
-                << "stream of " << z.size() << " bytes, unpackedSize " << unpacked;
+            ASSERT_EQ(inflated, zlibOk) << "stream of " << z.size() << " bytes, unpackedSize " << unpacked;
             (zlibOk ? accepted : refused)++;
         }
     }

@@ -28,23 +28,22 @@ std::vector<std::uint8_t> variant(const Image& picture, int which) {
     const std::size_t rowBytes = ((static_cast<std::size_t>(picture.width) * 16 + 31) / 32) * 4;
     auto put32 = [&bmp](std::size_t at, std::uint32_t v) { std::memcpy(bmp.data() + at, &v, 4); };
     switch (which) {
-        case 1: {  // top-down
-            std::vector<std::uint8_t> rows(bmp.begin() + 66, bmp.end());
-            for (int y = 0; y < picture.height; ++y)
-                std::memcpy(bmp.data() + 66 + y * rowBytes,
-                            rows.data() + (picture.height - 1 - y) * rowBytes, rowBytes);
-            put32(22, static_cast<std::uint32_t>(-picture.height));
-            break;
-        }
-        case 2:  // a 6-byte gap before the rows
-        case 3:  // a 3-byte gap: rows start at an odd offset
-            bmp.insert(bmp.begin() + 66, which == 2 ? 6 : 3, 0xEE);
-            put32(10, which == 2 ? 72 : 69);
-            break;
-        case 4:  // blue and red swapped by the masks
-            put32(54, 0x001F);
-            put32(62, 0xF800);
-            break;
+    case 1: {  // top-down
+        std::vector<std::uint8_t> rows(bmp.begin() + 66, bmp.end());
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(bmp.data() + 66 + y * rowBytes, rows.data() + (picture.height - 1 - y) * rowBytes, rowBytes);
+        put32(22, static_cast<std::uint32_t>(-picture.height));
+        break;
+    }
+    case 2:  // a 6-byte gap before the rows
+    case 3:  // a 3-byte gap: rows start at an odd offset
+        bmp.insert(bmp.begin() + 66, which == 2 ? 6 : 3, 0xEE);
+        put32(10, which == 2 ? 72 : 69);
+        break;
+    case 4:  // blue and red swapped by the masks
+        put32(54, 0x001F);
+        put32(62, 0xF800);
+        break;
     }
     return bmp;
 }
@@ -57,10 +56,9 @@ TEST(DecodeBlockImage, SameVerdictAsExpandingThenLoading) {
         const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 12);
         const Image picture = screenLike(w, h, static_cast<unsigned>(rng()));
         const auto stream = encodeWords(toWords(variant(picture, iter % 5)));
-        for (std::size_t cut :
-             {std::size_t{0}, std::size_t{2}, std::size_t{8}, stream.size() / 2}) {
-            std::vector<std::uint8_t> payload(
-                stream.begin(), stream.end() - static_cast<std::ptrdiff_t>(cut & ~std::size_t{1}));
+        for (std::size_t cut : {std::size_t{0}, std::size_t{2}, std::size_t{8}, stream.size() / 2}) {
+            std::vector<std::uint8_t> payload(stream.begin(),
+                                              stream.end() - static_cast<std::ptrdiff_t>(cut & ~std::size_t{1}));
             Image expected, fresh, inPlace(w, h, 0xFF000001u), wrongSize(1, 1);
             std::string error;
             Words words = referenceExpand(toWords(payload));
@@ -70,13 +68,11 @@ TEST(DecodeBlockImage, SameVerdictAsExpandingThenLoading) {
             for (Image* target : {&fresh, &inPlace, &wrongSize}) {
                 const Image before = *target;
                 PictureDecode r = decodeBlockImage(bytesOf(payload), 1, w, h, *target);
-                ASSERT_EQ(r.ok, loads)
-                    << "iteration " << iter << " cut " << cut << ": " << r.message;
+                ASSERT_EQ(r.ok, loads) << "iteration " << iter << " cut " << cut << ": " << r.message;
                 if (loads) {
                     ASSERT_EQ(*target, expected) << "iteration " << iter << " cut " << cut;
                 } else {
-                    ASSERT_EQ(r.message, fits ? error : kOutputOverflowText)
-                        << "iteration " << iter;
+                    ASSERT_EQ(r.message, fits ? error : kOutputOverflowText) << "iteration " << iter;
                     ASSERT_EQ(*target, before);
                 }
             }
@@ -85,8 +81,7 @@ TEST(DecodeBlockImage, SameVerdictAsExpandingThenLoading) {
 }
 
 TEST(DecodeBlockImage, LaterDecodeIntoTheSamePictureReplacesIt) {
-    const Image first = screenLike(20, 10, 1), second = screenLike(20, 10, 2),
-                small = screenLike(3, 3, 3);
+    const Image first = screenLike(20, 10, 1), second = screenLike(20, 10, 2), small = screenLike(3, 3, 3);
     Image target;
     ASSERT_TRUE(decodeBlockImage(bytesOf(encodeBlockImage(first, 3)), 3, 20, 10, target).ok);
     ASSERT_TRUE(decodeBlockImage(bytesOf(encodeBlockImage(second, 3)), 3, 20, 10, target).ok);

@@ -48,8 +48,7 @@ std::uint32_t pack(std::uint32_t value, std::uint32_t mask) {
 
 // A BMP file of picture in format f, written independently of the loader.
 std::vector<std::uint8_t> makeBmp(const Image& picture, const Format& f) {
-    const std::size_t w = static_cast<std::size_t>(picture.width),
-                      h = static_cast<std::size_t>(picture.height);
+    const std::size_t w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
     std::vector<std::uint32_t> palette;
     if (f.bits <= 8)
         for (std::uint32_t p : picture.pixels)
@@ -58,10 +57,7 @@ std::vector<std::uint8_t> makeBmp(const Image& picture, const Format& f) {
     const bool core = f.headerSize == 12;
     const std::size_t entry = core ? 3 : 4;
     const std::size_t paletteCount = f.bits <= 8 ? std::size_t{1} << f.bits : 0;
-    const std::size_t maskBytes = f.headerSize == 40 ? (f.compression == 3   ? 12
-                                                        : f.compression == 6 ? 16
-                                                                             : 0)
-                                                     : 0;
+    const std::size_t maskBytes = f.headerSize == 40 ? (f.compression == 3 ? 12 : f.compression == 6 ? 16 : 0) : 0;
     const std::size_t offset = 14 + f.headerSize + maskBytes + paletteCount * entry;
     const std::size_t stride = ((w * static_cast<std::size_t>(f.bits) + 31) / 32) * 4;
     std::vector<std::uint8_t> b(offset + stride * h, 0);
@@ -77,14 +73,12 @@ std::vector<std::uint8_t> makeBmp(const Image& picture, const Format& f) {
     } else {
         put32(b, 18, static_cast<std::uint32_t>(w));
         put32(b, 22,
-              f.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(h))
-                        : static_cast<std::uint32_t>(h));
+              f.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(h)) : static_cast<std::uint32_t>(h));
         put16(b, 26, 1);
         put16(b, 28, static_cast<std::uint32_t>(f.bits));
         put32(b, 30, f.compression);
         for (int i = 0; i < 4; ++i)
-            if (f.headerSize >= 40 + 4u * (i + 1) || (maskBytes > 4u * i))
-                put32(b, 54 + 4 * i, f.masks[i]);
+            if (f.headerSize >= 40 + 4u * (i + 1) || (maskBytes > 4u * i)) put32(b, 54 + 4 * i, f.masks[i]);
     }
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const std::size_t at = 14 + f.headerSize + maskBytes + i * entry;
@@ -101,22 +95,19 @@ std::vector<std::uint8_t> makeBmp(const Image& picture, const Format& f) {
         for (std::size_t x = 0; x < w; ++x) {
             const std::uint32_t p = src[x];
             if (f.bits <= 8) {
-                const auto index = static_cast<std::uint32_t>(
-                    std::find(palette.begin(), palette.end(), p & 0xFFFFFF) - palette.begin());
+                const auto index = static_cast<std::uint32_t>(std::find(palette.begin(), palette.end(), p & 0xFFFFFF) -
+                                                              palette.begin());
                 const std::size_t bit = x * static_cast<std::size_t>(f.bits);
-                b[row + bit / 8] |=
-                    static_cast<std::uint8_t>(index << (8 - f.bits - static_cast<int>(bit % 8)));
+                b[row + bit / 8] |= static_cast<std::uint8_t>(index << (8 - f.bits - static_cast<int>(bit % 8)));
             } else if (f.bits == 24) {
                 b[row + 3 * x] = static_cast<std::uint8_t>(p);
                 b[row + 3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
                 b[row + 3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
             } else {
-                const std::uint32_t v = pack(p >> 16 & 0xFF, masks[0]) |
-                                        pack(p >> 8 & 0xFF, masks[1]) | pack(p & 0xFF, masks[2]);
-                if (f.bits == 16)
-                    put16(b, row + 2 * x, v);
-                else
-                    put32(b, row + 4 * x, v);
+                const std::uint32_t v =
+                    pack(p >> 16 & 0xFF, masks[0]) | pack(p >> 8 & 0xFF, masks[1]) | pack(p & 0xFF, masks[2]);
+                if (f.bits == 16) put16(b, row + 2 * x, v);
+                else put32(b, row + 4 * x, v);
             }
         }
     }
@@ -171,14 +162,10 @@ TEST(LoadBmp, WidensChannelsByBitReplication) {
         std::uint32_t argb;
     };
     const Case cases[] = {
-        {{0xF800, 0x07E0, 0x001F}, 0xF800, 0xFFFF0000},
-        {{0xF800, 0x07E0, 0x001F}, 0x07E0, 0xFF00FF00},
-        {{0xF800, 0x07E0, 0x001F}, 0x001F, 0xFF0000FF},
-        {{0xF800, 0x07E0, 0x001F}, 0x0861, 0xFF080C08},
-        {{0xF800, 0x07E0, 0x001F}, 0x8410, 0xFF848284},
-        {{0x7C00, 0x03E0, 0x001F}, 0x4210, 0xFF848484},
-        {{0x0F00, 0x00F0, 0x000F}, 0x0A51, 0xFFAA5511},
-        {{0x0C00, 0x0300, 0x00C0}, 0x0B00, 0xFFAAFF00},
+        {{0xF800, 0x07E0, 0x001F}, 0xF800, 0xFFFF0000}, {{0xF800, 0x07E0, 0x001F}, 0x07E0, 0xFF00FF00},
+        {{0xF800, 0x07E0, 0x001F}, 0x001F, 0xFF0000FF}, {{0xF800, 0x07E0, 0x001F}, 0x0861, 0xFF080C08},
+        {{0xF800, 0x07E0, 0x001F}, 0x8410, 0xFF848284}, {{0x7C00, 0x03E0, 0x001F}, 0x4210, 0xFF848484},
+        {{0x0F00, 0x00F0, 0x000F}, 0x0A51, 0xFFAA5511}, {{0x0C00, 0x0300, 0x00C0}, 0x0B00, 0xFFAAFF00},
         {{0x8000, 0x4000, 0x2000}, 0xA000, 0xFFFF00FF},
     };
     for (const Case& c : cases) {
@@ -227,9 +214,8 @@ TEST(WriteBmp565, IsTheRecordingsLayout) {
     EXPECT_EQ(get32(file, 58), 0x07E0u);
     EXPECT_EQ(get32(file, 62), 0x001Fu);
     const std::vector<std::uint8_t> rows(file.begin() + 66, file.end());
-    const std::vector<std::uint8_t> want{
-        0xFF, 0xFF, 0x00, 0x00, 0x10, 0x84, 0, 0,  // the bottom row first
-        0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0};
+    const std::vector<std::uint8_t> want{0xFF, 0xFF, 0x00, 0x00, 0x10, 0x84, 0, 0,  // the bottom row first
+                                         0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0};
     EXPECT_EQ(rows, want);
     Image back;
     std::string error;
@@ -267,13 +253,10 @@ TEST(LoadBmp, LastRowMayLackItsPadding) {
 
 TEST(LoadBmp, MalformedFilesFailCleanly) {
     const std::vector<std::uint8_t> good = makeBmp(primaries(4, 3, 8), {"", 8});
-    const std::vector<std::uint8_t> bitfields =
-        makeBmp(primaries(4, 3, 8), {"", 16, 3, {0xF800, 0x07E0, 0x001F}});
+    const std::vector<std::uint8_t> bitfields = makeBmp(primaries(4, 3, 8), {"", 16, 3, {0xF800, 0x07E0, 0x001F}});
     auto with = [](std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v, int width = 4) {
-        if (width == 2)
-            put16(b, at, v);
-        else
-            put32(b, at, v);
+        if (width == 2) put16(b, at, v);
+        else put32(b, at, v);
         return b;
     };
     auto cut = [](std::vector<std::uint8_t> b, std::size_t size) {
@@ -293,13 +276,11 @@ TEST(LoadBmp, MalformedFilesFailCleanly) {
         {"info header size 200", with(good, 14, 200), "BMP info header size 200 is not supported"},
         {"info header cut", cut(good, 40), "BMP info header does not fit the file"},
         {"width 0", with(good, 18, 0), "BMP size 0x3 is not supported"},
-        {"width -4", with(good, 18, static_cast<std::uint32_t>(-4)),
-         "BMP size -4x3 is not supported"},
+        {"width -4", with(good, 18, static_cast<std::uint32_t>(-4)), "BMP size -4x3 is not supported"},
         {"width 16385", with(good, 18, 16385), "BMP size 16385x3 is not supported"},
         {"height 0", with(good, 22, 0), "BMP size 4x0 is not supported"},
         {"height 16385", with(good, 22, 16385), "BMP size 4x16385 is not supported"},
-        {"height -16385", with(good, 22, static_cast<std::uint32_t>(-16385)),
-         "BMP size 4x16385 is not supported"},
+        {"height -16385", with(good, 22, static_cast<std::uint32_t>(-16385)), "BMP size 4x16385 is not supported"},
         {"height INT_MIN", with(good, 22, 0x80000000u), "BMP size 4x-2147483648 is not supported"},
         {"7 bits", with(good, 28, 7, 2), "BMP with 7 bits per pixel is not supported"},
         {"RLE8", with(good, 30, 1), "BMP compression 1 with 8 bits per pixel is not supported"},
@@ -307,10 +288,8 @@ TEST(LoadBmp, MalformedFilesFailCleanly) {
          "BMP compression 3 with 24 bits per pixel is not supported"},
         {"masks cut", cut(bitfields, 60), "BMP colour masks do not fit the file"},
         {"palette cut", cut(good, 54 + 100), "BMP palette does not fit the file"},
-        {"rows past the end", with(good, 10, 5000),
-         "BMP pixel rows need 5012 bytes, the file has 1090"},
-        {"a row missing", cut(good, good.size() - 5),
-         "BMP pixel rows need 1090 bytes, the file has 1085"},
+        {"rows past the end", with(good, 10, 5000), "BMP pixel rows need 5012 bytes, the file has 1090"},
+        {"a row missing", cut(good, good.size() - 5), "BMP pixel rows need 1090 bytes, the file has 1085"},
     };
     for (const Case& c : cases) {
         Image out(2, 2, 0xFF010203u);

@@ -41,8 +41,8 @@ Image decode(const std::vector<std::uint8_t>& file) {
 
 TEST(Icon, EveryEncodingRoundTripsACursor) {
     const Image cursor = arrow();
-    for (IconEncoding e : {IconEncoding::Bmp1, IconEncoding::Bmp4, IconEncoding::Bmp8,
-                           IconEncoding::Bmp24, IconEncoding::Bmp32, IconEncoding::Png})
+    for (IconEncoding e : {IconEncoding::Bmp1, IconEncoding::Bmp4, IconEncoding::Bmp8, IconEncoding::Bmp24,
+                           IconEncoding::Bmp32, IconEncoding::Png})
         EXPECT_EQ(decode(encodeIcon(cursor, e)), cursor) << static_cast<int>(e);
 }
 
@@ -80,8 +80,8 @@ TEST(Icon, MaskDecidesWithoutAlpha) {
     std::vector<std::uint8_t> file = encodeIcon(picture, IconEncoding::Bmp32);
     const std::size_t colours = 22 + 40, mask = colours + 8 * 2 * 4;
     for (std::size_t i = 0; i < 16; ++i) file[colours + 4 * i + 3] = 0;  // no alpha at all
-    EXPECT_EQ(decode(file), picture);  // the mask bit over black is transparent
-    file[mask + 4] |= 0x40;            // top row (stored last), pixel 1: mask over a colour
+    EXPECT_EQ(decode(file), picture);                                    // the mask bit over black is transparent
+    file[mask + 4] |= 0x40;  // top row (stored last), pixel 1: mask over a colour
     EXPECT_EQ(decode(file).row(0)[1], invertingPixel(0x123456));
 }
 
@@ -113,9 +113,7 @@ TEST(Icon, InvertingPixelsXorTheScreen) {
 TEST(Icon, PaletteKeepsTheMostFrequentColours) {
     Image picture(40, 1);
     for (int x = 0; x < 40; ++x)
-        picture.row(0)[x] = x < 20   ? 0xFF00FF00
-                            : x < 32 ? 0xFFFF0000
-                                     : 0xFF003000u + static_cast<std::uint32_t>(x);
+        picture.row(0)[x] = x < 20 ? 0xFF00FF00 : x < 32 ? 0xFFFF0000 : 0xFF003000u + static_cast<std::uint32_t>(x);
     const Image out = decode(encodeIcon(picture, IconEncoding::Bmp1));
     EXPECT_EQ(out.row(0)[0], 0xFF00FF00u);  // the two most frequent colours stay
     EXPECT_EQ(out.row(0)[20], 0xFFFF0000u);
@@ -162,8 +160,7 @@ TEST(Icon, MalformedFilesFailCleanly) {
         {"image past the end", with(good, 18, 1000), "icon image does not fit the file"},
         {"image size past the end", with(good, 14, 767), "icon image does not fit the file"},
         {"mask cut", with(cut(good, 700), 14, 700 - 22), "icon AND mask does not fit the file"},
-        {"colour rows cut", with(cut(good, 300), 14, 300 - 22),
-         "icon colour rows do not fit the file"},
+        {"colour rows cut", with(cut(good, 300), 14, 300 - 22), "icon colour rows do not fit the file"},
         {"odd header", with(good, 22, 7), "BMP info header size 7 is not supported"},
         {"height 1", with(good, 22 + 8, 1), "icon image height 1 is not supported"},
         {"larger than a cursor", encodeIcon(Image(300, 20, kWhite), IconEncoding::Bmp32),
@@ -198,8 +195,7 @@ TEST(Png, RoundTripsStraightAlpha) {
 }
 
 // Rewrites the size in a PNG's header chunk, with its CRC.
-std::vector<std::uint8_t> withPngSize(std::vector<std::uint8_t> file, std::uint32_t w,
-                                      std::uint32_t h) {
+std::vector<std::uint8_t> withPngSize(std::vector<std::uint8_t> file, std::uint32_t w, std::uint32_t h) {
     auto be = [&file](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -219,8 +215,7 @@ TEST(Png, RefusesSizesBeforeAllocating) {
     };
     const Case cases[] = {
         {"wider than 16384", withPngSize(file, 16385, 1), "PNG size 16385x1 is not supported"},
-        {"more than 64M pixels", withPngSize(file, 16384, 4097),
-         "PNG size 16384x4097 is not supported"},
+        {"more than 64M pixels", withPngSize(file, 16384, 4097), "PNG size 16384x4097 is not supported"},
         {"far more pixels than data", withPngSize(file, 8000, 8000),
          "PNG size 8000x8000 does not fit " + std::to_string(file.size()) + " bytes"},
     };

@@ -21,8 +21,7 @@ Image smooth(int w, int h) {
     Image im(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const auto r = static_cast<std::uint32_t>(x * 255 / w),
-                       g = static_cast<std::uint32_t>(y * 255 / h);
+            const auto r = static_cast<std::uint32_t>(x * 255 / w), g = static_cast<std::uint32_t>(y * 255 / h);
             const auto b = static_cast<std::uint32_t>((x + y) * 255 / (w + h));
             im.row(y)[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
@@ -53,9 +52,7 @@ std::vector<std::uint8_t> writeJpeg(const Image& picture, J_COLOR_SPACE space, b
     info.image_width = static_cast<JDIMENSION>(picture.width);
     info.image_height = static_cast<JDIMENSION>(picture.height);
     info.input_components = space == JCS_GRAYSCALE ? 1 : 4;
-    info.in_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE
-                          : space == JCS_CMYK    ? JCS_CMYK
-                                                 : JCS_EXT_BGRX;
+    info.in_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : space == JCS_CMYK ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (progressive) jpeg_simple_progression(&info);
@@ -64,10 +61,8 @@ std::vector<std::uint8_t> writeJpeg(const Image& picture, J_COLOR_SPACE space, b
     while (info.next_scanline < info.image_height) {
         const std::uint32_t* src = picture.row(static_cast<int>(info.next_scanline));
         for (int x = 0; x < picture.width; ++x) {
-            if (space == JCS_GRAYSCALE)
-                row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(src[x] >> 8);
-            else
-                std::memcpy(&row[4 * static_cast<std::size_t>(x)], &src[x], 4);
+            if (space == JCS_GRAYSCALE) row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(src[x] >> 8);
+            else std::memcpy(&row[4 * static_cast<std::size_t>(x)], &src[x], 4);
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -93,12 +88,10 @@ TEST(Jpeg, DecodesGrayscaleAndProgressive) {
     const Image picture = smooth(40, 30);
     Image gray = picture;  // the encoder takes the green channel as the gray level
     for (auto& p : gray.pixels) p = 0xFF000000u | (p >> 8 & 0xFF) * 0x010101u;
-    for (auto [space, progressive] :
-         {std::pair{JCS_GRAYSCALE, false}, {JCS_GRAYSCALE, true}, {JCS_RGB, true}}) {
+    for (auto [space, progressive] : {std::pair{JCS_GRAYSCALE, false}, {JCS_GRAYSCALE, true}, {JCS_RGB, true}}) {
         Image out;
         std::string error;
-        ASSERT_TRUE(decodeJpeg(bytesOf(writeJpeg(picture, space, progressive)), out, error, 40, 30))
-            << error;
+        ASSERT_TRUE(decodeJpeg(bytesOf(writeJpeg(picture, space, progressive)), out, error, 40, 30)) << error;
         EXPECT_LE(maxError(space == JCS_GRAYSCALE ? gray : picture, out), 8);
         if (space == JCS_GRAYSCALE) {
             for (std::uint32_t p : out.pixels) ASSERT_EQ(p & 0xFF, p >> 16 & 0xFF);
@@ -112,8 +105,7 @@ TEST(Jpeg, CutFiles) {
     const std::vector<std::uint8_t> file = encodeJpeg(smooth(64, 48), 90);
     Image out;
     std::string error;
-    const std::vector<std::uint8_t> half(
-        file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * 3 / 4));
+    const std::vector<std::uint8_t> half(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * 3 / 4));
     ASSERT_TRUE(decodeJpeg(bytesOf(half), out, error, 64, 48)) << error;
     EXPECT_EQ(out.width, 64);
     const std::vector<std::uint8_t> head(file.begin(), file.begin() + 100);
@@ -133,8 +125,7 @@ TEST(Jpeg, RefusedFilesLeaveThePictureAlone) {
     const Case cases[] = {
         {"wider than allowed", file, 63, 48, "JPEG: size 64x48 is beyond 63x48"},
         {"higher than allowed", file, 64, 47, "JPEG: size 64x48 is beyond 64x47"},
-        {"CMYK", writeJpeg(smooth(8, 8), JCS_CMYK, false), 64, 64,
-         "JPEG: colour space 4 is not supported"},
+        {"CMYK", writeJpeg(smooth(8, 8), JCS_CMYK, false), 64, 64, "JPEG: colour space 4 is not supported"},
         {"empty", {}, 64, 48, ""},
         {"not a JPEG", std::vector<std::uint8_t>(500, 0x42), 64, 48, ""},
     };

@@ -30,8 +30,8 @@ TEST(Layout, ReadsAHandAssembledSingleSectionPlayer) {
     for (std::int32_t v : {7, 8, 4, 3, 7, 250}) w.i32(v);
     w.zeros(12);
     w.i32(0);
-    w.zeros(40);                 // two unused texts
-    w.text("CAP", 40);           // captionText
+    w.zeros(40);        // two unused texts
+    w.text("CAP", 40);  // captionText
     for (std::int32_t v : {1, 2, 9}) w.i32(v);
     w.text("Arial", 20);
     w.i32(0xFF);

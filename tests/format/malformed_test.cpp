@@ -89,12 +89,11 @@ TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
         {"recorded start before the file",
          [&](auto& f, const Section&) { putI32(f, static_cast<std::int64_t>(f.size()) - 16, -7); },
          "section 0: byte range -7.."},
-        {"stream link", [&](auto& f, const Section& s) { putI32(f, s.entry.sectionStart, 0x7FFFFFF0); },
-         "stream link"},
-        {"picture width",
-         [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 4, 0); }, "picture size 0 x 16"},
-        {"picture height",
-         [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 8, 1 << 20); }, "picture size 24 x 1048576"},
+        {"stream link", [&](auto& f, const Section& s) { putI32(f, s.entry.sectionStart, 0x7FFFFFF0); }, "stream link"},
+        {"picture width", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 4, 0); },
+         "picture size 0 x 16"},
+        {"picture height", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 8, 1 << 20); },
+         "picture size 24 x 1048576"},
         {"frame count", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 12, 99999999); },
          "frame count 99999999 does not fit"},
         {"frame interval", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 20, 0); },
@@ -114,8 +113,8 @@ TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
              putI32(f, at + iconSize, 0x40000000);
          },
          "picture payload of 1073741824 bytes"},
-        {"negative cursor image size",
-         [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 168, -2); }, "cursor image has a negative size"},
+        {"negative cursor image size", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 168, -2); },
+         "cursor image has a negative size"},
         {"section count in a multi-section trailer",
          [&](auto& f, const Section&) {
              std::string tag("vidpakedj\0\0\0", 12);

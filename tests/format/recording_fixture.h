@@ -27,7 +27,8 @@ inline Image screenFrame(int w, int h, int n) {
     Image img(w, h, 0xFF3A6EA5u);
     for (int y = 4; y < h - 4; ++y)
         for (int x = 4; x < w / 2; ++x) img.row(y)[x] = 0xFFF0F0F0u;
-    for (int i = 0; i < n && i < (w / 2 - 8); ++i) img.row(8 + (i % 3))[6 + i] = 0xFF000000u + static_cast<std::uint32_t>(i * 0x10203);
+    for (int i = 0; i < n && i < (w / 2 - 8); ++i)
+        img.row(8 + (i % 3))[6 + i] = 0xFF000000u + static_cast<std::uint32_t>(i * 0x10203);
     int sx = (n * 5) % (w - 6), sy = (n * 3) % (h - 6);
     for (int y = sy; y < sy + 6; ++y)
         for (int x = sx; x < sx + 6; ++x) img.row(y)[x] = 0xFFE0C060u;
@@ -53,7 +54,8 @@ inline Recording makeRecording(int w, int h, int count) {
         int pictureOf = (n == 3 || n == 4) ? 2 : n;
         r.frames.push_back(screenFrame(w, h, pictureOf));
         CursorSample c{n * 2 - 3, n, {}};
-        if (n % 7 == 0) c.icon = encodeIcon(cursorPicture(0xFF000000u + static_cast<std::uint32_t>(n)), IconEncoding::Bmp32);
+        if (n % 7 == 0)
+            c.icon = encodeIcon(cursorPicture(0xFF000000u + static_cast<std::uint32_t>(n)), IconEncoding::Bmp32);
         r.cursors.push_back(c);
     }
     return r;

@@ -64,10 +64,8 @@ TEST_P(EveryImageCoding, RebuildsEveryFrameAndItsCursor) {
         ASSERT_TRUE(rebuilt) << rebuilt.error();
         // The rebuild from the key frame before n equals decoding forward from 0.
         EXPECT_EQ(rebuilt->picture, forward.picture()) << "frame " << n;
-        if (coding == 0)
-            EXPECT_LE(meanChannelDifference(rebuilt->picture, rec.frames[n]), 6.0) << "frame " << n;
-        else
-            EXPECT_EQ(rebuilt->picture, rec.frames[n]) << "frame " << n;
+        if (coding == 0) EXPECT_LE(meanChannelDifference(rebuilt->picture, rec.frames[n]), 6.0) << "frame " << n;
+        else EXPECT_EQ(rebuilt->picture, rec.frames[n]) << "frame " << n;
         EXPECT_EQ(rebuilt->cursor.x, rec.cursors[n].x);
         EXPECT_EQ(rebuilt->cursor.y, rec.cursors[n].y);
         EXPECT_EQ(rebuilt->cursorIcon, testing::cursorPicture(0xFF000000u + static_cast<std::uint32_t>(n / 7 * 7)));

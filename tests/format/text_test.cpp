@@ -32,20 +32,31 @@ TEST(ParseInt, TakesWhatTheOriginalConversionTakes) {
         std::string_view text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"160", 160},        {"-5", -5},       {"+7", 7},           {"  12", 12},       {"$1F", 31},
-        {"0x10", 16},        {"2147483647", 2147483647},            {"-2147483648", INT32_MIN},
-        {"2147483648", {}},  {"12 ", {}},      {"", {}},            {"abc", {}},        {"1.5", {}},
-        {"-", {}},           {"0x", {}},
+        {"160", 160},
+        {"-5", -5},
+        {"+7", 7},
+        {"  12", 12},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", {}},
+        {"12 ", {}},
+        {"", {}},
+        {"abc", {}},
+        {"1.5", {}},
+        {"-", {}},
+        {"0x", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(parseInt(c.text), c.value) << c.text;
 }
 
 TEST(FindFrameMark, MatchesTheDecimalTextAndPrefersTheSecondOfAPair) {
-    auto marks = markRecords({"7", "10", "20", "1", "10", "10", "0", "0",     //
-                              "07", "1", "2", "2", "10", "10", "0", "0",      // never matches frame 7
-                              "9", "5", "5", "1", "10", "10", "0", "0",       //
-                              "9", "6", "6", "3", "10", "10", "0", "0",       //
-                              "12"});                                          // incomplete record ignored
+    auto marks = markRecords({"7",  "10", "20", "1", "10", "10", "0", "0",  //
+                              "07", "1",  "2",  "2", "10", "10", "0", "0",  // never matches frame 7
+                              "9",  "5",  "5",  "1", "10", "10", "0", "0",  //
+                              "9",  "6",  "6",  "3", "10", "10", "0", "0",  //
+                              "12"});                                       // incomplete record ignored
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(findFrameMark(marks, 7), 0u);
     EXPECT_EQ(findFrameMark(marks, 9), 3u);
@@ -61,12 +72,12 @@ TEST(PlayRange, ParsesTheCommandLineOption) {
     } cases[] = {
         {"playfromto(5,20)", std::pair{5, 20}},
         {"  PlayFromTo(5,20)  ", std::pair{5, 20}},
-        {"playfromto(5,20", std::pair{5, 20}},      // the closing parenthesis is optional
-        {"playfromto(0,1)", std::pair{0, 1}},       // exactly 15 characters
+        {"playfromto(5,20", std::pair{5, 20}},  // the closing parenthesis is optional
+        {"playfromto(0,1)", std::pair{0, 1}},   // exactly 15 characters
         {"playfromto(0,320)", std::pair{0, 320}},
         {"playfromto(20,5)", {}},
         {"playfromto(-1,5)", {}},
-        {"playfromto(5,321)", {}},                  // the end must be a frame of the recording
+        {"playfromto(5,321)", {}},  // the end must be a frame of the recording
         {"playfromto(5,5)", {}},
         {"playfromto(a,5)", {}},
         {"playfromto(5 20)", {}},
@@ -97,7 +108,9 @@ TEST(FormatPlayTime, WritesMinutesAndSecondsWithoutLeadingZeros) {
 TEST(TextEncoding, ConvertsGb2312BothWays) {
     const std::string gb = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA";  // 正在打开
     EXPECT_EQ(gbToUtf8(gb), "正在打开");
-    EXPECT_EQ(utf8ToGb("正在打开第2节"), gb + "\xB5\xDA" "2" "\xBD\xDA");
+    EXPECT_EQ(utf8ToGb("正在打开第2节"), gb + "\xB5\xDA"
+                                              "2"
+                                              "\xBD\xDA");
     EXPECT_EQ(gbToUtf8("ok\xFF"), "ok\xEF\xBF\xBD");  // a stray byte becomes U+FFFD
     const std::uint8_t field[] = {'a', 'b', 0, 'c'};
     EXPECT_EQ(fieldText(field), "ab");

@@ -52,7 +52,7 @@ bool eventually(const std::function<bool()>& done) {
 // Ends the run with a message when its scope lasts longer than kPatience
 // twice over: a deadlock would otherwise hang the tests.
 class Watchdog {
-  public:
+public:
     explicit Watchdog(const char* what)
         : thread_([this, what] {
               std::unique_lock lock(mutex_);
@@ -72,7 +72,7 @@ class Watchdog {
         thread_.join();
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool done_ = false;
@@ -82,7 +82,7 @@ class Watchdog {
 // The user-interface thread's queue of posted closures; the test's thread runs
 // them when it decides to.
 class UiQueue {
-  public:
+public:
     void post(std::function<void()> run) {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(run));
@@ -96,7 +96,7 @@ class UiQueue {
     }
     void drop() { take(); }
 
-  private:
+private:
     std::deque<std::function<void()>> take() {
         std::lock_guard lock(mutex_);
         return std::exchange(queue_, {});
@@ -113,7 +113,7 @@ int threadCount() {
 
 // Each test leaves no fault in force and no timer alive.
 class PeriodicTimerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setTimerFaults({}); }
     void TearDown() override {
         setTimerFaults({});
@@ -150,10 +150,7 @@ const ScheduleCase kScheduleCases[] = {
      10,
      {300, 1, 1},
      {{1, 10}, {32, 320}, {33, 330}}},
-    {"a period longer than the backlog: a late tick still keeps the next one",
-     333,
-     {400, 0},
-     {{1, 333}, {2, 733}}},
+    {"a period longer than the backlog: a late tick still keeps the next one", 333, {400, 0}, {{1, 333}, {2, 733}}},
 };
 
 TEST(TickScheduleTest, FiresOnItsBoundariesAndMakesUpOwedTicks) {
@@ -358,8 +355,7 @@ struct SendCase {
 
 const SendCase kSendCases[] = {
     {"handled on the user-interface thread", UiDoes::Handles, true, 1, true},
-    {"killed by the user-interface thread while the send waits for it", UiDoes::KillsWhileWaiting,
-     false, 0, false},
+    {"killed by the user-interface thread while the send waits for it", UiDoes::KillsWhileWaiting, false, 0, false},
     {"dropped from the queue unrun", UiDoes::Drops, false, 0, true},
     {"killed by its own handler", UiDoes::HandlerKills, false, 1, false},
     {"run at once by the poster", UiDoes::RunsInline, true, 1, true},
@@ -386,10 +382,8 @@ TEST_F(PeriodicTimerTest, SendWaitsForTheHandlerAndGivesUpWhenKilled) {
         };
         auto post = [&](std::function<void()> run) {
             ++posts;
-            if (c.ui == UiDoes::RunsInline)
-                run();
-            else
-                ui.post(std::move(run));
+            if (c.ui == UiDoes::RunsInline) run();
+            else ui.post(std::move(run));
         };
         const std::uint32_t made = setPeriodicTimer(2, [&](TimerTick& tick) {
             if (++calls != 1) return;
@@ -406,23 +400,18 @@ TEST_F(PeriodicTimerTest, SendWaitsForTheHandlerAndGivesUpWhenKilled) {
         {
             Watchdog dog(c.name);
             switch (c.ui) {
-                case UiDoes::Handles:
-                case UiDoes::HandlerKills:
-                    ui.runAll();
-                    break;
-                case UiDoes::KillsWhileWaiting:
-                    EXPECT_EQ(killTimer(id), kTimerOk);
-                    // Back from the kill: the callback has returned, its wait reset.
-                    EXPECT_TRUE(firstReturned);
-                    EXPECT_FALSE(waiting);
-                    ui.runAll();  // the closure arrives late and does nothing
-                    break;
-                case UiDoes::Drops:
-                    ui.drop();
-                    break;
-                case UiDoes::RunsInline:
-                case UiDoes::KilledBefore:
-                    break;
+            case UiDoes::Handles:
+            case UiDoes::HandlerKills: ui.runAll(); break;
+            case UiDoes::KillsWhileWaiting:
+                EXPECT_EQ(killTimer(id), kTimerOk);
+                // Back from the kill: the callback has returned, its wait reset.
+                EXPECT_TRUE(firstReturned);
+                EXPECT_FALSE(waiting);
+                ui.runAll();  // the closure arrives late and does nothing
+                break;
+            case UiDoes::Drops: ui.drop(); break;
+            case UiDoes::RunsInline:
+            case UiDoes::KilledBefore: break;
             }
             ASSERT_TRUE(eventually([&] { return firstReturned.load(); }));
         }
@@ -532,8 +521,8 @@ TEST_F(PeriodicTimerTest, CreationsFailOnDemandAndForBadArguments) {
     setTimerFaults({});
 
     for (const std::int64_t period :
-         {std::int64_t{0}, std::int64_t{-40}, std::int64_t{1'000'001},
-          std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+         {std::int64_t{0}, std::int64_t{-40}, std::int64_t{1'000'001}, std::numeric_limits<std::int64_t>::min(),
+          std::numeric_limits<std::int64_t>::max()}) {
         expectRefused(period, quiet);
     }
     expectRefused(10, TimerCallback{});

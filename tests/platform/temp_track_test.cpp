@@ -55,7 +55,7 @@ void expectPrivateFolder(const fs::path& p) {
 
 // $TMPDIR points at a folder of the test's own, removed afterwards.
 class TempTrackTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "temp-track-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -65,10 +65,8 @@ class TempTrackTest : public ::testing::Test {
         userFolder_ = base_ / ("recplay-" + std::to_string(::getuid()));
     }
     void TearDown() override {
-        if (oldTmpdir_)
-            ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        if (oldTmpdir_) ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
         fs::remove_all(base_);
     }
 
@@ -164,8 +162,7 @@ void PrintTo(const UnsafeFolder& f, std::ostream* os) {
     *os << f.name;
 }
 
-class UnsafeUserFolderTest : public TempTrackTest,
-                             public ::testing::WithParamInterface<UnsafeFolder> {};
+class UnsafeUserFolderTest : public TempTrackTest, public ::testing::WithParamInterface<UnsafeFolder> {};
 
 TEST_P(UnsafeUserFolderTest, FallsBackToAFreshPrivateFolder) {
     const fs::path elsewhere = base_ / "elsewhere";
@@ -198,28 +195,24 @@ TEST_P(UnsafeUserFolderTest, FallsBackToAFreshPrivateFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Planted, UnsafeUserFolderTest,
-    ::testing::Values(
-        UnsafeFolder{
-            "LinkToAPrivateFolder",
-            [](const fs::path& u, const fs::path& e) { fs::create_directory_symlink(e, u); }},
-        UnsafeFolder{"DanglingLink",
-                     [](const fs::path& u, const fs::path& e) {
-                         fs::create_directory_symlink(e / "missing", u);
-                     }},
-        UnsafeFolder{"OpenToAll",
-                     [](const fs::path& u, const fs::path&) {
-                         fs::create_directory(u);
-                         fs::permissions(u, fs::perms::all, fs::perm_options::replace);
-                     }},
-        UnsafeFolder{"ReadableByGroup",
-                     [](const fs::path& u, const fs::path&) {
-                         fs::create_directory(u);
-                         fs::permissions(
-                             u,
-                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
-                             fs::perm_options::replace);
-                     }},
-        UnsafeFolder{"RegularFile", [](const fs::path& u, const fs::path&) { writeFile(u, "x"); }}),
+    ::testing::Values(UnsafeFolder{"LinkToAPrivateFolder",
+                                   [](const fs::path& u, const fs::path& e) { fs::create_directory_symlink(e, u); }},
+                      UnsafeFolder{
+                          "DanglingLink",
+                          [](const fs::path& u, const fs::path& e) { fs::create_directory_symlink(e / "missing", u); }},
+                      UnsafeFolder{"OpenToAll",
+                                   [](const fs::path& u, const fs::path&) {
+                                       fs::create_directory(u);
+                                       fs::permissions(u, fs::perms::all, fs::perm_options::replace);
+                                   }},
+                      UnsafeFolder{"ReadableByGroup",
+                                   [](const fs::path& u, const fs::path&) {
+                                       fs::create_directory(u);
+                                       fs::permissions(
+                                           u, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                                           fs::perm_options::replace);
+                                   }},
+                      UnsafeFolder{"RegularFile", [](const fs::path& u, const fs::path&) { writeFile(u, "x"); }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Something planted under the track's own name inside the slot, before the
@@ -235,8 +228,7 @@ void PrintTo(const PlantedTrack& t, std::ostream* os) {
     *os << t.name;
 }
 
-class PlantedTrackTest : public TempTrackTest,
-                         public ::testing::WithParamInterface<PlantedTrack> {};
+class PlantedTrackTest : public TempTrackTest, public ::testing::WithParamInterface<PlantedTrack> {};
 
 TEST_P(PlantedTrackTest, IsReplacedByARegularFile) {
     const fs::path victim = base_ / "victim";
@@ -276,8 +268,7 @@ const auto plantFolder = [](const fs::path& t, const fs::path&) {
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedTrackTest,
                          ::testing::Values(PlantedTrack{"LinkBeforeAcquire", false, plantLink},
                                            PlantedTrack{"LinkAfterAcquire", true, plantLink},
-                                           PlantedTrack{"HardLinkBeforeAcquire", false,
-                                                        plantHardLink},
+                                           PlantedTrack{"HardLinkBeforeAcquire", false, plantHardLink},
                                            PlantedTrack{"PipeAfterAcquire", true, plantPipe},
                                            PlantedTrack{"FolderAfterAcquire", true, plantFolder}),
                          [](const auto& param) { return std::string(param.param.name); });

@@ -73,8 +73,7 @@ void writeTone(const fs::path& path, int format, int rate, int channels, double 
                 0.35 + 0.2 * std::sin(2 * std::numbers::pi * (441.7 + 150 * c) * t) +
                 0.1 * std::sin(2 * std::numbers::pi * 1234.5 * t + c);
     }
-    EXPECT_EQ(sf_writef_double(file, samples.data(), static_cast<sf_count_t>(frames)),
-              static_cast<sf_count_t>(frames));
+    EXPECT_EQ(sf_writef_double(file, samples.data(), static_cast<sf_count_t>(frames)), static_cast<sf_count_t>(frames));
     sf_close(file);
 }
 
@@ -88,15 +87,9 @@ Pcm decode(const fs::path& path, Out out) {
     pcm.bytes.resize(static_cast<std::size_t>(info.frames) * pcm.frameBytes);
     sf_count_t got = 0;
     switch (out) {
-        case Out::S16:
-            got = sf_readf_short(file, reinterpret_cast<short*>(pcm.bytes.data()), info.frames);
-            break;
-        case Out::S32:
-            got = sf_readf_int(file, reinterpret_cast<int*>(pcm.bytes.data()), info.frames);
-            break;
-        case Out::F32:
-            got = sf_readf_float(file, reinterpret_cast<float*>(pcm.bytes.data()), info.frames);
-            break;
+    case Out::S16: got = sf_readf_short(file, reinterpret_cast<short*>(pcm.bytes.data()), info.frames); break;
+    case Out::S32: got = sf_readf_int(file, reinterpret_cast<int*>(pcm.bytes.data()), info.frames); break;
+    case Out::F32: got = sf_readf_float(file, reinterpret_cast<float*>(pcm.bytes.data()), info.frames); break;
     }
     EXPECT_EQ(got, info.frames);
     sf_close(file);
@@ -105,10 +98,8 @@ Pcm decode(const fs::path& path, Out out) {
 
 // The disk driver's output file, read as it grows.
 class Output {
-  public:
-    Output(fs::path path, std::size_t frameBytes) : path_(std::move(path)) {
-        pcm_.frameBytes = frameBytes;
-    }
+public:
+    Output(fs::path path, std::size_t frameBytes) : path_(std::move(path)) { pcm_.frameBytes = frameBytes; }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
@@ -121,8 +112,7 @@ class Output {
         if (fd_ < 0) return;
         std::uint8_t buf[65536];
         ssize_t n;
-        while ((n = ::read(fd_, buf, sizeof buf)) > 0)
-            pcm_.bytes.insert(pcm_.bytes.end(), buf, buf + n);
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) pcm_.bytes.insert(pcm_.bytes.end(), buf, buf + n);
         for (; counted_ < pcm_.frames(); ++counted_) sounding_ += pcm_.silent(counted_) ? 0 : 1;
     }
 
@@ -147,7 +137,7 @@ class Output {
     std::size_t soundingFrames() const { return sounding_; }
     const Pcm& pcm() const { return pcm_; }
 
-  private:
+private:
     fs::path path_;
     int fd_ = -1;
     Pcm pcm_;
@@ -190,12 +180,11 @@ std::string whereFrom(const Pcm& out, std::size_t at, const Pcm& track) {
 
 // Expects the output from `searchFrom` on to begin with the track from frame
 // `from` to its end; returns the output frame after it.
-std::size_t expectTrackToEnd(const Pcm& out, const Pcm& track, std::size_t from,
-                             std::size_t searchFrom) {
+std::size_t expectTrackToEnd(const Pcm& out, const Pcm& track, std::size_t from, std::size_t searchFrom) {
     const Stretch r = findStretch(out, track, from, searchFrom);
     EXPECT_EQ(r.trackFrom + r.length, track.frames())
-        << "expected track frames " << from << " to " << track.frames() << " from output frame "
-        << r.at << "; " << r.length << " frames agree, " << whereFrom(out, r.at, track);
+        << "expected track frames " << from << " to " << track.frames() << " from output frame " << r.at << "; "
+        << r.length << " frames agree, " << whereFrom(out, r.at, track);
     return r.at + r.length;
 }
 
@@ -212,7 +201,7 @@ constexpr std::size_t frameAt(std::int64_t ms, int rate) {
 // SDL's disk driver writes to a file of the test's own; with a delay of 1 ms a
 // period it runs some tens of times faster than real time.
 class WaveDeviceTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "wave-device-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -277,24 +266,23 @@ TEST_P(CodingTest, PlaysFromTheSampleOfThePosition) {
     expectSilentFrom(out.pcm(), afterSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wav, CodingTest,
-    ::testing::Values(Coding{"U8_8k_Mono", SF_FORMAT_PCM_U8, 8000, 1, Out::S16},
-                      Coding{"U8_11k_Stereo", SF_FORMAT_PCM_U8, 11025, 2, Out::S16},
-                      Coding{"S16_16k_Mono", SF_FORMAT_PCM_16, 16000, 1, Out::S16},
-                      Coding{"S16_22k_Stereo", SF_FORMAT_PCM_16, 22050, 2, Out::S16},
-                      Coding{"S16_44k_Stereo", SF_FORMAT_PCM_16, 44100, 2, Out::S16},
-                      Coding{"S16_48k_Mono", SF_FORMAT_PCM_16, 48000, 1, Out::S16},
-                      Coding{"ImaAdpcm_22k_Mono", SF_FORMAT_IMA_ADPCM, 22050, 1, Out::S16},
-                      Coding{"ImaAdpcm_44k_Stereo", SF_FORMAT_IMA_ADPCM, 44100, 2, Out::S16},
-                      Coding{"MsAdpcm_11k_Stereo", SF_FORMAT_MS_ADPCM, 11025, 2, Out::S16},
-                      Coding{"MuLaw_8k_Mono", SF_FORMAT_ULAW, 8000, 1, Out::S16},
-                      Coding{"ALaw_8k_Stereo", SF_FORMAT_ALAW, 8000, 2, Out::S16},
-                      Coding{"Gsm610_8k_Mono", SF_FORMAT_GSM610, 8000, 1, Out::S16},
-                      Coding{"S24_48k_Stereo", SF_FORMAT_PCM_24, 48000, 2, Out::S32},
-                      Coding{"S32_32k_Mono", SF_FORMAT_PCM_32, 32000, 1, Out::S32},
-                      Coding{"Float_44k_Stereo", SF_FORMAT_FLOAT, 44100, 2, Out::F32}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Wav, CodingTest,
+                         ::testing::Values(Coding{"U8_8k_Mono", SF_FORMAT_PCM_U8, 8000, 1, Out::S16},
+                                           Coding{"U8_11k_Stereo", SF_FORMAT_PCM_U8, 11025, 2, Out::S16},
+                                           Coding{"S16_16k_Mono", SF_FORMAT_PCM_16, 16000, 1, Out::S16},
+                                           Coding{"S16_22k_Stereo", SF_FORMAT_PCM_16, 22050, 2, Out::S16},
+                                           Coding{"S16_44k_Stereo", SF_FORMAT_PCM_16, 44100, 2, Out::S16},
+                                           Coding{"S16_48k_Mono", SF_FORMAT_PCM_16, 48000, 1, Out::S16},
+                                           Coding{"ImaAdpcm_22k_Mono", SF_FORMAT_IMA_ADPCM, 22050, 1, Out::S16},
+                                           Coding{"ImaAdpcm_44k_Stereo", SF_FORMAT_IMA_ADPCM, 44100, 2, Out::S16},
+                                           Coding{"MsAdpcm_11k_Stereo", SF_FORMAT_MS_ADPCM, 11025, 2, Out::S16},
+                                           Coding{"MuLaw_8k_Mono", SF_FORMAT_ULAW, 8000, 1, Out::S16},
+                                           Coding{"ALaw_8k_Stereo", SF_FORMAT_ALAW, 8000, 2, Out::S16},
+                                           Coding{"Gsm610_8k_Mono", SF_FORMAT_GSM610, 8000, 1, Out::S16},
+                                           Coding{"S24_48k_Stereo", SF_FORMAT_PCM_24, 48000, 2, Out::S32},
+                                           Coding{"S32_32k_Mono", SF_FORMAT_PCM_32, 32000, 1, Out::S32},
+                                           Coding{"Float_44k_Stereo", SF_FORMAT_FLOAT, 44100, 2, Out::F32}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WaveDeviceTest, StopStopsAndTheNextPlayStartsWhereItIsTold) {
     const fs::path wav = dir_ / "long.wav";
@@ -326,8 +314,7 @@ TEST_F(WaveDeviceTest, StopStopsAndTheNextPlayStartsWhereItIsTold) {
     // buffer) may still come out; nothing after it.
     EXPECT_LE((first.at + first.length) * track.frameBytes, atStop + 16384);
 
-    const Stretch second =
-        findStretch(out.pcm(), track, frameAt(1001, 8000), first.at + first.length);
+    const Stretch second = findStretch(out.pcm(), track, frameAt(1001, 8000), first.at + first.length);
     EXPECT_GE(second.at * track.frameBytes, atStop + gap);
     EXPECT_GE(second.length, 2000u) << whereFrom(out.pcm(), second.at, track);
     expectSilentFrom(out.pcm(), second.at + second.length);

@@ -3,16 +3,16 @@
 // its steps, and the messages of each failure.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <memory>
-#include <QProgressBar>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QLabel>
+#include <QProgressBar>
+#include <cstdio>
+#include <memory>
 
-#include "audio_pack.h"
 #include "app/jd_form.h"
 #include "app/play_form.h"
+#include "audio_pack.h"
 #include "message_box.h"
 #include "player/track_unpacking.h"
 #include "writer/byte_writer.h"

@@ -2,8 +2,8 @@
 // not recordings from ever being played.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "app/command_line.h"
 #include "app/recording_check.h"
@@ -62,23 +62,24 @@ TEST(RecordingCheck, NamesWhatIsWrong) {
 }
 
 TEST(CommandLine, ShellCommandQuotesWhatTheShellWouldRead) {
-    EXPECT_EQ(shellCommand({"xvfb-run", "-a", "/usr/bin/recplay", "demo.exe"}), "xvfb-run -a /usr/bin/recplay demo.exe");
+    EXPECT_EQ(shellCommand({"xvfb-run", "-a", "/usr/bin/recplay", "demo.exe"}),
+              "xvfb-run -a /usr/bin/recplay demo.exe");
     EXPECT_EQ(shellCommand({"./demo", "playfromto(5,20)"}), "./demo 'playfromto(5,20)'");
     EXPECT_EQ(shellCommand({"my file", "it's", ""}), "'my file' 'it'\\''s' ''");
 }
 
 }  // namespace
 
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "app/own_texts.h"
 #include "player_fixture.h"
@@ -133,7 +134,8 @@ TEST(Recplay, PlaysThePlayerFileItIsGivenAndEndsByItself) {
     rec::SectionOptions o;
     o.frameInterval = 20;
     o.settings.loopPlay = 0;
-    const auto file = rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
+    const auto file =
+        rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
     char name[] = "/tmp/recplay-run-XXXXXX";
     int fd = ::mkstemp(name);
     ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
@@ -173,7 +175,8 @@ TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
     const TempFile recording(
         rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o)));
     const TempFile script(std::vector<std::uint8_t>(80, '#'));
-    const QString dialog = QStringLiteral("open dialog: Open a player file | Player files (*.exe *.EXE);;All files (*)\n");
+    const QString dialog =
+        QStringLiteral("open dialog: Open a player file | Player files (*.exe *.EXE);;All files (*)\n");
     struct Case {
         QStringList args;
         std::string answer;
@@ -185,8 +188,10 @@ TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
         {{"--open"}, "cancel", 0, {}},
         {{}, recording.path, 0, QStringLiteral("first frame")},
         {{"--open", "playfromto(2,4)"}, recording.path, 0, QStringLiteral("first frame")},
-        {{"--open"}, script.path,
-         2, QStringLiteral("message box: ") + own_texts::notARecording(*checkRecording(script.path))},
+        {{"--open"},
+         script.path,
+         2,
+         QStringLiteral("message box: ") + own_texts::notARecording(*checkRecording(script.path))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " answered " + c.answer);
@@ -232,9 +237,12 @@ TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
         {{{"LANG", "C"}, {"LC_MESSAGES", "zh_CN.UTF-8"}}, {file}, chinese},
         {{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, {file}, english},
         {{{"LANG", "C"}, {"LC_ALL", "zh_CN.UTF-8"}}, {file}, chinese},
-        {{{"LANG", "zh_CN.UTF-8"}, {"RECPLAY_OPEN_DIALOG", "cancel"}}, {"--open"},
+        {{{"LANG", "zh_CN.UTF-8"}, {"RECPLAY_OPEN_DIALOG", "cancel"}},
+         {"--open"},
          QStringLiteral("open dialog: 打开播放文件 | 播放文件 (*.exe *.EXE);;所有文件 (*)\n")},
-        {{{"LANG", "zh_CN.UTF-8"}}, {}, box("本程序自带的录像已损坏，无法播放：\n", inspectOwnFile(damaged.path).problem),
+        {{{"LANG", "zh_CN.UTF-8"}},
+         {},
+         box("本程序自带的录像已损坏，无法播放：\n", inspectOwnFile(damaged.path).problem),
          damaged.path},
     };
     for (const Case& c : cases) {
@@ -281,8 +289,9 @@ TEST(Recplay, ASelfPlayingProgramWithADamagedRecordingSaysSo) {
         EXPECT_EQ(p->exitCode(), 2);
         const QString err = QString::fromUtf8(p->readAllStandardError());
         EXPECT_TRUE(err.startsWith("recplay: this program's own recording is damaged")) << err.toStdString();
-        EXPECT_TRUE(err.contains(QRegularExpression("\\nmessage box: This program's own recording is damaged[^\\n]*"
-                                                    "\\n.*key-frame list")))
+        EXPECT_TRUE(
+            err.contains(QRegularExpression("\\nmessage box: This program's own recording is damaged[^\\n]*"
+                                            "\\n.*key-frame list")))
             << err.toStdString();
     }
 }
@@ -295,8 +304,8 @@ TEST(Recplay, WithoutADisplayPrintsTheCommandToRunUnderXvfb) {
     ASSERT_TRUE(p->waitForFinished(10000));
     EXPECT_EQ(p->exitCode(), 1);
     const QString err = QString::fromUtf8(p->readAllStandardError());
-    EXPECT_TRUE(err.endsWith(QStringLiteral("xvfb-run -a %1 '/tmp/my recording.exe' 'playfromto(5,20)'\n")
-                                 .arg(RECPLAY_BINARY)))
+    EXPECT_TRUE(
+        err.endsWith(QStringLiteral("xvfb-run -a %1 '/tmp/my recording.exe' 'playfromto(5,20)'\n").arg(RECPLAY_BINARY)))
         << err.toStdString();
 }
 
@@ -334,7 +343,8 @@ TEST(Recplay, SignalsCloseThePlayerCleanlyAndEndItByThatSignal) {
     o.settings.loopPlay = 1;
     o.wav = rec::pcmWavHeader(8000, 1, 16, 2 * 8000);  // a second of silence
     o.wav.resize(o.wav.size() + 2 * 8000);
-    const auto file = rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
+    const auto file =
+        rec::testing::singlePlayer(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 10), o));
     const TempFile recording(file);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));

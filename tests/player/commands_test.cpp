@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QMenu>
 #include <QToolButton>
 #include <functional>
 #include <tuple>
@@ -27,8 +27,8 @@ protected:
         bool operator==(const State&) const = default;
     };
     State state() const {
-        return State{player->N6->isChecked(),          player->N12->isChecked(),
-                     player->N6->isEnabled(),          player->N12->isEnabled(),
+        return State{player->N6->isChecked(),           player->N12->isChecked(),
+                     player->N6->isEnabled(),           player->N12->isEnabled(),
                      control->ToolButton2->isChecked(), control->ToolButton7->isChecked(),
                      control->ToolButton2->isEnabled(), control->ToolButton7->isEnabled()};
     }

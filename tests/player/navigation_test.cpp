@@ -50,9 +50,9 @@ TEST_F(Navigation, GoToFrameChecksTheNumber) {
         const char* text;
         int nextAfter;  // 0: rejected
     };
-    const Case cases[] = {{"0", 0}, {"-3", 0}, {"15", 0}, {"", 0}, {"abc", 0}, {"3x", 0},
-                          {"10", 10}, {"10", 10},  // the frame on screen again
-                          {"11", 10}};             // the one the next step shows: nothing happens
+    const Case cases[] = {{"0", 0},   {"-3", 0}, {"15", 0},  {"", 0},
+                          {"abc", 0}, {"3x", 0}, {"10", 10}, {"10", 10},  // the frame on screen again
+                          {"11", 10}};  // the one the next step shows: nothing happens
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         messages.clear();
@@ -159,7 +159,8 @@ TEST_F(Navigation, SectionItemsOfBothMenusSwitchAndClearTheTransportsMarks) {
     std::vector<rec::SectionWriter> writers;
     for (int i = 0; i < 3; ++i)
         writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 6), windowedOptions()));
-    open(rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}, {"c", &writers[2]}}, {.multiSection = true}));
+    open(
+        rec::writePlayerFile({}, {{"a", &writers[0]}, {"b", &writers[1]}, {"c", &writers[2]}}, {.multiSection = true}));
     player->N6Click();
     control->PopupMenu1->actions().at(3)->trigger();  // the control window's third section
     EXPECT_EQ(player->core().currentSection, 2);

@@ -5,17 +5,17 @@
 // reports no capabilities), so the test drives the frame and cursor steps itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/play_form.h"
-#include "core_fixture.h"
 #include "control/control_form.h"
+#include "core_fixture.h"
 #include "message_box.h"
 #include "periodic_timer.h"
 #include "recording_decoder.h"

@@ -96,8 +96,7 @@ TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSiz
     EXPECT_TRUE(player->N1->isChecked());
     EXPECT_TRUE(player->windowState() & Qt::WindowFullScreen);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(player->Image1->geometry(),
-              QRect((screen.width() - 120) / 2, (screen.height() - 80) / 2, 120, 80));
+    EXPECT_EQ(player->Image1->geometry(), QRect((screen.width() - 120) / 2, (screen.height() - 80) / 2, 120, 80));
     player->N1Click();
     EXPECT_FALSE(player->N1->isChecked());
     EXPECT_FALSE(player->windowFlags().testFlag(Qt::FramelessWindowHint));

@@ -150,7 +150,8 @@ rec::SectionWriter richSection(int frames, int shift) {
     o.marks = {rec::MarkRecord{"2", "20", "20", "1", {"", "", "", ""}},
                rec::MarkRecord{"5", "40", "30", "3", {"", "", "", ""}}};
     rec::testing::Recording r = rec::testing::makeRecording(160, 60, frames);
-    for (int n = 0; n < frames; ++n) r.frames[static_cast<std::size_t>(n)] = rec::testing::screenFrame(160, 60, n + shift);
+    for (int n = 0; n < frames; ++n)
+        r.frames[static_cast<std::size_t>(n)] = rec::testing::screenFrame(160, 60, n + shift);
     return rec::testing::writeSection(r, o);
 }
 

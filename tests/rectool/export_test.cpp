@@ -5,13 +5,13 @@
 // overlays left out, an interruption, bad files and bad arguments.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QGuiApplication>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include "media_reader.h"
@@ -94,8 +94,8 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     void write(const std::string& name, const Blob& b) const {
-        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                          static_cast<std::streamsize>(b.size()));
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     ToolRun run(const std::string& args) const {
         const std::string err = path("stderr");
@@ -159,7 +159,8 @@ TEST_F(Export, LosslessMkvHoldsEveryPictureOfThePlayerAtItsMillisecondAndTheTrac
 TEST_F(Export, ARangeStartsThePicturesAndTheSoundAtItsFirstFrame) {
     const rec::SectionWriter s = richSection(96, 64, 12);
     write("rich.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
-    const ToolRun r = run("export " + path("rich.rec") + " -o " + path("range.mkv") + " --lossless --range 4:7 --no-cursor");
+    const ToolRun r =
+        run("export " + path("rich.rec") + " -o " + path("range.mkv") + " --lossless --range 4:7 --no-cursor");
     ASSERT_EQ(r.status, 0) << r.err;
     player::VirtualOptions o;
     o.range = std::make_pair(4, 8);
@@ -188,7 +189,8 @@ TEST_F(Export, SectionsFollowOneAnotherAsChaptersInEveryContainer) {
         const char* video;
         const char* audio;
     };
-    for (const Case& k : {Case{"out.mp4", "h264", "aac"}, Case{"out.webm", "vp9", "opus"}, Case{"out.mkv", "h264", "flac"}}) {
+    for (const Case& k :
+         {Case{"out.mp4", "h264", "aac"}, Case{"out.webm", "vp9", "opus"}, Case{"out.mkv", "h264", "flac"}}) {
         SCOPED_TRACE(k.name);
         const ToolRun r = run("export " + path("three.rec") + " -o " + path(k.name));
         ASSERT_EQ(r.status, 0) << r.err;
@@ -209,8 +211,9 @@ TEST_F(Export, SectionsFollowOneAnotherAsChaptersInEveryContainer) {
 TEST_F(Export, GifFramesAndDelaysAddUpToTheRecording) {
     const rec::SectionWriter s = richSection(96, 64, 6, 150);
     write("rich.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
-    ASSERT_EQ(run("export " + path("rich.rec") + " -o " + path("out.gif") + " --no-cursor --no-marks --no-caption").status,
-              0);
+    ASSERT_EQ(
+        run("export " + path("rich.rec") + " -o " + path("out.gif") + " --no-cursor --no-marks --no-caption").status,
+        0);
     const exporttest::Probe p = exporttest::probe(path("out.gif"));
     EXPECT_EQ(p.videoCodec, "gif");
     EXPECT_TRUE(p.audioCodec.empty());

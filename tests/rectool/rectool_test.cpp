@@ -1,13 +1,13 @@
 // rectool as other tools call it: its commands, outputs and exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +60,8 @@ protected:
         return img;
     }
     static void write(const fs::path& p, const Blob& b) {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     static Blob read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -71,7 +72,8 @@ protected:
         std::string out = path("stdout"), err = path("stderr");
         int raw = std::system((std::string(RECTOOL) + " " + args + " >" + out + " 2>" + err).c_str());
         Blob o = read(out), e = read(err);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
+                std::string(e.begin(), e.end())};
     }
     static rec::Image png(const std::string& name) {
         rec::Image img;
@@ -151,7 +153,8 @@ TEST_F(Rectool, AudioIsTheStoredTrackByteForByte) {
 
 TEST_F(Rectool, BundleAppendsTheRecordingToAProgram) {
     write(dir_ / "program", Blob(4096, 0x90));
-    ASSERT_EQ(run("bundle " + path("two.rec") + " --section 1 --player " + path("program") + " -o " + path("b1")).status, 0);
+    ASSERT_EQ(
+        run("bundle " + path("two.rec") + " --section 1 --player " + path("program") + " -o " + path("b1")).status, 0);
     EXPECT_NE(fs::status(dir_ / "b1").permissions() & fs::perms::owner_exec, fs::perms::none);
     Blob bundled = read(dir_ / "b1");
     EXPECT_TRUE(std::all_of(bundled.begin(), bundled.begin() + 4096, [](std::uint8_t b) { return b == 0x90; }));

@@ -3,13 +3,13 @@
 // by its colour and its place, size and labels checked from there.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bmp.h"
 #include "icon.h"
@@ -58,11 +58,14 @@ protected:
         // Key frames 0, 4, 8 and marks at 2, 4, 9: five thumbnails.
         std::ofstream(dir_ / "one.json") << R"({"sections": [{"frames": )" << frames(0, 9) << R"(,
             "frameInterval": 500, "keyFrameSpacing": 4,
-            "cursor": [{"x": )" << kCursorX << R"(, "y": )" << kCursorY << R"(, "icon": "cursor.ico"}],
+            "cursor": [{"x": )" << kCursorX
+                                         << R"(, "y": )" << kCursorY << R"(, "icon": "cursor.ico"}],
             "marks": [{"frame": 2, "x": 5, "y": 5}, {"frame": 4, "x": 5, "y": 5}, {"frame": 9, "x": 5, "y": 5}]}]})";
         std::ofstream(dir_ / "two.json") << R"({"sections": [
-            {"caption": "第一节", "frames": )" << frames(0, 2) << R"(, "cursorRecorded": false},
-            {"caption": "第二节", "frames": )" << frames(3, 5) << R"(, "cursorRecorded": false}]})";
+            {"caption": "第一节", "frames": )"
+                                         << frames(0, 2) << R"(, "cursorRecorded": false},
+            {"caption": "第二节", "frames": )"
+                                         << frames(3, 5) << R"(, "cursorRecorded": false}]})";
         for (const char* name : {"one", "two"}) {
             const std::string n = name;
             ASSERT_EQ(run("pack " + path(n + ".json") + " -o " + path(n + ".rec")).status, 0) << n;
@@ -111,9 +114,7 @@ protected:
             for (int x = b.left; x <= b.right; ++x) n += pick(img.at(x, y));
         return n;
     }
-    static bool reddish(std::uint32_t p) {
-        return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 140 && (p & 0xFF) < 140;
-    }
+    static bool reddish(std::uint32_t p) { return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 140 && (p & 0xFF) < 140; }
 
     static inline fs::path dir_;
     static inline std::vector<std::uint32_t> colours_;

@@ -86,7 +86,8 @@ int main() {
         emit(name, b, n, n);
     }
     emit("block type 3", {0x78, 0x9c, 0x07, 0x00}, 100, 100);
-    emit("stored length and its complement differ", {0x78, 0x9c, 0x01, 0x05, 0x00, 0xfa, 0xfe, 1, 2, 3, 4, 5}, 100, 100);
+    emit("stored length and its complement differ", {0x78, 0x9c, 0x01, 0x05, 0x00, 0xfa, 0xfe, 1, 2, 3, 4, 5}, 100,
+         100);
     // A distance before the start of the output: fixed codes, literal 'a', then
     // a match of length 3 at distance 2 (only one byte exists).
     emit("distance too far back", {0x78, 0x9c, 0x4b, 0x04, 0x02, 0x00}, 100, 100);

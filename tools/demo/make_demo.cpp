@@ -71,7 +71,8 @@ Image handCursor() {
     for (int y = 0; y < 22; ++y)
         for (int x = 0; x < 16; ++x) {
             bool finger = x >= 5 && x < 9 && y < 10, palm = y >= 10 && x >= 1 && x < 15;
-            if (finger || palm) c.row(y)[x] = (x == 5 || x == 8 || x == 1 || x == 14 || y == 21) ? 0xFF000000u : 0xFFFFF0E0u;
+            if (finger || palm)
+                c.row(y)[x] = (x == 5 || x == 8 || x == 1 || x == 14 || y == 21) ? 0xFF000000u : 0xFFFFF0E0u;
         }
     return c;
 }
@@ -79,8 +80,12 @@ Image handCursor() {
 // A WAV file of 16-bit mono PCM: a tone per second of the section, with clicks.
 std::vector<std::uint8_t> tone(int milliseconds, double base, int rate = 22050) {
     const int n = rate * milliseconds / 1000;
-    std::vector<std::uint8_t> w = rec::pcmWavHeader(static_cast<std::uint32_t>(rate), 1, 16, static_cast<std::uint32_t>(2 * n));
-    auto u16 = [&](std::uint16_t v) { w.push_back(static_cast<std::uint8_t>(v)); w.push_back(static_cast<std::uint8_t>(v >> 8)); };
+    std::vector<std::uint8_t> w =
+        rec::pcmWavHeader(static_cast<std::uint32_t>(rate), 1, 16, static_cast<std::uint32_t>(2 * n));
+    auto u16 = [&](std::uint16_t v) {
+        w.push_back(static_cast<std::uint8_t>(v));
+        w.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
         double f = base * (1.0 + 0.25 * (i / rate % 4));
@@ -122,13 +127,19 @@ std::string editorSection(const fs::path& dir, int frames) {
         int typed = f < 20 ? 0 : std::min<int>(static_cast<int>(text.size()), f - 20);
         int x = 92, y = 72;
         for (int i = 0; i < typed; ++i) {
-            if (x > 540) { x = 92; y += 12; }
+            if (x > 540) {
+                x = 92;
+                y += 12;
+            }
             x = demo::drawText(img, x, y, std::string(1, text[static_cast<std::size_t>(i)]), kBlack);
         }
         if (f >= 20 && (f / 3) % 2 == 0) demo::fillRect(img, x, y - 1, 1, 9, kBlack);  // the caret blinks
         // The cursor glides from the desktop into the editor over 20 frames.
         emitFrame(dir, "editor", f, img, f < 20 ? 20 + f * 12 : 300, f < 20 ? 300 - f * 10 : 120,
-                  f == 0 ? "arrow.ico" : f == 20 ? "beam.ico" : "", cursor);
+                  f == 0    ? "arrow.ico"
+                  : f == 20 ? "beam.ico"
+                            : "",
+                  cursor);
     }
     return cursor + "]";
 }
@@ -153,7 +164,10 @@ std::string listSection(const fs::path& dir, int frames) {
         demo::fillRect(img, 501, 52 + std::min(250, top * 5), 14, 40, kGrey);
         // The hand rides the scroll bar's thumb once it has reached it.
         emitFrame(dir, "list", f, img, f < 10 ? 300 + f * 20 : 506, f < 10 ? 200 - f * 13 : 72 + std::min(250, top * 5),
-                  f == 0 ? "arrow.ico" : f == 10 ? "hand.ico" : "", cursor);
+                  f == 0    ? "arrow.ico"
+                  : f == 10 ? "hand.ico"
+                            : "",
+                  cursor);
     }
     return cursor + "]";
 }
@@ -183,7 +197,8 @@ int main(int argc, char** argv) {
     {
       "caption": "第一节 编辑器",
       "frames": "editor",
-      "frameInterval": )" << interval << R"(,
+      "frameInterval": )"
+          << interval << R"(,
       "imageCoding": 3,
       "audioCoding": 0,
       "keyFrameSpacing": 40,
@@ -194,12 +209,14 @@ int main(int argc, char** argv) {
       "settings": {"windowTitle": "录像演示", "showTime": 1, "loopPlay": 0, "hasMarkList": 1, "drawMarks": 1,
                    "popupMenuEnabled": 1, "controlWindowEnabled": 1, "controlWindowAtStart": 1,
                    "sizeableBorder": 1, "showProgress": 1, "windowColor": 0},
-      "cursor": )" << c1 << R"(
+      "cursor": )"
+          << c1 << R"(
     },
     {
       "caption": "第二节 文件列表",
       "frames": "list",
-      "frameInterval": )" << interval << R"(,
+      "frameInterval": )"
+          << interval << R"(,
       "imageCoding": 2,
       "audioCoding": 2,
       "keyFrameSpacing": 30,
@@ -209,7 +226,8 @@ int main(int argc, char** argv) {
       "marks": [{"frame": 10, "x": 506, "y": 72, "kind": 2}, {"frame": 40, "x": 506, "y": 147, "kind": 1}],
       "settings": {"windowTitle": "录像演示", "showTime": 1, "drawMarks": 1, "popupMenuEnabled": 1,
                    "controlWindowEnabled": 1, "sizeableBorder": 1, "showProgress": 1},
-      "cursor": )" << c2 << R"(
+      "cursor": )"
+          << c2 << R"(
     }
   ]
 }

@@ -24,8 +24,7 @@ struct FileError : std::runtime_error {
 class Args {
 public:
     // `valued` names the options that take a value, `flags` those that do not.
-    Args(const std::vector<std::string>& argv, const std::set<std::string>& valued,
-         const std::set<std::string>& flags);
+    Args(const std::vector<std::string>& argv, const std::set<std::string>& valued, const std::set<std::string>& flags);
 
     const std::vector<std::string>& positional() const { return positional_; }
     std::string onlyPositional(const char* what) const;

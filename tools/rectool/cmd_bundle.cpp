@@ -1,7 +1,7 @@
 // rectool bundle: a self-playing program, the player followed by a recording.
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "args.h"
 #include "commands.h"

@@ -1,11 +1,11 @@
 // rectool export: a recording as a standard video (MP4, WebM, MKV, GIF) that
 // looks exactly like the player.
+#include <unistd.h>
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -21,7 +21,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-void onSignal(int) { interrupted = true; }
+void onSignal(int) {
+    interrupted = true;
+}
 
 // Ctrl+C and SIGTERM stop the export between two pictures; the partial file
 // is removed on the way out.
@@ -37,7 +39,8 @@ struct StopOnSignals {
         sigaction(SIGINT, &oldInt_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
     }
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
 };
 
 std::string clock(std::int64_t seconds) {
@@ -58,8 +61,8 @@ public:
         last_ = now;
         const double spent = std::chrono::duration<double>(now - start_).count();
         const double speed = spent > 0 ? static_cast<double>(doneMs) / 1000.0 / spent : 0;
-        const double left = std::clamp(speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0.0,
-                                       0.0, 1e9);
+        const double left =
+            std::clamp(speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0.0, 0.0, 1e9);
         const double percent = totalMs > 0 ? 100.0 * static_cast<double>(doneMs) / static_cast<double>(totalMs) : 100;
         std::fprintf(stderr, "\r%3d%%  %lld pictures  %.1fx real time  %s left   ",
                      static_cast<int>(std::clamp(percent, 0.0, 100.0)), static_cast<long long>(pictures), speed,

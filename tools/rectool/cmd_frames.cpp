@@ -1,7 +1,7 @@
 // rectool frame and rectool frames: recorded pictures as PNG files.
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "args.h"
 #include "commands.h"

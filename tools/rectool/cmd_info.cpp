@@ -45,11 +45,11 @@ ordered_json sectionJson(const rec::Section& s) {
 
 const char* imageCodingName(std::int32_t c) {
     switch (c) {
-        case 0: return "JPEG";
-        case 1: return "run-length words";
-        case 2:
-        case 3: return "zlib + run-length words";
-        default: return "unknown";
+    case 0: return "JPEG";
+    case 1: return "run-length words";
+    case 2:
+    case 3: return "zlib + run-length words";
+    default: return "unknown";
     }
 }
 
@@ -69,8 +69,7 @@ void printSection(const rec::Section& s) {
     if (s.hasAudio())
         std::printf("  audio           coding %d (%s), %zu bytes\n", s.settings.audioCoding,
                     audioCodingName(s.settings.audioCoding), static_cast<std::size_t>(s.frameDataStart - s.audioStart));
-    else
-        std::printf("  audio           none\n");
+    else std::printf("  audio           none\n");
     std::printf("  cursor          %s\n", h.hasCursor() ? "recorded" : "not recorded");
     std::printf("  key frames      %zu:", s.keyFrames.size());
     for (const auto& k : s.keyFrames) std::printf(" %d@%d", k.frame, k.offset);

@@ -53,8 +53,7 @@ std::vector<Pick> framesToShow(const rec::Section& s, std::optional<int> every) 
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     std::vector<Pick> picks;
-    for (std::int32_t f : frames)
-        picks.push_back({f, std::find(marked.begin(), marked.end(), f) != marked.end()});
+    for (std::int32_t f : frames) picks.push_back({f, std::find(marked.begin(), marked.end(), f) != marked.end()});
     return picks;
 }
 
@@ -111,8 +110,7 @@ int runThumbs(const Argv& argv) {
 
     OpenRecording r = openRecording(file);
     std::vector<rec::Section> sections;
-    if (auto s = args.value("--section"))
-        sections.push_back(r.section(parseNumber(*s, "--section")));
+    if (auto s = args.value("--section")) sections.push_back(r.section(parseNumber(*s, "--section")));
     else
         for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
 
@@ -123,8 +121,8 @@ int runThumbs(const Argv& argv) {
     std::vector<ContactSheet::Section> layout;
     for (const rec::Section& s : sections) {
         picks.push_back(framesToShow(s, every));
-        layout.push_back({heading(s), details(s), s.header.frameWidth, s.header.frameHeight,
-                          static_cast<int>(picks.back().size())});
+        layout.push_back(
+            {heading(s), details(s), s.header.frameWidth, s.header.frameHeight, static_cast<int>(picks.back().size())});
     }
     ContactSheet sheet(std::move(layout), columns, width);
 
@@ -144,8 +142,10 @@ int runThumbs(const Argv& argv) {
                 // The cursor as the player composes it, over a copy of the picture.
                 rec::Image picture = b.picture();
                 if (b.hasCursor()) rec::drawImageBlended(picture, b.cursorIcon(), b.cursor().x, b.cursor().y);
-                const QString label = QStringLiteral("#%1   %2").arg(pick.frame).arg(
-                    QString::fromStdString(rec::formatPlayTime(pick.frame, s.header.frameInterval)));
+                const QString label =
+                    QStringLiteral("#%1   %2")
+                        .arg(pick.frame)
+                        .arg(QString::fromStdString(rec::formatPlayTime(pick.frame, s.header.frameInterval)));
                 sheet.place(static_cast<int>(i), placed++, picture, label, pick.marked);
             }
         } catch (const rec::FormatError& e) {

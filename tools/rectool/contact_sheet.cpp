@@ -30,7 +30,9 @@ constexpr QRgb kDetails = 0xFF6A6A6A;
 constexpr QRgb kBorder = 0xFFBDBDBD;
 constexpr QRgb kMarkRed = 0xFFFF0000;  // the player's ring colour
 
-int rowsOf(int count, int columns) { return (count + columns - 1) / columns; }
+int rowsOf(int count, int columns) {
+    return (count + columns - 1) / columns;
+}
 
 QFont pixelFont(const QString& face, int pixels, bool bold = false) {
     QFont f = recplatform::windowsFont(face);
@@ -48,18 +50,18 @@ ContactSheet::ContactSheet(std::vector<Section> sections, int columns, int thumb
       headingFont_(pixelFont(QStringLiteral("Arial"), 16, true)),
       detailsFont_(pixelFont(QStringLiteral("Arial"), 12)),
       labelFont_(pixelFont(QStringLiteral("Arial"), 12)) {
-    const std::int64_t width = 2 * kMargin + std::int64_t{columns} * thumbWidth + std::int64_t{columns - 1} * kColumnGap;
+    const std::int64_t width =
+        2 * kMargin + std::int64_t{columns} * thumbWidth + std::int64_t{columns - 1} * kColumnGap;
     std::int64_t height = kMargin;
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         const Section& sec = sections_[s];
         if (s > 0) height += kSectionGap;
         height += kHeadingHeight;
         // Height by the picture's aspect, at least one row of pixels.
-        const std::int64_t thumbHeight =
-            std::max<std::int64_t>(1, (std::int64_t{thumbWidth} * sec.pictureHeight + sec.pictureWidth / 2) /
-                                          std::max(1, sec.pictureWidth));
-        placed_.push_back(Placed{static_cast<int>(std::min(height, kMaxSide)),
-                                 static_cast<int>(std::min(thumbHeight, kMaxSide))});
+        const std::int64_t thumbHeight = std::max<std::int64_t>(
+            1, (std::int64_t{thumbWidth} * sec.pictureHeight + sec.pictureWidth / 2) / std::max(1, sec.pictureWidth));
+        placed_.push_back(
+            Placed{static_cast<int>(std::min(height, kMaxSide)), static_cast<int>(std::min(thumbHeight, kMaxSide))});
         const int rows = rowsOf(sec.count, columns);
         if (rows > 0) height += rows * (thumbHeight + kLabelHeight) + (rows - 1) * std::int64_t{kRowGap};
     }
@@ -102,10 +104,8 @@ void ContactSheet::place(int section, int index, const rec::Image& picture, cons
     QPainter p(&canvas);
     p.setPen(QColor(kBorder));
     p.drawRect(x - 1, y - 1, thumbWidth_ + 1, at.thumbHeight + 1);
-    if (picture.width == thumbWidth_ && picture.height == at.thumbHeight)
-        p.drawImage(x, y, source);
-    else
-        p.drawImage(x, y, source.scaled(thumbWidth_, at.thumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (picture.width == thumbWidth_ && picture.height == at.thumbHeight) p.drawImage(x, y, source);
+    else p.drawImage(x, y, source.scaled(thumbWidth_, at.thumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     const QRect strip(x, y + at.thumbHeight + 2, thumbWidth_, kLabelHeight - 2);
     const int signRoom = marked ? kMarkSign + 4 : 0;

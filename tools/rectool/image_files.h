@@ -8,7 +8,7 @@
 
 namespace rectool {
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path);  // throws FileError
+std::vector<std::uint8_t> readWholeFile(const std::string& path);                      // throws FileError
 void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);  // throws FileError
 
 // Loads a PNG, BMP or JPEG picture, told apart by its first bytes.

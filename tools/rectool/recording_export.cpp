@@ -5,11 +5,11 @@
 
 #include "args.h"
 #include "audio_unpack.h"
-#include "stream_header.h"
 #include "open_recording.h"
 #include "player/virtual_playback.h"
 #include "qt_picture_drawer.h"
 #include "section_sound.h"
+#include "stream_header.h"
 #include "text_encoding.h"
 #include "video_encoder.h"
 
@@ -45,8 +45,8 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
         if (q.range) {
             const auto [a, b] = *q.range;
             if (a < 0 || b < a || b >= h.frameCount)
-                throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) + " is not inside 0:" +
-                                 std::to_string(h.frameCount - 1));
+                throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) +
+                                 " is not inside 0:" + std::to_string(h.frameCount - 1));
             p.frames = std::make_pair(a, b + 1);
             count = b + 1 - a;
         }

@@ -18,9 +18,9 @@ namespace rectool {
 
 struct ExportRequest {
     std::string file, out;
-    std::optional<int> section;                                   // empty: every section
+    std::optional<int> section;                                  // empty: every section
     std::optional<std::pair<std::int32_t, std::int32_t>> range;  // frames A..B of one section
-    EncodeSettings encode;                                        // container, quality, fps
+    EncodeSettings encode;                                       // container, quality, fps
     player::Overlays overlays;
 };
 

@@ -19,7 +19,9 @@ struct MemoryFile {
     sf_count_t at = 0;
 };
 
-sf_count_t length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+sf_count_t length(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
 
 sf_count_t seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
@@ -37,8 +39,12 @@ sf_count_t read(void* out, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+sf_count_t write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t tell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
 
 // A track longer than this is not decoded: 4 hours, at most 192 kHz and 8
 // channels (what one section may play).
@@ -60,8 +66,8 @@ std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
     t.channels = info.channels;
     if (t.rate <= 0 || t.rate > 192000 || t.channels <= 0 || t.channels > 8 || info.frames / t.rate > kMaxSeconds) {
         sf_close(sf);
-        error = "unsupported sound: " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
-                " Hz, " + std::to_string(info.frames) + " samples";
+        error = "unsupported sound: " + std::to_string(info.channels) + " channels at " +
+                std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " samples";
         return std::nullopt;
     }
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(4096 * t.channels));
@@ -84,9 +90,9 @@ PcmTrack convertTrack(PcmTrack track, int rate, int channels) {
     PcmTrack result;
     result.rate = rate;
     result.channels = channels;
-    const bool ready = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, AV_SAMPLE_FMT_S16, track.rate, 0,
-                                           nullptr) >= 0 &&
-                       swr_init(swr) >= 0;
+    const bool ready =
+        swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, AV_SAMPLE_FMT_S16, track.rate, 0, nullptr) >= 0 &&
+        swr_init(swr) >= 0;
     // In pieces, so that every count the converter takes fits its int.
     constexpr std::int64_t kPiece = 1 << 16;
     std::vector<std::int16_t> piece;

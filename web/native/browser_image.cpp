@@ -19,8 +19,8 @@ namespace web {
 bool decodeInBrowser(PictureKind kind, rec::Bytes file, int maxWidth, int maxHeight, rec::Image& out,
                      std::string& error) {
     int size[2] = {0, 0};
-    if (recplay_picture_decode(static_cast<int>(kind), file.data(), static_cast<unsigned>(file.size()),
-                               maxWidth, maxHeight, size) != 0) {
+    if (recplay_picture_decode(static_cast<int>(kind), file.data(), static_cast<unsigned>(file.size()), maxWidth,
+                               maxHeight, size) != 0) {
         char text[256];
         const int n = recplay_error_take(text, sizeof text);
         error.assign(text, static_cast<std::size_t>(n));

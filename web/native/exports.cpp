@@ -39,18 +39,36 @@ EMSCRIPTEN_KEEPALIVE int rp_open(const char* path, double nowMs) {
     return thePlayer->open(path) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void rp_close() { thePlayer.reset(); }
-EMSCRIPTEN_KEEPALIVE void rp_tick(double nowMs) { at(nowMs); }
+EMSCRIPTEN_KEEPALIVE void rp_close() {
+    thePlayer.reset();
+}
+EMSCRIPTEN_KEEPALIVE void rp_tick(double nowMs) {
+    at(nowMs);
+}
 
-EMSCRIPTEN_KEEPALIVE const unsigned char* rp_rgba() { return thePlayer ? thePlayer->rgba().data() : nullptr; }
-EMSCRIPTEN_KEEPALIVE int rp_width() { return thePlayer ? thePlayer->core().imageWidth : 0; }
-EMSCRIPTEN_KEEPALIVE int rp_height() { return thePlayer ? thePlayer->core().imageHeight : 0; }
+EMSCRIPTEN_KEEPALIVE const unsigned char* rp_rgba() {
+    return thePlayer ? thePlayer->rgba().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int rp_width() {
+    return thePlayer ? thePlayer->core().imageWidth : 0;
+}
+EMSCRIPTEN_KEEPALIVE int rp_height() {
+    return thePlayer ? thePlayer->core().imageHeight : 0;
+}
 
 // The frame on screen, the section's frames.
-EMSCRIPTEN_KEEPALIVE int rp_frame() { return thePlayer ? thePlayer->core().nextFrame - 1 : -1; }
-EMSCRIPTEN_KEEPALIVE int rp_frames() { return thePlayer ? thePlayer->core().totalFrames : 0; }
-EMSCRIPTEN_KEEPALIVE int rp_sections() { return thePlayer ? thePlayer->core().sectionCount : 0; }
-EMSCRIPTEN_KEEPALIVE int rp_section() { return thePlayer ? thePlayer->core().currentSection : 0; }
+EMSCRIPTEN_KEEPALIVE int rp_frame() {
+    return thePlayer ? thePlayer->core().nextFrame - 1 : -1;
+}
+EMSCRIPTEN_KEEPALIVE int rp_frames() {
+    return thePlayer ? thePlayer->core().totalFrames : 0;
+}
+EMSCRIPTEN_KEEPALIVE int rp_sections() {
+    return thePlayer ? thePlayer->core().sectionCount : 0;
+}
+EMSCRIPTEN_KEEPALIVE int rp_section() {
+    return thePlayer ? thePlayer->core().currentSection : 0;
+}
 EMSCRIPTEN_KEEPALIVE const char* rp_caption(int section) {
     return handOut(thePlayer ? thePlayer->core().sectionCaption(section) : std::string());
 }
@@ -110,8 +128,7 @@ EMSCRIPTEN_KEEPALIVE void rp_pause_at(int frame) {
 // Test and benchmark hooks. Inflates `length` bytes at `stream` as the block
 // codec does (length and keep limit as given): the bytes kept, or -1 when the
 // stream is refused.
-EMSCRIPTEN_KEEPALIVE double rp_inflate(const unsigned char* stream, unsigned size, double length,
-                                       double keepLimit) {
+EMSCRIPTEN_KEEPALIVE double rp_inflate(const unsigned char* stream, unsigned size, double length, double keepLimit) {
     rec::detail::Inflated out;
     if (!rec::detail::inflateLikeUncompress(rec::Bytes(stream, size), static_cast<std::uint64_t>(length),
                                             static_cast<std::uint64_t>(keepLimit), out))

@@ -31,11 +31,10 @@ InflateStream::~InflateStream() {
     recplay_inflate_close(state_->handle);
 }
 
-InflateStream::Result InflateStream::inflate(Bytes& in, std::uint8_t* out, std::size_t room,
-                                             std::size_t& written) {
+InflateStream::Result InflateStream::inflate(Bytes& in, std::uint8_t* out, std::size_t room, std::size_t& written) {
     unsigned counts[2] = {0, 0};  // bytes read, bytes written
-    const int status = recplay_inflate_step(state_->handle, in.data(), static_cast<unsigned>(in.size()),
-                                            out, static_cast<unsigned>(room), counts);
+    const int status = recplay_inflate_step(state_->handle, in.data(), static_cast<unsigned>(in.size()), out,
+                                            static_cast<unsigned>(room), counts);
     in = in.subspan(counts[0]);
     written = counts[1];
     return status == 0 ? Result::More : status == 1 ? Result::End : Result::Fail;

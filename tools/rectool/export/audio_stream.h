@@ -11,12 +11,11 @@
 namespace rectool {
 
 class AudioStream {
-  public:
+public:
     // shiftByPadding: packets are written later by the encoder's priming
     // (initial padding), for containers whose readers subtract it from every
     // timestamp (Matroska's CodecDelay) but whose muxer doesn't add it here.
-    AudioStream(av::CodecContextPtr encoder, Muxer& muxer, int inputRate, int channels,
-                bool shiftByPadding);
+    AudioStream(av::CodecContextPtr encoder, Muxer& muxer, int inputRate, int channels, bool shiftByPadding);
 
     // Appends samples. They wait until release() or end() passes their time,
     // so that end() can still cut them.
@@ -26,7 +25,7 @@ class AudioStream {
     // Encodes the samples before `ms`, drops the rest, flushes the encoder.
     void end(std::int64_t ms);
 
-  private:
+private:
     void convert(const std::int16_t* samples, int frames);
     // Encodes whole frames from the queue; with `last`, also what is left.
     void encodeQueued(bool last);

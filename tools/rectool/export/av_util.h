@@ -61,18 +61,16 @@ using BufferPtr = std::unique_ptr<std::uint8_t, BufferFree>;
 
 // Options handed to an open call; whatever it didn't take is freed.
 class Dictionary {
-  public:
+public:
     Dictionary() = default;
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
     ~Dictionary() { av_dict_free(&dict_); }
 
-    void set(const char* key, const std::string& value) {
-        av_dict_set(&dict_, key, value.c_str(), 0);
-    }
+    void set(const char* key, const std::string& value) { av_dict_set(&dict_, key, value.c_str(), 0); }
     AVDictionary** get() { return &dict_; }
 
-  private:
+private:
     AVDictionary* dict_ = nullptr;
 };
 

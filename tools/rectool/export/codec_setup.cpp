@@ -149,14 +149,10 @@ bool supportsFormat(const AVCodec& codec, AVSampleFormat format) {
 
 const char* formatName(const EncodeSettings& s) {
     switch (s.container) {
-        case Container::Mp4:
-            return "mp4";
-        case Container::WebM:
-            return "webm";
-        case Container::Mkv:
-            return "matroska";
-        case Container::Gif:
-            return "gif";
+    case Container::Mp4: return "mp4";
+    case Container::WebM: return "webm";
+    case Container::Mkv: return "matroska";
+    case Container::Gif: return "gif";
     }
     return "matroska";
 }
@@ -164,18 +160,10 @@ const char* formatName(const EncodeSettings& s) {
 av::CodecContextPtr openVideoEncoder(const EncodeSettings& s, bool globalHeader) {
     av::CodecContextPtr ctx;
     switch (s.container) {
-        case Container::Mp4:
-            ctx = h264(s);
-            break;
-        case Container::WebM:
-            ctx = vp9(s);
-            break;
-        case Container::Mkv:
-            ctx = s.lossless ? ffv1(s) : h264(s);
-            break;
-        case Container::Gif:
-            ctx = gif(s);
-            break;
+    case Container::Mp4: ctx = h264(s); break;
+    case Container::WebM: ctx = vp9(s); break;
+    case Container::Mkv: ctx = s.lossless ? ffv1(s) : h264(s); break;
+    case Container::Gif: ctx = gif(s); break;
     }
     open(*ctx, globalHeader);
     return ctx;
@@ -184,24 +172,16 @@ av::CodecContextPtr openVideoEncoder(const EncodeSettings& s, bool globalHeader)
 av::CodecContextPtr openAudioEncoder(const EncodeSettings& s, bool globalHeader) {
     const AVCodec* codec = nullptr;
     switch (s.container) {
-        case Container::Mp4:
-            codec = findEncoder("aac", "AAC");
-            break;
-        case Container::WebM:
-            codec = findEncoder("libopus", "Opus");
-            break;
-        case Container::Mkv:
-            codec = findEncoder("flac", "FLAC");
-            break;
-        case Container::Gif:
-            return nullptr;
+    case Container::Mp4: codec = findEncoder("aac", "AAC"); break;
+    case Container::WebM: codec = findEncoder("libopus", "Opus"); break;
+    case Container::Mkv: codec = findEncoder("flac", "FLAC"); break;
+    case Container::Gif: return nullptr;
     }
     auto ctx = allocContext(codec);
     // The input's rate and 16-bit samples when the codec takes them (FLAC
     // always; Opus only at 48 kHz), else what it needs, through libswresample.
     ctx->sample_rate = supportsRate(*codec, s.sampleRate) ? s.sampleRate : 48000;
-    ctx->sample_fmt =
-        supportsFormat(*codec, AV_SAMPLE_FMT_S16) ? AV_SAMPLE_FMT_S16 : codec->sample_fmts[0];
+    ctx->sample_fmt = supportsFormat(*codec, AV_SAMPLE_FMT_S16) ? AV_SAMPLE_FMT_S16 : codec->sample_fmts[0];
     av_channel_layout_default(&ctx->ch_layout, s.channels);
     ctx->time_base = AVRational{1, ctx->sample_rate};
     if (s.container != Container::Mkv) ctx->bit_rate = 64000 * std::min(s.channels, 2);

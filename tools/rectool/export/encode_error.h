@@ -7,7 +7,7 @@
 namespace rectool {
 
 class EncodeError : public std::runtime_error {
-  public:
+public:
     enum class Kind {
         Output,  // the file can't be written
         Codec,   // this FFmpeg has no such encoder, or the encoder failed
@@ -19,7 +19,7 @@ class EncodeError : public std::runtime_error {
     // rectool's exit status for this failure.
     int status() const { return kind_ == Kind::Output ? 2 : 1; }
 
-  private:
+private:
     Kind kind_;
 };
 

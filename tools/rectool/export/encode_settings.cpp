@@ -9,8 +9,7 @@ namespace rectool {
 std::optional<Container> containerForPath(const std::string& out) {
     const auto slash = out.find_last_of('/');
     const auto dot = out.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::nullopt;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
     std::string ext = out.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -24,8 +24,7 @@ FrameConverter::FrameConverter(const AVCodecContext& encoder, int pictureWidth, 
         frame->colorspace = encoder.colorspace;
         frame->color_primaries = encoder.color_primaries;
         frame->color_trc = encoder.color_trc;
-        av::check(av_frame_get_buffer(frame.get(), 0), EncodeError::Kind::Codec,
-                  "cannot make a video frame");
+        av::check(av_frame_get_buffer(frame.get(), 0), EncodeError::Kind::Codec, "cannot make a video frame");
     }
     if (encoder.pix_fmt == kPictureFormat) return;
     scratch_ = av::allocFrame();
@@ -33,13 +32,11 @@ FrameConverter::FrameConverter(const AVCodecContext& encoder, int pictureWidth, 
     scratch_->width = encoder.width;
     scratch_->height = encoder.height;
     av::check(av_frame_get_buffer(scratch_.get(), 0), EncodeError::Kind::Codec, "cannot make a video frame");
-    if (encoder.pix_fmt != AV_PIX_FMT_YUV420P)
-        throw std::logic_error("no conversion to this pixel format");
+    if (encoder.pix_fmt != AV_PIX_FMT_YUV420P) throw std::logic_error("no conversion to this pixel format");
 
-    sws_.reset(sws_getContext(width_, height_, kPictureFormat, width_, height_, AV_PIX_FMT_YUV420P,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!sws_)
-        throw EncodeError(EncodeError::Kind::Codec, "libswscale cannot convert RGB to YUV 4:2:0");
+    sws_.reset(sws_getContext(width_, height_, kPictureFormat, width_, height_, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                              nullptr, nullptr, nullptr));
+    if (!sws_) throw EncodeError(EncodeError::Kind::Codec, "libswscale cannot convert RGB to YUV 4:2:0");
     limited_ = encoder.color_range != AVCOL_RANGE_JPEG;
     colourspace_ = encoder.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
     setColours(sws_.get());
@@ -54,8 +51,8 @@ void FrameConverter::setColours(SwsContext* sws) const {
 SwsContext* FrameConverter::bandConverter(int rows) {
     av::SwsPtr& sws = bands_[rows];
     if (!sws) {
-        sws.reset(sws_getContext(width_, rows, kPictureFormat, width_, rows, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr));
+        sws.reset(sws_getContext(width_, rows, kPictureFormat, width_, rows, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                 nullptr, nullptr));
         if (!sws) throw EncodeError(EncodeError::Kind::Codec, "libswscale cannot convert RGB to YUV 4:2:0");
         setColours(sws.get());
     }
@@ -69,8 +66,7 @@ AVFrame& FrameConverter::convert(const rec::Image& picture, const PictureArea* c
     const AVFrame& previous = *frames_[next_ ^ 1];
     next_ ^= 1;
     // Copies only while the encoder still holds this frame (a deep queue).
-    av::check(av_frame_make_writable(&frame), EncodeError::Kind::Codec,
-              "cannot make a video frame");
+    av::check(av_frame_make_writable(&frame), EncodeError::Kind::Codec, "cannot make a video frame");
 
     const auto* src = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
     const int srcStride = width_ * 4;
@@ -112,8 +108,7 @@ AVFrame& FrameConverter::convert(const rec::Image& picture, const PictureArea* c
     } else {
         for (int y = 0; y < height_; ++y)
             std::memcpy(frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0],
-                        src + static_cast<std::ptrdiff_t>(y) * srcStride,
-                        static_cast<std::size_t>(srcStride));
+                        src + static_cast<std::ptrdiff_t>(y) * srcStride, static_cast<std::size_t>(srcStride));
     }
     return frame;
 }
@@ -125,8 +120,7 @@ void FrameConverter::repeatEdges(AVFrame& frame) const {
     if (frame.width > width_)
         for (int y = 0; y < height_; ++y) luma[y * stride + width_] = luma[y * stride + width_ - 1];
     if (frame.height > height_)
-        std::memcpy(luma + height_ * stride, luma + (height_ - 1) * stride,
-                    static_cast<std::size_t>(frame.width));
+        std::memcpy(luma + height_ * stride, luma + (height_ - 1) * stride, static_cast<std::size_t>(frame.width));
 }
 
 }  // namespace rectool

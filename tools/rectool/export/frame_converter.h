@@ -11,7 +11,7 @@
 namespace rectool {
 
 class FrameConverter {
-  public:
+public:
     // For pictures of pictureWidth x pictureHeight into `encoder`'s frames.
     FrameConverter(const AVCodecContext& encoder, int pictureWidth, int pictureHeight);
 
@@ -23,7 +23,7 @@ class FrameConverter {
     // whole 1080p picture costs as much as encoding a small change).
     AVFrame& convert(const rec::Image& picture, const PictureArea* changed = nullptr);
 
-  private:
+private:
     void repeatEdges(AVFrame& frame) const;
     // A converter for bands of `rows` rows (even, at most the picture's).
     SwsContext* bandConverter(int rows);
@@ -31,7 +31,7 @@ class FrameConverter {
 
     int width_;
     int height_;
-    av::SwsPtr sws_;  // null: copied as it is
+    av::SwsPtr sws_;                   // null: copied as it is
     std::map<int, av::SwsPtr> bands_;  // by their rows
     av::FramePtr scratch_;             // bands are converted here first
     int colourspace_ = 0;

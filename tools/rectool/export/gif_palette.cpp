@@ -30,8 +30,7 @@ std::size_t slotOf(std::uint32_t rgb) {
 std::size_t binOf(std::uint32_t rgb) {
     constexpr int drop = 8 - kBinBits;
     return (static_cast<std::size_t>(red(rgb) >> drop) << (2 * kBinBits)) |
-           (static_cast<std::size_t>(green(rgb) >> drop) << kBinBits) |
-           static_cast<std::size_t>(blue(rgb) >> drop);
+           (static_cast<std::size_t>(green(rgb) >> drop) << kBinBits) | static_cast<std::size_t>(blue(rgb) >> drop);
 }
 
 // A box of the median cut: histogram bins [begin, end) of a shared array.
@@ -103,26 +102,23 @@ Palette PaletteBuilder::build() const {
     for (std::size_t i = 0; i < bins_.size(); ++i) {
         const Bin& b = bins_[i];
         if (b.count == 0) continue;
-        entries.push_back(Entry{{static_cast<int>(i >> (2 * kBinBits)),
-                                 static_cast<int>((i >> kBinBits) & 63), static_cast<int>(i & 63)},
-                                b.count,
-                                {b.red, b.green, b.blue}});
+        entries.push_back(Entry{
+            {static_cast<int>(i >> (2 * kBinBits)), static_cast<int>((i >> kBinBits) & 63), static_cast<int>(i & 63)},
+            b.count,
+            {b.red, b.green, b.blue}});
     }
     std::vector<Box> boxes{makeBox(entries, 0, entries.size())};
     while (boxes.size() < 256) {
         // The box with most pixels over the widest range: where one colour
         // would be furthest off for the most pixels.
-        auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-            return a.score() < b.score();
-        });
+        auto widest = std::max_element(boxes.begin(), boxes.end(),
+                                       [](const Box& a, const Box& b) { return a.score() < b.score(); });
         if (widest->score() == 0) break;
         const Box box = *widest;
         const int axis = box.longestAxis();
         const auto first = entries.begin() + static_cast<std::ptrdiff_t>(box.begin);
         const auto last = entries.begin() + static_cast<std::ptrdiff_t>(box.end);
-        std::sort(first, last, [axis](const Entry& a, const Entry& b) {
-            return a.channel[axis] < b.channel[axis];
-        });
+        std::sort(first, last, [axis](const Entry& a, const Entry& b) { return a.channel[axis] < b.channel[axis]; });
         // Split at the weighted median, keeping a bin on each side.
         std::uint64_t below = 0;
         std::size_t split = box.begin + 1;
@@ -139,8 +135,7 @@ Palette PaletteBuilder::build() const {
         for (std::size_t i = box.begin; i < box.end; ++i)
             for (int a = 0; a < 3; ++a) sum[a] += entries[i].sum[a];
         std::uint32_t c = 0;
-        for (int a = 0; a < 3; ++a)
-            c = (c << 8) | static_cast<std::uint32_t>((sum[a] + box.count / 2) / box.count);
+        for (int a = 0; a < 3; ++a) c = (c << 8) | static_cast<std::uint32_t>((sum[a] + box.count / 2) / box.count);
         colours.push_back(c);
     }
     return Palette(colours, false);

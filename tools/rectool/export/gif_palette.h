@@ -16,7 +16,7 @@
 namespace rectool {
 
 class Palette {
-  public:
+public:
     // `colours` (0x00RRGGBB, at most 256) are exactly all the colours to map
     // when `exact`; else any colour maps to its nearest.
     Palette(const std::vector<std::uint32_t>& colours, bool exact);
@@ -27,7 +27,7 @@ class Palette {
     // Writes each pixel's palette index.
     void map(const rec::Image& picture, std::uint8_t* indexes, int linesize);
 
-  private:
+private:
     std::uint8_t lookup(std::uint32_t rgb);
     std::uint8_t nearest(std::uint32_t rgb) const;
 
@@ -41,13 +41,13 @@ class Palette {
 };
 
 class PaletteBuilder {
-  public:
+public:
     PaletteBuilder();
     // Counts `times` pixels of `argb` (alpha ignored).
     void count(std::uint32_t argb, std::uint64_t times);
     Palette build() const;
 
-  private:
+private:
     struct Bin {
         std::uint64_t count = 0, red = 0, green = 0, blue = 0;
     };

@@ -20,8 +20,7 @@ GifWriter::GifWriter(av::CodecContextPtr encoder, Muxer& muxer)
         frame->format = AV_PIX_FMT_PAL8;
         frame->width = encoder_->width;
         frame->height = encoder_->height;
-        av::check(av_frame_get_buffer(frame.get(), 0), EncodeError::Kind::Codec,
-                  "cannot make a GIF frame");
+        av::check(av_frame_get_buffer(frame.get(), 0), EncodeError::Kind::Codec, "cannot make a GIF frame");
     }
 }
 

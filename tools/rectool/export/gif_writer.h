@@ -14,7 +14,7 @@
 namespace rectool {
 
 class GifWriter {
-  public:
+public:
     GifWriter(av::CodecContextPtr encoder, Muxer& muxer);
 
     // Needed before the first picture.
@@ -24,7 +24,7 @@ class GifWriter {
     // The last picture lasts until `end`; writes the frames still held.
     void end(std::int64_t end);
 
-  private:
+private:
     AVFrame& convert(const rec::Image& picture);
     // Encodes the pending frame and holds its packet; writes the one held before.
     void encodePending();

@@ -8,11 +8,10 @@ extern "C" {
 
 namespace rectool {
 
-Muxer::Muxer(const std::string& path, const char* formatName, const std::string& shownName)
-    : shownName_(shownName) {
+Muxer::Muxer(const std::string& path, const char* formatName, const std::string& shownName) : shownName_(shownName) {
     AVFormatContext* ctx = nullptr;
-    av::check(avformat_alloc_output_context2(&ctx, nullptr, formatName, path.c_str()),
-              EncodeError::Kind::Codec, std::string("this FFmpeg cannot write ") + formatName);
+    av::check(avformat_alloc_output_context2(&ctx, nullptr, formatName, path.c_str()), EncodeError::Kind::Codec,
+              std::string("this FFmpeg cannot write ") + formatName);
     ctx_.reset(ctx);
     av::check(avio_open(&ctx_->pb, path.c_str(), AVIO_FLAG_WRITE), EncodeError::Kind::Output,
               "cannot write " + shownName_);
@@ -36,8 +35,7 @@ void Muxer::addChapter(std::int64_t startMs, std::int64_t endMs, const std::stri
     chapter->time_base = AVRational{1, 1000};
     chapter->start = startMs;
     chapter->end = endMs;
-    auto** grown = static_cast<AVChapter**>(
-        av_realloc_array(ctx_->chapters, ctx_->nb_chapters + 1, sizeof chapter));
+    auto** grown = static_cast<AVChapter**>(av_realloc_array(ctx_->chapters, ctx_->nb_chapters + 1, sizeof chapter));
     if (grown) ctx_->chapters = grown;
     if (!grown || av_dict_set(&chapter->metadata, "title", utf8Title.c_str(), 0) < 0) {
         av_dict_free(&chapter->metadata);
@@ -73,8 +71,7 @@ void Muxer::finish() {
 }
 
 void Muxer::fail(int err) const {
-    throw EncodeError(EncodeError::Kind::Output,
-                      "cannot write " + shownName_ + ": " + av::errorText(err));
+    throw EncodeError(EncodeError::Kind::Output, "cannot write " + shownName_ + ": " + av::errorText(err));
 }
 
 }  // namespace rectool

@@ -9,7 +9,7 @@
 namespace rectool {
 
 class Muxer {
-  public:
+public:
     // Writes into `path` in the format `formatName`; errors name `shownName`.
     Muxer(const std::string& path, const char* formatName, const std::string& shownName);
 
@@ -29,7 +29,7 @@ class Muxer {
     // Writes the trailer and closes the file.
     void finish();
 
-  private:
+private:
     [[noreturn]] void fail(int err) const;
 
     av::OutputContextPtr ctx_;

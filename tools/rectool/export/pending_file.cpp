@@ -20,10 +20,8 @@ std::string systemError(const std::string& what, int err) {
 
 }  // namespace
 
-int createUniqueFile(const std::string& base, const char* tag, const std::string& shownName,
-                     std::string& path) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+int createUniqueFile(const std::string& base, const char* tag, const std::string& shownName, std::string& path) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
@@ -34,8 +32,7 @@ int createUniqueFile(const std::string& base, const char* tag, const std::string
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST)
-            throw EncodeError(EncodeError::Kind::Output,
-                              systemError("cannot write " + shownName, errno));
+            throw EncodeError(EncodeError::Kind::Output, systemError("cannot write " + shownName, errno));
     }
     throw EncodeError(EncodeError::Kind::Output, systemError("cannot write " + shownName, EEXIST));
 }

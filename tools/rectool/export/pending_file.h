@@ -9,11 +9,10 @@ namespace rectool {
 // Creates a new empty file named `base` + `tag` + six random characters, open
 // for reading and writing (mode 0666 less the umask). Returns its descriptor
 // and sets `path`; throws EncodeError (Output) naming `shownName` on failure.
-int createUniqueFile(const std::string& base, const char* tag, const std::string& shownName,
-                     std::string& path);
+int createUniqueFile(const std::string& base, const char* tag, const std::string& shownName, std::string& path);
 
 class PendingFile {
-  public:
+public:
     explicit PendingFile(const std::string& out);
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -25,7 +24,7 @@ class PendingFile {
     // Renames the temporary file onto the output.
     void commit();
 
-  private:
+private:
     std::string out_;
     std::string path_;
     bool committed_ = false;

@@ -21,8 +21,7 @@ struct Header {
 
 }  // namespace
 
-PictureSpool::PictureSpool(const std::string& out, int width, int height)
-    : out_(out), previous_(width, height, 0) {
+PictureSpool::PictureSpool(const std::string& out, int width, int height) : out_(out), previous_(width, height, 0) {
     std::string path;
     fd_ = createUniqueFile(out, ".spool", out, path);
     ::unlink(path.c_str());
@@ -68,8 +67,7 @@ void PictureSpool::add(const rec::Image& picture, std::int64_t start, PaletteBui
 
 void PictureSpool::rewind() {
     if (::lseek(fd_, 0, SEEK_SET) < 0)
-        throw EncodeError(EncodeError::Kind::Output,
-                          "cannot write " + out_ + ": " + std::strerror(errno));
+        throw EncodeError(EncodeError::Kind::Output, "cannot write " + out_ + ": " + std::strerror(errno));
     read_ = 0;
     std::fill(previous_.pixels.begin(), previous_.pixels.end(), 0u);
 }
@@ -99,9 +97,7 @@ void PictureSpool::writeAll(const void* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, bytes, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw EncodeError(EncodeError::Kind::Output,
-                              "cannot write " + out_ + ": " + std::strerror(errno));
+        if (n <= 0) throw EncodeError(EncodeError::Kind::Output, "cannot write " + out_ + ": " + std::strerror(errno));
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -112,9 +108,7 @@ void PictureSpool::readAll(void* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::read(fd_, bytes, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw EncodeError(EncodeError::Kind::Output,
-                              "cannot read back " + out_ + "'s pictures");
+        if (n <= 0) throw EncodeError(EncodeError::Kind::Output, "cannot read back " + out_ + "'s pictures");
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }

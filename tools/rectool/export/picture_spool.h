@@ -13,7 +13,7 @@
 namespace rectool {
 
 class PictureSpool {
-  public:
+public:
     // In `out`'s folder; errors name `out`.
     PictureSpool(const std::string& out, int width, int height);
     PictureSpool(const PictureSpool&) = delete;
@@ -31,7 +31,7 @@ class PictureSpool {
     // The picture next() moved to.
     const rec::Image& picture() const { return previous_; }
 
-  private:
+private:
     void writeAll(const void* data, std::size_t size);
     void readAll(void* data, std::size_t size);
 

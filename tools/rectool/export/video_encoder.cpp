@@ -83,8 +83,7 @@ struct VideoEncoder::Impl {
     }
 
     void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed) {
-        if (ms < 0 || (hasPicture && ms < lastMs))
-            throw std::invalid_argument("pictures must come in time order");
+        if (ms < 0 || (hasPicture && ms < lastMs)) throw std::invalid_argument("pictures must come in time order");
         if (picture.width != settings.width || picture.height != settings.height)
             throw std::invalid_argument("picture size differs from the video's");
         const std::int64_t from = hasPicture ? units(ms) : 0;
@@ -144,12 +143,10 @@ VideoEncoder::VideoEncoder(const std::string& out, const EncodeSettings& setting
 
 VideoEncoder::~VideoEncoder() = default;
 
-void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs,
-                              const std::string& utf8Title) {
+void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs, const std::string& utf8Title) {
     if (impl_->gif) return;
     impl_->guarded([&] {
-        if (impl_->muxer.started())
-            throw std::logic_error("chapters go before the first picture or sound");
+        if (impl_->muxer.started()) throw std::logic_error("chapters go before the first picture or sound");
         impl_->muxer.addChapter(startMs, endMs, utf8Title);
     });
 }

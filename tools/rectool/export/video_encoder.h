@@ -21,7 +21,7 @@
 namespace rectool {
 
 class VideoEncoder {
-  public:
+public:
     // Throws EncodeError, or std::invalid_argument for impossible settings.
     VideoEncoder(const std::string& out, const EncodeSettings& settings);
     VideoEncoder(const VideoEncoder&) = delete;
@@ -41,7 +41,7 @@ class VideoEncoder {
     // the file complete and renames it onto OUT.
     void finish(std::int64_t endMs);
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

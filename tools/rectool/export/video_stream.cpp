@@ -4,8 +4,8 @@
 
 namespace rectool {
 
-VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureWidth,
-                         int pictureHeight, bool repeatFrames)
+VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureWidth, int pictureHeight,
+                         bool repeatFrames)
     : encoder_(std::move(encoder)),
       muxer_(muxer),
       stream_(muxer.addStream(*encoder_)),

@@ -12,11 +12,10 @@
 namespace rectool {
 
 class VideoStream {
-  public:
+public:
     // repeatFrames: constant frame rate, one frame per unit; else one frame per
     // picture, lasting until the next.
-    VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureWidth, int pictureHeight,
-                bool repeatFrames);
+    VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureWidth, int pictureHeight, bool repeatFrames);
 
     // The picture shown from `start` on; one with the same start as the
     // previous replaces it. Starts never decrease. `changed`: where it differs
@@ -25,7 +24,7 @@ class VideoStream {
     // The last picture lasts until `end`; flushes the encoder.
     void end(std::int64_t end);
 
-  private:
+private:
     // Encodes the pending frame for [pendingStart_, until).
     void emit(std::int64_t until);
     void send(AVFrame* frame);
