@@ -23,46 +23,36 @@ void TPlayForm::requestClose() {
     close();
 }
 
-void TPlayForm::applyWindowOptions(const rec::PlaySettings& s, const std::string& title) {
-    const player::MenuChecks& m = core_->menu;
-    N1->setChecked(m.fullScreen);
-    N10->setChecked(m.showTime);
-    N2->setChecked(m.autoScale);
-    N3->setChecked(m.loop);
-    N7->setChecked(m.exitAtEnd);
-    const std::uint32_t rgb = player::windowsColorRgb(static_cast<std::uint32_t>(s.windowColor));
-    windowColor_ = QColor::fromRgb(rgb);
+void TPlayForm::applyWindowOptions(const rec::PlayOptions& o) {
+    transportChanged();  // the check marks
+    windowColor_ = QColor::fromRgb(o.windowRgb);
     setPalette(QPalette(windowColor_));
     // The recording's title is the application's title: the desktop's task bar
-    // shows it (here, as the window's title) and message boxes carry it.
-    setWindowTitle(QString::fromStdString(title));
-    recplatform::setMessageTitle(QString::fromStdString(title));
-    setBorderAndState(s.sizeableBorder == 1, s.maximized != 0);
-    if (s.usePosition == 1) placeWindow(s.windowLeft, s.windowTop);
+    // shows it (here, as the window's title) and message boxes carry it. The
+    // play time stays off it (the control window shows it).
+    setWindowTitle(QString::fromStdString(o.title));
+    recplatform::setMessageTitle(QString::fromStdString(o.title));
+    setBorderAndState(o.sizeableBorder, o.maximized);
+    if (o.usePosition) placeWindow(o.left, o.top);
     else centreOnDesktop();
 }
 
-void TPlayForm::setTitle(const std::string&) {
-    // The frame step's caption (the play time before the title) stays off the
-    // window: on this desktop the window's title is the task bar's text, which
-    // is the application's title, the recording's alone. The control window
-    // shows the play time.
-}
-
 void TPlayForm::transportChanged() {
-    const player::PlaybackCore& c = *core_;
-    N6->setEnabled(c.pauseEnabled());
-    N6->setChecked(c.paused());
-    N12->setEnabled(c.fastPlayEnabled());
-    N12->setChecked(c.fastPlay);
-    N3->setChecked(c.menu.loop);
-    N7->setChecked(c.menu.exitAtEnd);
-    N10->setChecked(c.menu.showTime);
+    const player::PlaybackState s = core_->state();
+    N6->setEnabled(s.pauseEnabled);
+    N6->setChecked(s.paused);
+    N12->setEnabled(s.fastPlayEnabled);
+    N12->setChecked(s.fast);
+    N1->setChecked(s.menu.fullScreen);
+    N10->setChecked(s.menu.showTime);
+    N2->setChecked(s.menu.autoScale);
+    N3->setChecked(s.menu.loop);
+    N7->setChecked(s.menu.exitAtEnd);
     if (!ControlForm) return;
-    ControlForm->ToolButton2->setEnabled(c.pauseEnabled());
-    ControlForm->ToolButton2->setChecked(c.paused());
-    ControlForm->ToolButton7->setEnabled(c.fastPlayEnabled());
-    ControlForm->ToolButton7->setChecked(c.fastPlay);
+    ControlForm->ToolButton2->setEnabled(s.pauseEnabled);
+    ControlForm->ToolButton2->setChecked(s.paused);
+    ControlForm->ToolButton7->setEnabled(s.fastPlayEnabled);
+    ControlForm->ToolButton7->setChecked(s.fast);
 }
 
 void TPlayForm::showPosition(std::int32_t k, const std::string& readout) {
@@ -74,19 +64,19 @@ void TPlayForm::showPosition(std::int32_t k, const std::string& readout) {
 }
 
 void TPlayForm::sectionStarted(int thumbMaximum, int thumb) {
-    const rec::PlaySettings& s = core_->playSettings;
-    if (s.popupMenuEnabled == 0) {
+    const rec::PlayOptions& o = core_->options();
+    if (!o.popupMenu) {
         popupMenuAttached = false;
         if (ControlForm) ControlForm->SpeedButton1->setEnabled(false);
     }
-    if (s.controlWindowEnabled == 0) N11->setEnabled(false);
+    if (!o.controlWindow) N11->setEnabled(false);
     if (!ControlForm) return;
     ControlForm->placeAtScreenCorner();
-    if (s.controlWindowEnabled == 1 && s.controlWindowAtStart == 1) {
+    if (o.controlWindowAtStart) {
         N11->setChecked(true);
         ControlForm->show();
         ControlForm->placeAtScreenCorner();  // again, now that its frame is known
-    } else if (s.controlWindowEnabled == 0 && ControlForm->isVisible()) {
+    } else if (!o.controlWindow && ControlForm->isVisible()) {
         ControlForm->close();
     }
     ControlForm->trackPosition = thumb;
@@ -124,7 +114,6 @@ void TPlayForm::progressStep(int position) {
     if (!progress_) return;
     progress_->ProgressBar1()->setValue(position);
     progress_->repaint();  // at once, without handling other events
-    if (afterProgressStep) afterProgressStep(*progress_);
 }
 
 void TPlayForm::progressEnd() {

@@ -31,20 +31,24 @@ private:
 
 }  // namespace
 
-TPlayForm::TPlayForm(QString path, Options options) : options_(std::move(options)), clock_(this) {
+TPlayForm::TPlayForm(RecordingPtr recording, Options options)
+    : options_(std::move(options)), recording_(std::move(recording)), clock_(this) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose);
     player::CorePorts ports;
     ports.view = this;
     ports.drawer = &drawer_;
-    ports.clock = &clock_;
+    ports.clock = options_.clock ? options_.clock : &clock_;
     ports.makeDevice = options_.makeDevice ? options_.makeDevice : [] { return recplatform::makeSdlWaveDevice(); };
     ports.makeTrack = []() -> std::unique_ptr<player::TrackFile> {
         if (auto t = recplatform::TempTrack::acquire()) return std::make_unique<TempTrackFile>(std::move(*t));
         return nullptr;
     };
-    core_ = std::make_unique<player::PlaybackCore>(std::move(ports), options_.commandLine);
-    clock_.setCore(core_.get());
+    player::CoreOptions playing;
+    playing.commandLine = options_.commandLine;
+    core_ = std::make_unique<player::PlaybackCore>(std::move(ports), recording_, std::move(playing));
+    ticks_ = std::make_unique<player::TickDelivery>(*core_);
+    clock_.setTicks(ticks_.get());
     buildPopupMenu();
     Image1->onClick = [this] { N6Click(); };
     if (options_.reportFirstFrame)
@@ -58,7 +62,6 @@ TPlayForm::TPlayForm(QString path, Options options) : options_(std::move(options
     setPalette(QPalette(Qt::white));
     setBorderAndState(false, true);  // as designed: no border, maximized
     setAcceptDrops(static_cast<bool>(options_.playDropped));
-    exePath = std::move(path);
     FormCreate();
 }
 
@@ -112,9 +115,9 @@ void TPlayForm::bindMenuItem(QAction* item, void (TPlayForm::*handler)()) {
 }
 
 void TPlayForm::FormCreate() {
-    if (!core_->openFile(exePath.toStdString())) return;
+    // The recording was read and checked before the window was made.
     firstShow = true;
-    core_->repareplay1(0);
+    core_->repareplay1();
 }
 
 void TPlayForm::FormShow() {
@@ -122,20 +125,15 @@ void TPlayForm::FormShow() {
     // showing opens nothing.
     if (!firstShow || inFormShow_) return;
     inFormShow_ = true;
-    if (core_->multiSection) {
-        buildSectionMenus();
-        core_->currentSection = 0;
-        if (ControlForm) ControlForm->showSectionCounter(1, core_->sectionCount);
-    } else if (ControlForm) {
-        ControlForm->SpeedButton2->setEnabled(false);
-    }
-    core_->repareplay2(0);
+    if (recording_->multiSection()) buildSectionMenus();
+    else if (ControlForm) ControlForm->SpeedButton2->setEnabled(false);
+    core_->start(0);
     firstShow = false;
     inFormShow_ = false;
 }
 
 void TPlayForm::buildSectionMenus() {
-    for (int n = 1; n <= core_->sectionCount; ++n) {
+    for (int n = 1; n <= recording_->sectionCount(); ++n) {
         const QString caption =
             QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core_->sectionCaption(n - 1)));
         QAction* item = PopupMenu1->addAction(caption);
@@ -205,12 +203,13 @@ void TPlayForm::playDroppedFile(const QString& path) {
     if (isClosing()) return;
     // The command line's check: a file that is not a recording is said and
     // the current one plays on.
-    if (auto problem = checkRecording(path.toStdString())) {
-        std::fprintf(stderr, "recplay: %s\n", problem->c_str());
-        recplatform::showMessage(own_texts::notARecording(*problem), this);
+    auto recording = checkRecording(path.toStdString());
+    if (!recording) {
+        std::fprintf(stderr, "recplay: %s\n", recording.error().c_str());
+        recplatform::showMessage(own_texts::notARecording(recording.error()), this);
         return;
     }
-    options_.playDropped(path);
+    options_.playDropped(*recording);
 }
 
 void TPlayForm::FormClose() {

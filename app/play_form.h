@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "app/recording_check.h"
 #include "app/window_clock.h"
 #include "player/playback_core.h"
+#include "player/tick_delivery.h"
 #include "qt_picture_drawer.h"
 #include "ui_playform.h"
 
@@ -22,14 +24,15 @@ class TControlForm;
 class TJdForm;
 
 struct PlayerOptions {
-    std::string commandLine;       // the text after the program (and file) name
-    WaveDeviceFactory makeDevice;  // empty: the SDL device
+    std::string commandLine;             // the text after the program (and file) name
+    WaveDeviceFactory makeDevice;        // empty: the SDL device
+    player::ClockPort* clock = nullptr;  // the core's timers; empty: the window's real ones
     // Write "first frame <unix time in µs>" to standard error once the first
     // frame has been painted (start-up measurements and end-to-end tests).
     bool reportFirstFrame = false;
-    // Called with a player file dropped onto the window once it has passed the
-    // recording check; empty: the window takes no drops.
-    std::function<void(const QString& path)> playDropped;
+    // Called with the recording of a player file dropped onto the window once
+    // it has passed the recording check; empty: the window takes no drops.
+    std::function<void(RecordingPtr recording)> playDropped;
 };
 
 class TPlayForm : public QWidget, public Ui::TPlayForm, public player::PlayerView {
@@ -37,7 +40,7 @@ class TPlayForm : public QWidget, public Ui::TPlayForm, public player::PlayerVie
 public:
     using Options = PlayerOptions;
 
-    explicit TPlayForm(QString exePath, Options options = {});
+    explicit TPlayForm(RecordingPtr recording, Options options = {});
     ~TPlayForm() override;
 
     // The control window, created after this one on the core and attached
@@ -72,7 +75,6 @@ public:
     void N12Click();  // fast play
     void onKeyDown(int key);
 
-    QString exePath;
     QMenu* PopupMenu1 = nullptr;
     bool popupMenuAttached = true;  // false once a section took the popup menu off the window
     bool firstShow = false;         // the first showing opens the first section
@@ -81,9 +83,8 @@ public:
     void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
-    void applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) override;
+    void applyWindowOptions(const rec::PlayOptions& options) override;
     void centreOnDesktop() override;
-    void setTitle(const std::string& title) override;
     void transportChanged() override;
     void showPosition(std::int32_t k, const std::string& readout) override;
     void sectionStarted(int thumbMaximum, int thumb) override;
@@ -94,9 +95,6 @@ public:
     void progressBegin(int maximum, int section) override;
     void progressStep(int position) override;
     void progressEnd() override;
-
-    // Tests watch the progress window after each of its steps.
-    std::function<void(const TJdForm&)> afterProgressStep;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -118,9 +116,11 @@ private:
     void placeWindow(int left, int top);
 
     Options options_;
+    RecordingPtr recording_;
     drawing::QtPictureDrawer drawer_;
     WindowClock clock_;
     std::unique_ptr<player::PlaybackCore> core_;
+    std::unique_ptr<player::TickDelivery> ticks_;
     std::unique_ptr<TJdForm> progress_;
     QColor windowColor_ = Qt::white;
     bool switchingFullScreen = false;

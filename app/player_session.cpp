@@ -6,16 +6,16 @@
 #include "control/control_form.h"
 
 PlayerSession::PlayerSession(PlayerOptions options) : options_(std::move(options)) {
-    options_.playDropped = [this](const QString& path) {
-        dropped_ = path;
+    options_.playDropped = [this](RecordingPtr recording) {
+        dropped_ = std::move(recording);
         player_->close();
     };
 }
 
 PlayerSession::~PlayerSession() = default;
 
-void PlayerSession::open(const QString& path) {
-    player_ = std::make_unique<TPlayForm>(path, options_);
+void PlayerSession::open(RecordingPtr recording) {
+    player_ = std::make_unique<TPlayForm>(std::move(recording), options_);
     control_ = std::make_unique<TControlForm>(player_->core());
     player_->attachControlForm(control_.get());
     player_->show();
@@ -31,17 +31,17 @@ int PlayerSession::exec() {
 }
 
 bool PlayerSession::openDropped() {
-    if (dropped_.isEmpty() || !player_ || !player_->isClosing()) return false;
-    const QString path = std::exchange(dropped_, QString());
+    if (!dropped_ || !player_ || !player_->isClosing()) return false;
+    RecordingPtr recording = std::exchange(dropped_, nullptr);
     options_.commandLine.clear();  // the option text was the first file's
     // Gone as at the program's end before anything of the new file opens.
     control_.reset();
     player_.reset();
-    open(path);
+    open(std::move(recording));
     return true;
 }
 
 void PlayerSession::close() {
-    dropped_.clear();
+    dropped_.reset();
     if (player_) player_->close();
 }

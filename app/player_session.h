@@ -17,8 +17,8 @@ public:
     explicit PlayerSession(PlayerOptions options);
     ~PlayerSession();
 
-    // Opens `path` in a new pair and shows it.
-    void open(const QString& path);
+    // Plays `recording` in a new pair and shows it.
+    void open(RecordingPtr recording);
 
     // Runs the event loop until the window closes for good, replacing the pair
     // on every drop; returns the loop's status.
@@ -38,5 +38,5 @@ private:
     PlayerOptions options_;
     std::unique_ptr<TPlayForm> player_;
     std::unique_ptr<TControlForm> control_;  // after the player: it goes first
-    QString dropped_;
+    RecordingPtr dropped_;
 };

@@ -85,13 +85,14 @@ void TPlayForm::FormResize() {
     const bool suspend = !switchingFullScreen && !c.isClosing();
     if (suspend) c.holdFrameSteps();
     if (frameGeometry().width() > 10 && frameGeometry().height() > 10) {
-        const bool autoScale = c.playSettings.autoScale == 1;
+        const player::PlaybackState s = c.state();
+        const bool autoScale = s.menu.autoScale;
         auto axis = [autoScale](int available, int picture, int current) {
             if (available < picture) return Axis{0, autoScale ? available : current, true};
             return Axis{(available - picture) / 2, picture, false};
         };
-        Axis h = axis(width(), c.imageWidth, Image1->width());
-        Axis v = axis(height(), c.imageHeight, Image1->height());
+        Axis h = axis(width(), s.width, Image1->width());
+        Axis v = axis(height(), s.height, Image1->height());
         Image1->setGeometry(h.start, v.start, h.extent, v.extent);
         c.setScaledView((h.smaller || v.smaller) && autoScale);
         Image1->setBitmapSize(h.extent, v.extent);
@@ -100,10 +101,10 @@ void TPlayForm::FormResize() {
 }
 
 void TPlayForm::layoutPicture() {
-    const PlaybackCore& c = *core_;
-    const int imageWidth = c.imageWidth, imageHeight = c.imageHeight;
+    const player::PlaybackState s = core_->state();
+    const int imageWidth = s.width, imageHeight = s.height;
     QSize available;
-    if (c.playSettings.fullScreen == 1) {
+    if (s.menu.fullScreen) {
         available = screenSize();
     } else {
         setClientSize(imageWidth, imageHeight);
@@ -119,43 +120,34 @@ void TPlayForm::layoutPicture() {
     Axis v = axis(available.height(), imageHeight);
     Image1->setGeometry(h.start, v.start, h.extent, v.extent);
     Image1->setBitmapSize(h.extent, v.extent);
-    core_->setScaledView((h.smaller || v.smaller) && c.playSettings.autoScale == 1);
+    core_->setScaledView((h.smaller || v.smaller) && s.menu.autoScale);
 }
 
 void TPlayForm::N1Click() {
     PlaybackCore& c = *core_;
     switchingFullScreen = true;
     c.holdFrameSteps();
-    if (c.menu.fullScreen) {
-        c.menu.fullScreen = false;
-        c.playSettings.fullScreen = 0;
+    c.toggleFullScreen();
+    const player::PlaybackState s = c.state();
+    if (!s.menu.fullScreen) {
         // Leaving full screen always gives a bordered, sizeable window whose
         // client area is the picture, whatever border the author chose.
         setBorderAndState(true, false);
-        setClientSize(c.imageWidth, c.imageHeight);
-        if (c.playSettings.usePosition == 1) placeWindow(c.playSettings.windowLeft, c.playSettings.windowTop);
+        setClientSize(s.width, s.height);
+        const rec::PlayOptions& o = c.options();
+        if (o.usePosition) placeWindow(o.left, o.top);
         else centreOnDesktop();
     } else {
-        c.menu.fullScreen = true;
-        c.playSettings.fullScreen = 1;
         setBorderAndState(false, true);
     }
-    N1->setChecked(c.menu.fullScreen);
     c.releaseFrameSteps();
     switchingFullScreen = false;
 }
 
 void TPlayForm::N2Click() {
     PlaybackCore& c = *core_;
-    if (c.menu.autoScale) {
-        c.menu.autoScale = false;
-        c.playSettings.autoScale = 0;
-        c.setScaledView(false);
-    } else {
-        c.menu.autoScale = true;
-        c.playSettings.autoScale = 1;
-        // The box keeps its size until the next layout; the frame is stretched into it.
-        c.setScaledView(width() < c.streamHeader.frameWidth || height() < c.streamHeader.frameHeight);
-    }
-    N2->setChecked(c.menu.autoScale);
+    c.toggleAutoScale();
+    const player::PlaybackState s = c.state();
+    // The box keeps its size until the next layout; the frame is stretched into it.
+    if (s.menu.autoScale) c.setScaledView(width() < s.width || height() < s.height);
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "mapped_file.h"
-#include "section.h"
 
 namespace {
 
@@ -51,34 +50,27 @@ std::optional<std::uint64_t> programEnd(rec::Bytes file) {
     return std::nullopt;
 }
 
-std::optional<std::string> checkSections(const std::string& path, rec::Bytes bytes) {
-    auto layout = rec::locateSections(bytes);
-    if (!layout) return path + ": " + layout.error();
-    // Every section's blocks and header, so that a switch never meets a broken
-    // section; the frame records are checked as they are read.
-    for (int i = 0; i < layout->sectionCount(); ++i) {
-        auto section = rec::readSection(bytes, *layout, i);
-        if (!section) return path + ": " + section.error();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::string> checkRecording(const std::string& path) {
-    auto file = rec::MappedFile::open(path);
-    if (!file) return file.error();
-    return checkSections(path, file->bytes());
+rec::Result<RecordingPtr> checkRecording(const std::string& path) {
+    auto recording = rec::Recording::open(path);
+    if (!recording) return rec::Error{recording.error()};
+    // Every section, so that a switch never meets a broken one.
+    if (auto problem = recording->problem()) return rec::Error{*problem};
+    return RecordingPtr(std::make_shared<const rec::Recording>(std::move(*recording)));
 }
 
 OwnFile inspectOwnFile(const std::string& path) {
     auto file = rec::MappedFile::open(path);
     if (!file) return {};
-    auto problem = checkSections(path, file->bytes());
-    if (!problem) return {OwnFile::Kind::Recording, {}};
     // Bytes after the program were put there to be played: that they do not
     // read is worth saying, where plain recplay's own tail means nothing.
     const auto end = programEnd(file->bytes());
-    if (end && *end < file->size()) return {OwnFile::Kind::Damaged, *problem};
+    const std::size_t size = file->size();
+    auto recording = rec::Recording::fromFile(std::move(*file), path);
+    std::string problem = recording ? recording->problem().value_or("") : recording.error();
+    if (problem.empty())
+        return {OwnFile::Kind::Recording, {}, std::make_shared<const rec::Recording>(std::move(*recording))};
+    if (end && *end < size) return {OwnFile::Kind::Damaged, problem, nullptr};
     return {};
 }

@@ -1,11 +1,17 @@
 #pragma once
 // Whether a file is a player file whose sections can be read, before any window
-// is made: a file that is not gets one clear line and is never played.
-#include <optional>
+// is made: a file that is not gets one clear line and is never played. The
+// recording read here is the one the window plays: the file is opened once.
+#include <memory>
 #include <string>
 
-// Empty when the file holds a readable recording, else what is wrong with it.
-std::optional<std::string> checkRecording(const std::string& path);
+#include "recording.h"
+
+using RecordingPtr = std::shared_ptr<const rec::Recording>;
+
+// The recording of the file at `path`, every section's blocks read and
+// checked; else one line saying what is wrong with it.
+rec::Result<RecordingPtr> checkRecording(const std::string& path);
 
 // What the running program's own file holds after the program itself.
 struct OwnFile {
@@ -14,7 +20,8 @@ struct OwnFile {
         Recording,  // a readable recording: a self-playing program
         Damaged,    // bytes after the program that do not read as a recording
     } kind = Kind::Plain;
-    std::string problem;  // Damaged: what is wrong
+    std::string problem;     // Damaged: what is wrong
+    RecordingPtr recording;  // Recording: the recording it carries
 };
 
 // `path` is the running program's file (an ELF program with whatever was

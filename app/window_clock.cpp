@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "periodic_timer.h"
-#include "player/playback_core.h"
+#include "player/tick_delivery.h"
 
 using recplatform::TimerTick;
 
@@ -18,35 +18,28 @@ int WindowClock::endPeriod() {
 }
 
 std::uint32_t WindowClock::startFrameTimer(std::int64_t periodMs) {
-    player::PlaybackCore* core = core_;
+    player::TickDelivery* ticks = ticks_;
     QObject* receiver = receiver_;
-    return recplatform::setPeriodicTimer(periodMs, [core, receiver](TimerTick& tick) {
-        if (!core->frameTimerTick()) return;
-        // A tick of a timer that was replaced or killed meanwhile (fast play
-        // on or off, a section switch) is dropped when it arrives.
-        QMetaObject::invokeMethod(
-            receiver,
-            [core, id = tick.id()] {
-                if (id == core->frameTimerId) core->onFrameTick();
-            },
-            Qt::QueuedConnection);
+    return recplatform::setPeriodicTimer(periodMs, [ticks, receiver](TimerTick& tick) {
+        ticks->frameTick(tick.id(), [receiver](std::function<void()> step) {
+            QMetaObject::invokeMethod(receiver, std::move(step), Qt::QueuedConnection);
+        });
     });
 }
 
 std::uint32_t WindowClock::startCursorTimer(std::int64_t periodMs) {
-    player::PlaybackCore* core = core_;
+    player::TickDelivery* ticks = ticks_;
     QObject* receiver = receiver_;
-    return recplatform::setPeriodicTimer(periodMs, [core, receiver](TimerTick& tick) {
-        if (!core->cursorTimerTick()) return;
-        core->inCursorStep = 1;
+    return recplatform::setPeriodicTimer(periodMs, [ticks, receiver](TimerTick& tick) {
         // Waits until the cursor step has run on the user-interface thread;
         // killing the timer cancels the wait.
-        tick.send(
-            [receiver](std::function<void()> run) {
-                QMetaObject::invokeMethod(receiver, std::move(run), Qt::QueuedConnection);
-            },
-            [core] { core->onCursorTick(); });
-        core->inCursorStep = 0;
+        ticks->cursorTick([&tick, receiver](std::function<void()> step) {
+            tick.send(
+                [receiver](std::function<void()> run) {
+                    QMetaObject::invokeMethod(receiver, std::move(run), Qt::QueuedConnection);
+                },
+                std::move(step));
+        });
     });
 }
 

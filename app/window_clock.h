@@ -2,20 +2,20 @@
 // The core's clock on real timers (platform/periodic_timer): the frame timer
 // posts the frame step to the window's thread and never waits; the cursor timer
 // sends the cursor step and waits until it has run (a send that killing the
-// timer cancels). The timers' threads only ask the core's atomic rules.
+// timer cancels). The ticks reach the core through its TickDelivery.
 #include <QObject>
 
 #include "player/clock_port.h"
 
 namespace player {
-class PlaybackCore;
+class TickDelivery;
 }
 
 class WindowClock : public player::ClockPort {
 public:
     // Ticks are delivered on `receiver`'s thread; dropped once it is gone.
     explicit WindowClock(QObject* receiver) : receiver_(receiver) {}
-    void setCore(player::PlaybackCore* core) { core_ = core; }
+    void setTicks(player::TickDelivery* ticks) { ticks_ = ticks; }
 
     bool beginPeriod() override;
     int endPeriod() override;
@@ -26,5 +26,5 @@ public:
 
 private:
     QObject* receiver_;
-    player::PlaybackCore* core_ = nullptr;
+    player::TickDelivery* ticks_ = nullptr;
 };

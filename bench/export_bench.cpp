@@ -13,11 +13,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
 #include "qt_picture_drawer.h"
 #include "recording_export.h"
 #include "screen_recording.h"
+#include "test_recordings.h"
 #include "video_encoder.h"
 
 extern "C" {
@@ -35,12 +36,7 @@ std::string temp(const char* suffix) {
 const std::string& recordingPath() {
     static std::string path = [] {
         rec::SectionOptions o;
-        o.caption.captionText = "Export";
-        o.caption.captionX = 80;
-        o.caption.captionY = 44;
-        o.caption.captionFontSize = 12;
-        o.caption.captionFontName = "Arial";
-        o.caption.captionFontColor = 0xFFFFFF;
+        rec::testing::setCaption(o, "Export", 80, 44, 12, "Arial", 0xFFFFFF);
         const rec::SectionWriter w = bench::screenSection({1920, 1080, kFrames, kInterval}, o);
         const std::string name = temp(".rec");
         const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
@@ -97,14 +93,18 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
         o.drawer = &drawer;
         o.settledOnly = true;
         o.overlays.time = player::Overlays::Time::Never;
-        const auto r = player::playVirtually(recordingPath(), o, [&](const player::VirtualPicture& p) {
-            const player::Rect a = changes.empty() ? player::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
-            if (a.empty()) return;
-            Change c{p.ms, a, {}};
-            for (int y = a.y; y < a.y + a.height; ++y)
-                c.pixels.insert(c.pixels.end(), p.screen->row(y) + a.x, p.screen->row(y) + a.x + a.width);
-            changes.push_back(std::move(c));
-        });
+        auto recording = rec::Recording::open(recordingPath());
+        if (!recording) state.SkipWithError(recording.error().c_str());
+        const auto r = player::playVirtually(
+            std::make_shared<const rec::Recording>(std::move(*recording)), o, [&](const player::VirtualPicture& p) {
+                const player::Rect a =
+                    changes.empty() ? player::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
+                if (a.empty()) return;
+                Change c{p.ms, a, {}};
+                for (int y = a.y; y < a.y + a.height; ++y)
+                    c.pixels.insert(c.pixels.end(), p.screen->row(y) + a.x, p.screen->row(y) + a.x + a.width);
+                changes.push_back(std::move(c));
+            });
         endMs = r.endMs;
     }
     std::int64_t pictures = 0, playedMs = 0;

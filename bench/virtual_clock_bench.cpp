@@ -10,34 +10,24 @@
 #include <cstdio>
 #include <fstream>
 
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
 #include "qt_picture_drawer.h"
 #include "screen_recording.h"
+#include "test_recordings.h"
 
 namespace {
 
-const std::string& recordingPath() {
-    static std::string path = [] {
+std::shared_ptr<const rec::Recording> recording() {
+    static std::shared_ptr<const rec::Recording> r = [] {
         rec::SectionOptions o;
         o.keyFrameSpacing = 100;
-        o.caption.captionText = "Recording";
-        o.caption.captionX = 80;
-        o.caption.captionY = 44;
-        o.caption.captionFontSize = 12;
-        o.caption.captionFontName = "Arial";
-        o.caption.captionFontColor = 0xFFFFFF;
+        rec::testing::setCaption(o, "Recording", 80, 44, 12, "Arial", 0xFFFFFF);
         // 10 minutes: 3000 frames of 200 ms.
         const rec::SectionWriter w = bench::screenSection({1920, 1080, 3000, 200}, o);
-        char name[] = "/tmp/recplay-virtual-bench-XXXXXX";
-        const int fd = ::mkstemp(name);
-        ::close(fd);
-        const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return std::string(name);
+        return rec::testing::opened(rec::writePlayerFile({}, {{"", &w}}, {}));
     }();
-    return path;
+    return r;
 }
 
 void BM_VirtualClock1080p(benchmark::State& state) {
@@ -47,7 +37,7 @@ void BM_VirtualClock1080p(benchmark::State& state) {
     std::int64_t pictures = 0, playedMs = 0;
     for (auto _ : state) {
         const player::VirtualResult r =
-            player::playVirtually(recordingPath(), options, [&](const player::VirtualPicture& p) {
+            player::playVirtually(recording(), options, [&](const player::VirtualPicture& p) {
                 benchmark::DoNotOptimize(p.screen->pixels.data());
                 ++pictures;
             });
@@ -68,6 +58,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ::unlink(recordingPath().c_str());
     return 0;
 }

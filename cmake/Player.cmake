@@ -16,7 +16,7 @@ target_include_directories(recplayer PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_
 target_link_libraries(recplayer PUBLIC recplayer_core recdrawing recformat recplatform recplatform_ui Qt6::Widgets)
 
 add_executable(recplay ${CMAKE_SOURCE_DIR}/app/main.cpp)
-target_compile_definitions(recplay PRIVATE RECPLAY_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(recplayer PRIVATE RECPLAY_VERSION="${PROJECT_VERSION}")
 target_link_libraries(recplay PRIVATE recplayer)
 set_target_properties(recplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
 
@@ -24,7 +24,7 @@ set_target_properties(recplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY
 # files embedded at :/i18n, so the installed program needs no other file. The
 # texts are all in app/own_texts.cpp; `--target update_translations` brings
 # the .ts files up to date with it.
-qt_add_translations(recplay
+qt_add_translations(recplayer
   TS_FILES ${CMAKE_SOURCE_DIR}/translations/recplay_zh_CN.ts
   SOURCES ${CMAKE_SOURCE_DIR}/app/own_texts.cpp
   LUPDATE_OPTIONS -locations none

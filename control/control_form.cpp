@@ -83,12 +83,13 @@ void TControlForm::closeEvent(QCloseEvent* event) {
 
 void TControlForm::FormShow() {
     settingTrackBar = true;
-    const auto& keys = core().section().keyFrames;
+    const auto keys = core().keyFrames();
     const int pairs = static_cast<int>(keys.size());
     TrackBar1->setMaximum(std::max(pairs - 1, 0));
     // The last key frame before the frame on screen, or the last pair.
+    const std::int32_t next = core().state().nextFrame;
     int i = 1;
-    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < core().nextFrame) ++i;
+    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < next) ++i;
     trackPosition = std::max(i - 1, 0);
     TrackBar1->setValue(trackPosition);
     settingTrackBar = false;
@@ -131,7 +132,7 @@ void TControlForm::SpeedButton2Click() {
 void TControlForm::SpeedButton4Click() {
     if (SpeedButton4->isChecked()) {
         setFixedSize(width(), kOpenHeight);
-        refreshdingwei(core().nextFrame);
+        refreshdingwei(core().state().nextFrame);
     } else {
         setFixedSize(width(), kFoldedHeight);
     }
@@ -175,7 +176,7 @@ void TControlForm::setTrackBar(int maximum, int position) {
 void TControlForm::followPlayback(std::int32_t frame) {
     if (!isVisible()) return;
     const int p = TrackBar1->value();
-    const auto& keys = core().section().keyFrames;
+    const auto keys = core().keyFrames();
     if (p >= TrackBar1->maximum() || p + 1 >= static_cast<int>(keys.size())) return;
     if (keys[static_cast<std::size_t>(p + 1)].frame <= frame) {
         ++trackPosition;
@@ -200,7 +201,7 @@ void TControlForm::placeAtScreenCorner() {
 }
 
 void TControlForm::drawStrip(int c, int p) {
-    Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().totalFrames - 1, c, p);
+    Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().state().frameCount - 1, c, p);
 }
 
 void TControlForm::refreshdingwei(int n) {
@@ -209,5 +210,6 @@ void TControlForm::refreshdingwei(int n) {
     // over; only a shown window can take it.
     if (isVisible()) Edit2->setFocus();
     Edit1->setText(QString::number(n));
-    drawStrip(core().nextFrame, core().nextFrame);
+    const std::int32_t next = core().state().nextFrame;
+    drawStrip(next, next);
 }

@@ -13,7 +13,7 @@
 #include "text_list.h"
 
 void TControlForm::pauseForNavigation() {
-    if (!core().paused() && PlayForm.pause) PlayForm.pause();
+    if (!core().state().paused && PlayForm.pause) PlayForm.pause();
 }
 
 void TControlForm::SpeedButton6Click() {
@@ -23,25 +23,25 @@ void TControlForm::SpeedButton6Click() {
 
 void TControlForm::SpeedButton5Click() {
     pauseForNavigation();
-    const std::int32_t t = core().nextFrame - 2;
-    if (t >= 0) core().showFrameAt(t);
+    core().stepBack();
 }
 
 void TControlForm::Button10Click() {
     pauseForNavigation();
     const auto v = rec::parseInt(Edit1->text().toStdString());
-    if (!v || *v < 1 || *v > core().totalFrames) {
+    const player::PlaybackState s = core().state();
+    if (!v || *v < 1 || *v > s.frameCount) {
         recplatform::showMessage(QStringLiteral("输入的数据有误"), this);
         Edit1->setFocus();
         return;
     }
     const std::int32_t t = *v - 1;
-    if (t == core().nextFrame) return;
+    if (t == s.nextFrame) return;
     core().showFrameAt(t);
 }
 
 void TControlForm::Edit1Click() {
-    if (core().paused()) return;
+    if (core().state().paused) return;
     if (PlayForm.pause) PlayForm.pause();
     Edit1->setFocus();
     Edit1->selectAll();
@@ -61,7 +61,7 @@ bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::int32_t TControlForm::stripFrameAt(int x) const {
-    const std::int32_t total = core().totalFrames;
+    const std::int32_t total = core().state().frameCount;
     const int span = Image1->canvas().width() - 4;
     if (span <= 0 || total <= 0) return 0;
     const double t = std::trunc(static_cast<double>(total) * (x - 2) / span);
@@ -76,12 +76,12 @@ void TControlForm::Image1MouseMove(int x, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton)) return;
     const std::int32_t t = stripFrameAt(x);
     Edit1->setText(QString::number(t + 1));
-    drawStrip(core().nextFrame, t);
+    drawStrip(core().state().nextFrame, t);
 }
 
 void TControlForm::Image1MouseUp(int x) {
     const std::int32_t t = stripFrameAt(x);
-    if (t == core().nextFrame) {
+    if (t == core().state().nextFrame) {
         drawStrip(t, t);
         return;
     }

@@ -55,6 +55,7 @@ Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index) {
         s.tail = parseSectionTail(file.subspan(static_cast<std::size_t>(end) - kSectionTailSize, kSectionTailSize));
         const std::int64_t settingsAt = end - static_cast<std::int64_t>(kSectionTailSize + kPlaySettingsSize);
         s.settings = PlaySettings::parse(file.subspan(static_cast<std::size_t>(settingsAt), kPlaySettingsSize));
+        s.options = decodePlayOptions(s.settings);
 
         // The text lists lie between the frame data and the play settings; the
         // frame data needs at least its 160 bytes and a record 0.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "container.h"
+#include "play_options.h"
 #include "play_settings.h"
 #include "stream_header.h"
 #include "text_list.h"
@@ -19,6 +20,7 @@ struct Section {
     SectionEntry entry;
     SectionTail tail;
     PlaySettings settings;
+    PlayOptions options;  // the settings as the player reads them
     std::vector<std::string> keyFrameLines;
     std::vector<std::string> markLines;  // empty unless settings.hasMarkList == 1
     std::vector<KeyFrame> keyFrames;     // parsed pairs, each offset checked against the frame data

@@ -1,7 +1,7 @@
 // Periodic timers, a thread each, on std::chrono::steady_clock.
 //
-// Locks: the registry's mutex guards the table of live timers, the faults and
-// the open periods; it is never held while waiting for a timer's thread. Each
+// Locks: the registry's mutex guards the table of live timers and the open
+// periods; it is never held while waiting for a timer's thread. Each
 // timer has a core of its own, shared by its thread, its killer and the sends of
 // its callback: one mutex and one condition variable, on which the timer's
 // thread sleeps until the next tick or waits for a send, and which a kill or
@@ -136,8 +136,6 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<std::uint32_t, Timer> timers;
     std::uint32_t lastId = 0;
-    TimerFaults faults;
-    std::uint32_t creations = 0;  // setPeriodicTimer calls since setTimerFaults
     std::map<std::uint32_t, int> openPeriods;
 };
 
@@ -176,16 +174,13 @@ bool TimerTick::send(const std::function<void(std::function<void()> run)>& post,
 }
 
 std::optional<TimerCaps> timerDeviceCaps() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (r.faults.deviceCaps) return std::nullopt;
     return TimerCaps{};
 }
 
 int beginTimerPeriod(std::uint32_t periodMs) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (r.faults.beginPeriod || !withinCaps(periodMs)) return kTimerCannotDo;
+    if (!withinCaps(periodMs)) return kTimerCannotDo;
     ++r.openPeriods[periodMs];
     return kTimerOk;
 }
@@ -194,7 +189,7 @@ int endTimerPeriod(std::uint32_t periodMs) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const auto it = r.openPeriods.find(periodMs);
-    if (r.faults.endPeriod || it == r.openPeriods.end()) return kTimerCannotDo;
+    if (it == r.openPeriods.end()) return kTimerCannotDo;
     if (--it->second == 0) r.openPeriods.erase(it);
     return kTimerOk;
 }
@@ -211,8 +206,6 @@ std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback) {
     const Clock::time_point start = Clock::now();
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    const std::uint32_t attempt = r.creations++;
-    if (attempt < 32 && (r.faults.failCreations >> attempt & 1u) != 0) return 0;
     if (!callback || !withinCaps(periodMs)) return 0;
 
     std::uint32_t id = r.lastId;
@@ -259,13 +252,6 @@ int liveTimerCount() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     return static_cast<int>(r.timers.size());
-}
-
-void setTimerFaults(const TimerFaults& faults) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.faults = faults;
-    r.creations = 0;
 }
 
 }  // namespace recplatform

@@ -80,18 +80,18 @@ struct TimerCaps {
     std::uint32_t maxPeriodMs = 1'000'000;
 };
 
-// The device's capabilities: always {1, 1000000}, or empty when a test made it
-// fail (TimerFaults::deviceCaps). Any thread.
+// The device's capabilities: always {1, 1000000}; empty would mean the device
+// cannot be used. Any thread.
 std::optional<TimerCaps> timerDeviceCaps();
 
 // Asks for timers of `periodMs` resolution until the matching endTimerPeriod.
 // Our timers always have 1 ms resolution, so this only keeps count of the
 // requests; kTimerOk, or kTimerCannotDo when `periodMs` is outside the device's
-// capabilities or a test made it fail. Any thread.
+// capabilities. Any thread.
 int beginTimerPeriod(std::uint32_t periodMs);
 
 // Ends one beginTimerPeriod(periodMs). kTimerOk, or kTimerCannotDo when no
-// such request is open or a test made it fail. Any thread.
+// such request is open. Any thread.
 int endTimerPeriod(std::uint32_t periodMs);
 
 // How many beginTimerPeriod requests are open, of any period. Any thread.
@@ -184,8 +184,7 @@ using TimerCallback = std::function<void(TimerTick&)>;
 // The timer's id: never 0, one more than the last (passing over 0 and live
 // timers when it wraps after 2^32 - 1), so a killed timer's id does not come
 // back for a long time. 0 when `periodMs` is outside the device's
-// capabilities, `callback` is empty, no thread can be started, or a test made
-// the creation fail. Any thread.
+// capabilities, `callback` is empty, or no thread can be started. Any thread.
 std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback);
 
 // Stops a timer. When it returns, the timer's callback is not running and will
@@ -201,21 +200,5 @@ int killTimer(std::uint32_t id);
 
 // Timers created and not yet killed. Any thread.
 int liveTimerCount();
-
-// Failures a test makes the timer device report, so that the player's messages
-// for them can be tested. Not for the program itself.
-struct TimerFaults {
-    bool deviceCaps = false;   // timerDeviceCaps reports nothing
-    bool beginPeriod = false;  // beginTimerPeriod refuses every period
-    bool endPeriod = false;    // endTimerPeriod refuses every period
-    // Bit k set: the (k+1)-th setPeriodicTimer call after setTimerFaults fails.
-    // Starting the player's clock creates the frame timer first and the cursor
-    // timer second, so 0b01 fails the frame timer and 0b10 the cursor timer.
-    std::uint32_t failCreations = 0;
-};
-
-// Replaces the faults in force (none at start) and starts counting creations
-// for TimerFaults::failCreations from zero. Any thread.
-void setTimerFaults(const TimerFaults& faults);
 
 }  // namespace recplatform

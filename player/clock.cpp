@@ -1,6 +1,7 @@
 // The playback clock's rules: a frame step once per frame interval, a cursor
 // step several times per frame. The driver's timers ask frameTimerTick and
-// cursorTimerTick on their own threads, which touch only the atomic fields.
+// cursorTimerTick on their own threads (through TickDelivery), which touch
+// only the atomic state.
 #include <utility>
 
 #include "player/playback_core.h"
@@ -8,43 +9,51 @@
 namespace player {
 
 bool PlaybackCore::frameTimerTick() {
-    int s = skipCounter.load();
-    if (s == 0) return fastPlay || playing == 1;
     // A tick during a frame step is counted as missed; the step may skip that
     // many frames without content.
-    while (s > 0 && !skipCounter.compare_exchange_weak(s, s + 1)) {
-    }
-    return false;
+    if (!gate_.letTickThrough()) return false;
+    return fastPlay_ || playing_ == 1;
 }
 
 bool PlaybackCore::cursorTimerTick() {
-    if (!fastPlay && skipCounter == 0) return true;
-    ++cursorStep;
+    if (!fastPlay_ && gate_.idle()) return true;
+    ++cursorStep_;
     return false;
 }
 
 std::uint32_t PlaybackCore::createFrameTimer(std::int64_t periodMs) {
-    frameTimerPeriod = periodMs;
     return clock_.startFrameTimer(periodMs);
 }
 
 void PlaybackCore::startClock() {
-    const std::int32_t interval = streamHeader.frameInterval;
+    const std::int32_t interval = streamHeader_.frameInterval;
     // Never two clocks: timers of an opening before this one are stopped.
-    if (frameTimerId) clock_.killTimer(std::exchange(frameTimerId, 0));
-    if (cursorTimerId) clock_.killTimer(std::exchange(cursorTimerId, 0));
+    if (frameTimerId_) clock_.killTimer(std::exchange(frameTimerId_, 0));
+    if (cursorTimerId_) clock_.killTimer(std::exchange(cursorTimerId_, 0));
     if (!clock_.beginPeriod()) {
         showMessage("设置定时器失败");
     } else {
-        cursorStepsPerFrame = std::max(interval / 40, 1);
-        cursorStepCount = cursorStepsPerFrame;
-        frameTimerId = createFrameTimer(interval);
-        if (frameTimerId == 0) showMessage("设置定时器1失败");
-        cursorTimerId = clock_.startCursorTimer(interval / cursorStepsPerFrame);
-        if (cursorTimerId == 0) showMessage("设置定时器2失败");
+        cursorStepsPerFrame_ = std::max(interval / 40, 1);
+        cursorStepCount_ = cursorStepsPerFrame_;
+        frameTimerId_ = createFrameTimer(interval);
+        if (frameTimerId_ == 0) showMessage("设置定时器1失败");
+        cursorTimerId_ = clock_.startCursorTimer(interval / cursorStepsPerFrame_);
+        if (cursorTimerId_ == 0) showMessage("设置定时器2失败");
     }
-    playing = 1;
-    skipCounter = 0;
+    playing_ = 1;
+    gate_.open();
+}
+
+void PlaybackCore::stopTimers(bool report) {
+    playing_ = 0;
+    const int frame = clock_.killTimer(frameTimerId_);
+    const int cursor = clock_.killTimer(cursorTimerId_);
+    frameTimerId_ = cursorTimerId_ = 0;
+    const int period = clock_.endPeriod();
+    if (!report) return;
+    if (frame != 0) showMessage("error1");
+    if (cursor != 0) showMessage("error2");
+    if (period != 0) showMessage("error3");
 }
 
 }  // namespace player

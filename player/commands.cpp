@@ -6,26 +6,35 @@
 namespace player {
 
 void PlaybackCore::toggleShowTime() {
-    menu.showTime = !menu.showTime;
-    playSettings.showTime = menu.showTime ? 1 : 0;
+    menu_.showTime = !menu_.showTime;
+    view_.transportChanged();
+}
+
+void PlaybackCore::toggleFullScreen() {
+    menu_.fullScreen = !menu_.fullScreen;
+    view_.transportChanged();
+}
+
+void PlaybackCore::toggleAutoScale() {
+    menu_.autoScale = !menu_.autoScale;
+    // Off, the picture shows 1:1 at once; on, the window decides from its size.
+    if (!menu_.autoScale) scaledView_ = false;
     view_.transportChanged();
 }
 
 // Loop and exit at end set each other to the opposite state; only the loop
 // item decides what happens at the end.
 void PlaybackCore::setLoop(bool loop) {
-    menu.loop = loop;
-    menu.exitAtEnd = !loop;
-    playSettings.loopPlay = loop ? 1 : 0;
-    playSettings.exitAtEnd = loop ? 0 : 1;
+    menu_.loop = loop;
+    menu_.exitAtEnd = !loop;
     view_.transportChanged();
 }
 
 void PlaybackCore::toggleLoop() {
-    setLoop(!menu.loop);
+    setLoop(!menu_.loop);
 }
 void PlaybackCore::toggleExitAtEnd() {
-    setLoop(menu.exitAtEnd);
+    setLoop(menu_.exitAtEnd);
 }
 
 void PlaybackCore::restart() {
@@ -35,33 +44,33 @@ void PlaybackCore::restart() {
 }
 
 void PlaybackCore::togglePause() {
-    if (!pauseEnabled() || nextFrame > totalFrames) return;
-    if (playing == 1) {
-        playing = 0;
+    if (fastPlay_ || nextFrame_ > totalFrames_) return;
+    if (playing_ == 1) {
+        playing_ = 0;
         paused_ = true;
         view_.transportChanged();
-        if (hasAudio) audio.stopAudio();
+        if (hasAudio_) audio_.stopAudio();
         // A player without a popup menu offers the control window to resume.
-        if (playSettings.popupMenuEnabled == 0 && playSettings.controlWindowEnabled == 1) view_.offerControlWindow();
+        if (!options_.popupMenu && options_.controlWindow) view_.offerControlWindow();
     } else {
-        if (hasAudio) audio.playAudioFrom(streamHeader.frameInterval, nextFrame);
+        if (hasAudio_) audio_.playAudioFrom(streamHeader_.frameInterval, nextFrame_);
         paused_ = false;
         view_.transportChanged();
-        playing = 1;
+        playing_ = 1;
     }
 }
 
 void PlaybackCore::toggleFastPlay() {
-    const std::int32_t interval = streamHeader.frameInterval;
-    const bool start = !fastPlay;
-    clock_.killTimer(frameTimerId);
-    frameTimerId = createFrameTimer(start ? std::max(interval / 5, 1) : interval);
+    const std::int32_t interval = streamHeader_.frameInterval;
+    const bool start = !fastPlay_;
+    clock_.killTimer(frameTimerId_);
+    frameTimerId_ = createFrameTimer(start ? std::max(interval / 5, 1) : interval);
     if (start) {
-        if (hasAudio) audio.stopAudio();
-        fastPlay = true;
+        if (hasAudio_) audio_.stopAudio();
+        fastPlay_ = true;
     } else {
-        if (hasAudio) audio.resyncAudio(interval, nextFrame);
-        fastPlay = false;
+        if (hasAudio_) audio_.resyncAudio(interval, nextFrame_);
+        fastPlay_ = false;
     }
     view_.transportChanged();
 }

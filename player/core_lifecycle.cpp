@@ -1,10 +1,9 @@
-// The core's life: the player file opened, the first section's window options,
-// the waits that keep layout changes and closing apart from frame steps, and
-// closing.
+// The core's life: the recording it was given, the first section's window
+// options, the waits that keep layout changes and closing apart from frame
+// steps, the snapshot the views read, and closing.
 #include <chrono>
 
 #include "player/playback_core.h"
-#include "text_encoding.h"
 
 namespace player {
 namespace {
@@ -17,21 +16,27 @@ constexpr std::size_t kCommandLineMax = 1023;
 // that does is given up on rather than hanging the window.
 constexpr std::chrono::milliseconds kMaxWait{5000};
 
+CoreOptions kept(CoreOptions o) {
+    if (o.commandLine.size() > kCommandLineMax) o.commandLine.resize(kCommandLineMax);
+    return o;
+}
+
 }  // namespace
 
-PlaybackCore::PlaybackCore(CorePorts ports, std::string commandLine)
-    : audio(ports.makeDevice),
-      ports_(std::move(ports)),
+PlaybackCore::PlaybackCore(CorePorts ports, std::shared_ptr<const rec::Recording> recording, CoreOptions options)
+    : ports_(std::move(ports)),
       view_(*ports_.view),
       clock_(*ports_.clock),
-      commandLine_(commandLine.substr(0, std::min(commandLine.size(), kCommandLineMax))),
+      recording_(std::move(recording)),
+      coreOptions_(kept(std::move(options))),
+      audio_(ports_.makeDevice),
       composer_(*ports_.drawer) {}
 
 PlaybackCore::~PlaybackCore() {
     // A core destroyed without closing (tests) still stops its timers before
     // their ticks could reach it.
-    if (frameTimerId) clock_.killTimer(frameTimerId);
-    if (cursorTimerId) clock_.killTimer(cursorTimerId);
+    if (frameTimerId_) clock_.killTimer(frameTimerId_);
+    if (cursorTimerId_) clock_.killTimer(cursorTimerId_);
 }
 
 void PlaybackCore::showMessage(const std::string& text) {
@@ -47,51 +52,61 @@ void PlaybackCore::failOnBadRecording(const std::string& message) {
     view_.requestClose();
 }
 
-bool PlaybackCore::openFile(const std::string& path) {
-    auto file = rec::MappedFile::open(path);
-    if (!file) {
-        showMessage("failed1");
-        return false;
-    }
-    file_ = std::move(*file);
-    auto layout = rec::locateSections(file_.bytes());
-    if (!layout) {
-        // Not a recording at all: nothing is applied and nothing plays.
-        showMessage(layout.error());
-        return false;
-    }
-    layout_ = std::move(*layout);
-    multiSection = layout_.multiSection;
-    sectionCount = layout_.sectionCount();
-    return true;
+void PlaybackCore::repareplay1() {
+    const rec::PlayOptions& o = recording_->section(0).options;
+    menu_.fullScreen = o.fullScreen;
+    menu_.showTime = o.showTime;
+    menu_.autoScale = o.autoScale;
+    menu_.loop = o.loop;
+    menu_.exitAtEnd = o.exitAtEnd;
+    view_.applyWindowOptions(o);
 }
 
-void PlaybackCore::repareplay1(int index) {
-    auto section = rec::readSection(file_.bytes(), layout_, index);
-    if (!section) {
-        showMessage(section.error());
-        return;
-    }
-    playSettings = section->settings;
-    rec::PlaySettings& s = playSettings;
-    // A maximized window without a border counts as full screen.
-    if (s.fullScreen == 0 && s.sizeableBorder == 0 && s.maximized == 1) s.fullScreen = 1;
-    menu.fullScreen = s.fullScreen != 0;
-    menu.showTime = s.showTime != 0;
-    menu.autoScale = s.autoScale != 0;
-    menu.loop = s.loopPlay != 0;
-    menu.exitAtEnd = s.exitAtEnd != 0;
-    view_.applyWindowOptions(s, rec::gbToUtf8(s.windowTitleText()));
+void PlaybackCore::start(int section) {
+    if (section < 0 || section >= recording_->sectionCount() || closing_) return;
+    currentSection_ = section;
+    if (recording_->multiSection()) view_.sectionCounter(section + 1, recording_->sectionCount());
+    repareplay2(section);
 }
 
-std::string PlaybackCore::sectionCaption(int index) const {
-    if (index < 0 || index >= sectionCount) return {};
-    return rec::gbToUtf8(layout_.sections[static_cast<std::size_t>(index)].caption);
+PlaybackState PlaybackCore::state() const {
+    PlaybackState s;
+    s.section = currentSection_;
+    s.sectionCount = recording_->sectionCount();
+    s.multiSection = recording_->multiSection();
+    s.hasSection = reader_.has_value();
+    s.width = streamHeader_.frameWidth;
+    s.height = streamHeader_.frameHeight;
+    s.frameCount = totalFrames_;
+    s.frameInterval = streamHeader_.frameInterval;
+    s.nextFrame = nextFrame_;
+    s.hasAudio = hasAudio_;
+    s.playing = playing_ == 1;
+    s.paused = paused_;
+    s.fast = fastPlay_;
+    s.pauseEnabled = !fastPlay_;
+    s.fastPlayEnabled = !paused_;
+    s.menu = menu_;
+    s.scaledView = scaledView_;
+    s.gate = gate_.state();
+    s.cursorTickUnderWay = inCursorStep_ != 0;
+    s.closing = closing_;
+    s.rangeActive = playRange_.active;
+    s.rangeStart = playRange_.start;
+    s.rangeEnd = playRange_.end;
+    s.glide = Glide{cursorFromX_, cursorFromY_,     cursorToX_,           cursorToY_,
+                    cursorStep_,  cursorStepCount_, cursorStepsPerFrame_, frameHasMark_};
+    return s;
+}
+
+std::span<const rec::KeyFrame> PlaybackCore::keyFrames() const {
+    if (!section_) return {};
+    return section_->keyFrames;
 }
 
 bool PlaybackCore::waitUntilNoFrameStep() {
     const auto start = std::chrono::steady_clock::now();
-    while (skipCounter != 0) {
+    while (!gate_.idle()) {
         // A frame step suspended on this very thread (under a message box it
         // opened) cannot finish while we wait for it.
         if (frameStepDepth_ > 0 || std::chrono::steady_clock::now() - start > kMaxWait) return false;
@@ -102,22 +117,22 @@ bool PlaybackCore::waitUntilNoFrameStep() {
 
 void PlaybackCore::holdFrameSteps() {
     waitUntilNoFrameStep();
-    skipCounter = -1;
+    gate_.hold();
 }
 
 void PlaybackCore::releaseFrameSteps() {
-    skipCounter = 0;
+    gate_.open();
 }
 
 void PlaybackCore::close(const std::function<void()>& afterClockStopped) {
     // Closing runs once; a request or a frame tick that arrives meanwhile does nothing.
     if (closing_) return;
     closing_ = true;
-    if (playing == 1 || paused_) {
-        playing = 0;
-        if (clock_.killTimer(frameTimerId) != 0) showMessage("error1");
-        if (clock_.killTimer(cursorTimerId) != 0) showMessage("error2");
-        frameTimerId = cursorTimerId = 0;
+    if (playing_ == 1 || paused_) {
+        playing_ = 0;
+        if (clock_.killTimer(frameTimerId_) != 0) showMessage("error1");
+        if (clock_.killTimer(cursorTimerId_) != 0) showMessage("error2");
+        frameTimerId_ = cursorTimerId_ = 0;
         if (clock_.endPeriod() != 0) showMessage("error3");
     }
     if (afterClockStopped) afterClockStopped();
@@ -125,9 +140,9 @@ void PlaybackCore::close(const std::function<void()>& afterClockStopped) {
     // The cursor timer is killed, which cancels a send still waiting for us;
     // this only lets a cursor step that is under way on this thread end.
     const auto start = std::chrono::steady_clock::now();
-    while (inCursorStep != 0 && std::chrono::steady_clock::now() - start < kMaxWait) clock_.waitBriefly();
-    skipCounter = -1;
-    if (hasAudio) audio.closeAudio(true);
+    while (inCursorStep_ != 0 && std::chrono::steady_clock::now() - start < kMaxWait) clock_.waitBriefly();
+    gate_.hold();
+    if (hasAudio_) audio_.closeAudio(true);
 }
 
 }  // namespace player

@@ -7,30 +7,34 @@ namespace player {
 
 void PlaybackCore::readCursorTarget() {
     const rec::CursorPosition c = reader_->readCursorPosition();
-    cursorToX = c.x;
-    cursorToY = c.y;
+    cursorToX_ = c.x;
+    cursorToY_ = c.y;
+}
+
+bool PlaybackCore::glideIdle() const {
+    return !streamHeader_.hasCursor() || (!frameHasMark_ && cursorStep_ >= cursorStepCount_);
 }
 
 void PlaybackCore::onCursorTick() {
-    if (closing_ || playing == 0) return;
-    const int s = ++cursorStep;
-    const int n = cursorStepCount;
-    if (skipCounter != 0 || s >= n || !streamHeader.hasCursor()) return;
+    if (closing_ || playing_ == 0) return;
+    const int s = ++cursorStep_;
+    const int n = cursorStepCount_;
+    if (!gate_.idle() || s >= n || !streamHeader_.hasCursor()) return;
     // (-1000, -1000) is a position that does not exist.
-    if ((cursorFromX == -1000 && cursorFromY == -1000) || (cursorToX == -1000 && cursorToY == -1000)) return;
-    if (frameHasMark) {
+    if ((cursorFromX_ == -1000 && cursorFromY_ == -1000) || (cursorToX_ == -1000 && cursorToY_ == -1000)) return;
+    if (frameHasMark_) {
         // The cursor holds still at a click for half the frame, then glides over
         // the sub-steps left.
         if (s > n / 2) {
-            cursorStepCount = n - s;
-            cursorStep = 0;
-            frameHasMark = false;
+            cursorStepCount_ = n - s;
+            cursorStep_ = 0;
+            frameHasMark_ = false;
         }
         return;
     }
-    if (scaledView || !overlays_.cursor) return;
-    const double fx = (cursorToX - cursorFromX) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX;
-    const double fy = (cursorToY - cursorFromY) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY;
+    if (scaledView_ || !coreOptions_.overlays.cursor) return;
+    const double fx = (cursorToX_ - cursorFromX_) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX_;
+    const double fy = (cursorToY_ - cursorFromY_) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY_;
     // A sub-step that leaves the cursor on the same pixel shows nothing new.
     const Rect changed = composer_.moveCursor(cursorAt(fx, fy));
     if (!changed.empty()) show(changed);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "play_options.h"
+
 namespace player {
 namespace {
 
@@ -18,10 +20,6 @@ int inRange(int v) {
 
 }  // namespace
 
-std::uint32_t windowsColorRgb(std::uint32_t value) {
-    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-}
-
 FrameComposer::FrameComposer(PictureDrawer& drawer) : drawer_(drawer) {
     timeFont_.face = "宋体";
     timeFont_.pointSize = 10;
@@ -35,7 +33,7 @@ void FrameComposer::setCaption(std::string text, int x, int y, const FontSpec& f
     captionFont_ = font;
     // A size of 0 or less means the default size of a new font.
     if (captionFont_.pointSize <= 0) captionFont_.pointSize = 8;
-    captionRgb_ = windowsColorRgb(color);
+    captionRgb_ = rec::windowsColorRgb(color);
 }
 
 Rect FrameComposer::drawCaption(rec::Image& frameBuffer) const {

@@ -40,7 +40,6 @@ public:
 
     // The section's caption; an empty text writes nothing. Texts are UTF-8.
     void setCaption(std::string text, int x, int y, const FontSpec& font, std::uint32_t windowsColor);
-    bool hasCaption() const { return !captionText_.empty(); }
 
     // Writes the caption into the back buffer at its place; returns the area
     // it may have changed.
@@ -70,7 +69,6 @@ public:
 
     // What the picture box shows, at the recorded picture's size.
     const rec::Image& screen() const { return screen_; }
-    const rec::Image& cursorSaveUnder() const { return saveUnder_; }
 
 private:
     Rect saveAndDrawCursor(const CursorDraw& cursor);
@@ -90,8 +88,5 @@ private:
     const rec::Image* cursorIcon_ = nullptr;  // the image drawn there
     Rect rings_;                              // where the last frame's rings are
 };
-
-// A Windows colour value 0x00BBGGRR as 0xRRGGBB.
-std::uint32_t windowsColorRgb(std::uint32_t value);
 
 }  // namespace player

@@ -1,8 +1,8 @@
 // The frame step: shows record nextFrame. It ends the recording when there is
-// nothing left, reports the position (readout, thumb, title), draws the
-// record's rectangles into the back buffer with the caption and the time
-// readout, composes the screen with the cursor at the start of its glide, reads
-// the glide's target, and, when frame ticks were missed meanwhile, passes over
+// nothing left, reports the position (readout, thumb), draws the record's
+// rectangles into the back buffer with the caption and the time readout,
+// composes the screen with the cursor at the start of its glide, reads the
+// glide's target, and, when frame ticks were missed meanwhile, passes over
 // records that change nothing so that playback keeps pace with the clock.
 #include <utility>
 
@@ -24,32 +24,33 @@ struct StepDepth {
 }  // namespace
 
 std::string PlaybackCore::playTime(std::int32_t frames) const {
-    return rec::formatPlayTime(frames, streamHeader.frameInterval);
+    return rec::formatPlayTime(frames, streamHeader_.frameInterval);
 }
 
 bool PlaybackCore::showsTime() const {
-    switch (overlays_.time) {
+    switch (coreOptions_.overlays.time) {
     case Overlays::Time::Always: return true;
     case Overlays::Time::Never: return false;
     case Overlays::Time::AsRecorded: break;
     }
-    return playSettings.showTime == 1;
+    return menu_.showTime;
 }
 
 bool PlaybackCore::recordingEnded() {
-    if (nextFrame < totalFrames && !(playRangeActive && nextFrame >= playRangeEnd)) return false;
-    skipCounter = 0;
-    if (stopAtEnd_) {
-        playing = 0;
+    if (nextFrame_ < totalFrames_ && !(playRange_.active && nextFrame_ >= playRange_.end)) return false;
+    gate_.open();
+    if (coreOptions_.stopAtEnd) {
+        playing_ = 0;
         view_.sectionEnded();
         return true;
     }
-    if (!multiSection) {
-        if (!menu.loop || playRangeActive) view_.requestClose();
+    const int count = recording_->sectionCount();
+    if (!recording_->multiSection()) {
+        if (!menu_.loop || playRange_.active) view_.requestClose();
         else restart();
-    } else if (currentSection + 1 != sectionCount) {
-        playdjexei(currentSection + 1);
-    } else if (!menu.loop) {
+    } else if (currentSection_ + 1 != count) {
+        playdjexei(currentSection_ + 1);
+    } else if (!menu_.loop) {
         view_.requestClose();
     } else {
         playdjexei(0);
@@ -63,8 +64,8 @@ void PlaybackCore::drawRecord(std::int32_t k) {
     rec::FrameRecord record;
     reader_->readRecordBody(k, record);
     record.cursor = jumpedCursor_ ? *jumpedCursor_
-                                  : rec::CursorPosition{static_cast<std::int32_t>(cursorFromX),
-                                                        static_cast<std::int32_t>(cursorFromY)};
+                                  : rec::CursorPosition{static_cast<std::int32_t>(cursorFromX_),
+                                                        static_cast<std::int32_t>(cursorFromY_)};
     jumpedCursor_.reset();
     builder_->apply(record, &frameBuffer_);
     for (const rec::RecordBlock& b : record.blocks)
@@ -73,92 +74,91 @@ void PlaybackCore::drawRecord(std::int32_t k) {
     if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
 
-void PlaybackCore::catchUp(int missed) {
-    if (missed <= 1 || playing != 1 || nextFrame >= totalFrames - 2) return;
-    const bool cursor = streamHeader.hasCursor();
-    for (int j = 0; j < missed - 1; ++j) {
+void PlaybackCore::catchUp(int ticks) {
+    if (ticks <= 1 || playing_ != 1 || nextFrame_ >= totalFrames_ - 2) return;
+    const bool cursor = streamHeader_.hasCursor();
+    for (int j = 0; j < ticks - 1; ++j) {
         if (j > 0 && cursor) readCursorTarget();
         // Records with a new cursor image or a block are always shown, and the
         // last two records are never passed over.
-        if (nextFrame >= totalFrames - 2 || !reader_->skipRecordWithoutContent()) return;
+        if (nextFrame_ >= totalFrames_ - 2 || !reader_->skipRecordWithoutContent()) return;
         // The readout's restore is carried over a passed record only when the
         // frame before it left a readout in the back buffer: otherwise the saved
         // pixels are an older picture's and putting them back would corrupt it.
-        if (timeDrawnFrame == nextFrame - 1) timeDrawnFrame = nextFrame;
-        ++nextFrame;
+        if (timeDrawnFrame_ == nextFrame_ - 1) timeDrawnFrame_ = nextFrame_;
+        ++nextFrame_;
     }
     if (cursor) readCursorTarget();
 }
 
 void PlaybackCore::presentCurrentFrame() {
-    const std::int32_t k = nextFrame;
-    frameHasMark = false;
+    const std::int32_t k = nextFrame_;
+    frameHasMark_ = false;
     FrameMark mark;
     bool drawMark = false;
-    if (playSettings.hasMarkList == 1) {
-        if (auto i = rec::findFrameMark(section_.marks, k)) {
-            frameHasMark = true;
-            markIndex = *i;
-            const rec::MarkRecord& m = section_.marks[*i];
+    if (options_.hasMarkList) {
+        if (auto i = rec::findFrameMark(section_->marks, k)) {
+            frameHasMark_ = true;
+            const rec::MarkRecord& m = section_->marks[*i];
             // A mark whose position is not a number is not drawn; the cursor
             // still holds at it.
-            if (playSettings.drawMarks == 1 && overlays_.marks && m.x() && m.y()) {
+            if (options_.drawMarks && coreOptions_.overlays.marks && m.x() && m.y()) {
                 mark = FrameMark{*m.x(), *m.y(), m.kind};
                 drawMark = true;
             }
         }
     }
-    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView, drawMark ? &mark : nullptr,
-                                cursorAt(cursorFromX, cursorFromY)));
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView_, drawMark ? &mark : nullptr,
+                                cursorAt(cursorFromX_, cursorFromY_)));
 }
 
 void PlaybackCore::onFrameTick() {
     if (closing_ || opening_ || rebuilding_ || !reader_) return;
-    const int gate = skipCounter.load();
-    if (gate == -1) return;
-    // At -2 only the track bar's own step runs; a tick queued before the jump
-    // and delivered under a message box of its step does nothing.
-    if (gate == -2 && !std::exchange(jumpStep_, false)) return;
-    if (gate >= 0 && frameStepDepth_ > 0) {
+    const StepGate gate = gate_.state();
+    if (gate == StepGate::Held) return;
+    // During the track bar's jump only its own step runs; a tick queued before
+    // the jump and delivered under a message box of its step does nothing.
+    const bool jump = gate == StepGate::TrackBarJump;
+    if (jump && !std::exchange(jumpStep_, false)) return;
+    if (!jump && frameStepDepth_ > 0) {
         // A tick posted before the step that is suspended under its message box:
         // it counts as missed, as the ticks during the step do. Only the track
-        // bar's jump (-2) runs a step inside another.
-        if (gate > 0) ++skipCounter;
+        // bar's jump runs a step inside another.
+        gate_.countMissed();
         return;
     }
-    if (gate >= 0) skipCounter = 1;
+    if (!jump) gate_.beginStep();
     StepDepth depth(frameStepDepth_);
     try {
         if (recordingEnded()) return;
-        const std::int32_t k = nextFrame;
-        if (k - 1 == timeDrawnFrame) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
-        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames) +
-                                  " 时间: " + playTime(k + 1) + "/" + playTime(totalFrames));
-        view_.setTitle(playTime(k) + "/" + playTime(totalFrames) + " " + windowTitle_);
-        cursorStep = 0;
-        cursorStepCount = 0;
-        if (streamHeader.hasCursor()) {
-            cursorFromX = cursorToX;
-            cursorFromY = cursorToY;
+        const std::int32_t k = nextFrame_;
+        if (k - 1 == timeDrawnFrame_) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
+        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames_) +
+                                  " 时间: " + playTime(k + 1) + "/" + playTime(totalFrames_));
+        cursorStep_ = 0;
+        cursorStepCount_ = 0;
+        if (streamHeader_.hasCursor()) {
+            cursorFromX_ = cursorToX_;
+            cursorFromY_ = cursorToY_;
         }
         drawRecord(k);
         damage_ = damage_.united(composer_.drawCaption(frameBuffer_));
-        if (streamHeader.hasCursor() && k + 1 < totalFrames) readCursorTarget();
+        if (streamHeader_.hasCursor() && k + 1 < totalFrames_) readCursorTarget();
         if (showsTime()) {
             damage_ =
-                damage_.united(composer_.drawTimeReadout(frameBuffer_, playTime(k + 1) + "/" + playTime(totalFrames)));
-            timeDrawnFrame = k;
+                damage_.united(composer_.drawTimeReadout(frameBuffer_, playTime(k + 1) + "/" + playTime(totalFrames_)));
+            timeDrawnFrame_ = k;
         }
         presentCurrentFrame();
-        ++nextFrame;
-        catchUp(skipCounter.load());
+        ++nextFrame_;
+        catchUp(gate_.ticksOfStep());
     } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
     }
-    cursorStepCount = cursorStepsPerFrame - cursorStep - 1;
-    cursorStep = 0;
-    if (skipCounter >= 0) skipCounter = 0;
+    cursorStepCount_ = cursorStepsPerFrame_ - cursorStep_ - 1;
+    cursorStep_ = 0;
+    gate_.endStep();
 }
 
 }  // namespace player

@@ -1,34 +1,44 @@
 #pragma once
-// The playback core: the open player file and section, the frame reader, the
-// picture builder, the seek cache, the back buffer and the composition of the
-// screen, the clock's rules (frame step, catching up, cursor glide, play range,
-// section ends), seeking, the section switch and the sound commands. It has no
-// timers and no window: it advances when told (a tick, a command, a seek, a
-// step) and reports through PlayerView. The window drives it with real timers,
-// the virtual clock with virtual ones.
+// The playback core: plays one opened recording. It holds the open section,
+// the frame reader, the picture builder, the seek cache, the back buffer and
+// the composition of the screen, and keeps the clock's rules (frame step,
+// catching up, cursor glide, play range, section ends), seeking, the section
+// switch and the sound commands. It has no timers and no window: it advances
+// when told (a tick, a command, a seek, a step) and reports through PlayerView.
+// Every front end drives it the same way: the window with real timers, the
+// virtual clock (export, tests) with virtual ones, the page with the browser's
+// clock; their timers' ticks reach it through TickDelivery.
 //
-// Threads. Everything runs on one driving thread (the user-interface thread)
-// except frameTimerTick and cursorTimerTick, which the timers' threads call;
-// they only read and count the atomic fields below.
+// Using it: construct it on a Recording with the ports it reports to, call
+// repareplay1 (the window's options) and start; then deliver ticks, call
+// commands, read state(). Its state is its own: views read the snapshot and
+// change things only through the commands below.
+//
+// Threads. Everything runs on one driving thread (the user-interface thread),
+// except what TickDelivery does on the timers' threads.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "frame_reader.h"
-#include "mapped_file.h"
 #include "picture_builder.h"
 #include "picture_cache.h"
 #include "player/clock_port.h"
 #include "player/frame_composer.h"
+#include "player/frame_step_gate.h"
+#include "player/playback_state.h"
 #include "player/player_audio.h"
 #include "player/player_view.h"
 #include "player/sound_track.h"
-#include "section.h"
+#include "recording.h"
 
 namespace player {
+
+class TickDelivery;
 
 // What the driver lends the core. All of them outlive it.
 struct CorePorts {
@@ -46,148 +56,117 @@ struct Overlays {
     enum class Time { AsRecorded, Always, Never } time = Time::AsRecorded;
 };
 
-// The check marks of the popup menu (the recording's options as the viewer
-// changed them).
-struct MenuChecks {
-    bool fullScreen = false;  // "全屏"
-    bool showTime = false;    // "显示时间"
-    bool autoScale = false;   // "自动缩放"
-    bool loop = false;        // "循环播放": decides what happens at the end
-    bool exitAtEnd = false;   // "播完退出"
+// How a driver wants the recording played.
+struct CoreOptions {
+    // The player's option text: "playfromto(a,b)" plays frames a to b of a
+    // single-section player and then ends. At most 1023 characters are kept.
+    std::string commandLine;
+    Overlays overlays;
+    // Frames [first, end) of every section opened, as the option text does.
+    std::optional<std::pair<std::int32_t, std::int32_t>> playRange;
+    // At the end of a section (or the play range) the clock stops and the view
+    // hears sectionEnded, instead of looping, switching or closing: drivers that
+    // play a section once (the virtual clock, export).
+    bool stopAtEnd = false;
 };
 
 class PlaybackCore {
 public:
-    explicit PlaybackCore(CorePorts ports, std::string commandLine = {});
+    PlaybackCore(CorePorts ports, std::shared_ptr<const rec::Recording> recording, CoreOptions options = {});
     ~PlaybackCore();
     PlaybackCore(const PlaybackCore&) = delete;
     PlaybackCore& operator=(const PlaybackCore&) = delete;
 
-    // ---- the file and its sections
-    // Maps the player file and locates its sections; false after showing what is
-    // wrong ("failed1", or the library's line).
-    bool openFile(const std::string& path);
-    // The first section's window options, applied once.
-    void repareplay1(int section);
-    // Opens a section, then starts its clock and sound.
-    void repareplay2(int section);
-    // Switches to another section of a multi-section player.
+    // ---- starting
+    // repareplay1: the first section's window options, once: the menu's check
+    // marks, then the view's window (colour, border, state, position, title).
+    void repareplay1();
+    // Plays `section` from its first frame: the section counter, the opening,
+    // the clock and the sound (the first showing of the window).
+    void start(int section = 0);
+    // playdjexei: switches to another section of a multi-section player
+    // (the sections menus, and the end of a section).
     void playdjexei(int section);
-    // Captions of the sections (UTF-8), for the section menus.
-    std::string sectionCaption(int section) const;
 
-    // ---- the clock
-    void startClock();
-    // Timer threads: whether a frame tick is to be delivered (false: it was
-    // counted as missed, or playback stands still), and whether a cursor tick is
-    // to be sent (false: it was counted).
-    bool frameTimerTick();
-    bool cursorTimerTick();
-    // Driving thread: the frame step and the cursor step.
-    void onFrameTick();
-    void onCursorTick();
-    // True when cursor ticks can change nothing before the next frame step:
-    // the glide is over (or there is no cursor), only counting is left.
-    bool glideIdle() const { return !streamHeader.hasCursor() || (!frameHasMark && cursorStep >= cursorStepCount); }
-    // Sets up the frame timer (at the normal period or a fifth of it) again.
-    std::uint32_t createFrameTimer(std::int64_t periodMs);
-    // The end of a frame step when `missedTicks` frame ticks came during it:
-    // passes over up to missedTicks - 1 records without content and reads the
-    // cursor target of the record the next step shows.
-    void catchUp(int missedTicks);
-
-    // ---- seeking
-    // Rebuilds the picture after `frame` (-1: before frame 0) into the back
-    // buffer and leaves the stream at the next record; `progress` reports the
-    // rebuild's bar.
-    bool seekRebuild(std::int32_t frame, bool progress = false);
-    // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
-    void showFrameAt(std::int32_t t);
-    // The track bar's jump: the stream to key frame `position` and one frame
-    // step there. False when the jump was not made.
-    bool jumpToKeyFrame(int position);
-    // One frame on while paused ("后一帧"); never past the end or the play range's.
-    void stepForward();
+    // ---- what the views read
+    PlaybackState state() const;
+    const rec::Recording& recording() const { return *recording_; }
+    // The open section's options as the author chose them.
+    const rec::PlayOptions& options() const { return options_; }
+    std::span<const rec::KeyFrame> keyFrames() const;
+    // The section's caption for the sections menus (UTF-8).
+    std::string sectionCaption(int section) const { return recording_->caption(section); }
+    // The key-frame index the thumb stands on when frame t is shown next.
+    int keyIndexFor(std::int32_t t) const;
+    // What the picture box shows: the back buffer with the rings and the cursor.
+    const rec::Image& screen() const { return composer_.screen(); }
+    // The back buffer: the picture with the caption and the time readout.
+    const rec::Image& frameBuffer() const { return frameBuffer_; }
+    const FrameComposer& composer() const { return composer_; }
+    const rec::PictureCache* seekCache() const { return cache_ ? &*cache_ : nullptr; }
+    bool isClosing() const { return closing_; }
 
     // ---- commands of the menus and the control window
     void togglePause();      // "暂停"
     void toggleFastPlay();   // "快速播放"
     void toggleLoop();       // "循环播放"
-    void toggleExitAtEnd();  // "播完退出"
+    void toggleExitAtEnd();  // "结束自动退出"
     void toggleShowTime();   // "显示时间"
-    void restart();          // "重新播放": to key frame 0
-    bool paused() const { return paused_; }
-    bool pauseEnabled() const { return !fastPlay; }
-    bool fastPlayEnabled() const { return !paused_; }
-    MenuChecks menu;
+    // "全屏幕" and "自动缩放": the check marks; the window changes its shape.
+    void toggleFullScreen();
+    void toggleAutoScale();
+    void restart();  // "重新开始": to key frame 0
+
+    // ---- seeking and stepping
+    // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
+    void showFrameAt(std::int32_t t);
+    // The track bar's jump: the stream to key frame `position` and one frame
+    // step there. False when the jump was not made.
+    bool jumpToKeyFrame(int position);
+    // One frame on ("后一帧"); never past the end or the play range's.
+    void stepForward();
+    // One frame back ("前一帧"): the frame before the one on screen.
+    void stepBack();
 
     // ---- the view's layout
-    // Holds frame steps off while the picture box changes (waits for a step under
-    // way first); release lets them run again.
+    // Holds frame steps off while the picture box changes (waits for a step
+    // under way first); release lets them run again.
     void holdFrameSteps();
     void releaseFrameSteps();
     // False when a frame step still runs (suspended on this thread, or for more
     // than 5 s).
     bool waitUntilNoFrameStep();
-    void setScaledView(bool scaled) { scaledView = scaled; }
+    // The picture is stretched over a box smaller than it (the window's layout).
+    void setScaledView(bool scaled) { scaledView_ = scaled; }
 
     // ---- closing: stops the clock, calls `afterClockStopped` (the window takes
     // its closing shape), waits for steps, closes the sound. Once.
     void close(const std::function<void()>& afterClockStopped = {});
-    bool isClosing() const { return closing_; }
 
-    // ---- for drivers that play a section once (the virtual clock, export)
-    // At the end of the section (or the play range) the clock stops and the view
-    // hears sectionEnded, instead of looping, switching or closing.
-    void setStopAtEnd(bool stop) { stopAtEnd_ = stop; }
-    void setOverlays(const Overlays& overlays) { overlays_ = overlays; }
-    // Frames [first, end) of the next section opened, as the play-range option does.
-    void setPlayRange(std::int32_t first, std::int32_t end);
-
-    // ---- what the views read
-    rec::Image& frameBuffer() { return frameBuffer_; }
-    const rec::Image& screen() const { return composer_.screen(); }
-    const rec::PictureBuilder* builder() const { return builder_ ? &*builder_ : nullptr; }
-    const rec::PictureCache* seekCache() const { return cache_ ? &*cache_ : nullptr; }
-    const rec::Section& section() const { return section_; }
-    const FrameComposer& composer() const { return composer_; }
-    bool hasSection() const { return reader_.has_value(); }
-    const PlayerAudio& sound() const { return audio; }
-    // The key-frame index the thumb stands on when frame t is shown next.
-    int keyIndexFor(std::int32_t t) const;
-
-    // ---- state shared with the timer threads
-    std::atomic<int> skipCounter{0};  // -2 track-bar seek, -1 suspended, 0 idle, n >= 1 step + missed ticks
-    std::atomic<int> cursorStep{0};
-    std::atomic<int> playing{0};
-    std::atomic<int> inCursorStep{0};
-    std::atomic<bool> fastPlay{false};  // the check mark of "快速播放", read by the timers
-
-    // ---- state of the driving thread
-    bool multiSection = false;
-    int sectionCount = 0;
-    int currentSection = 0;
-    rec::PlaySettings playSettings;  // the open section's, as the commands changed them
-    rec::StreamHeader streamHeader;
-    std::int32_t imageWidth = 0, imageHeight = 0;
-    bool scaledView = false;
-    bool hasAudio = false;
-    bool playRangeActive = false;
-    std::int32_t playRangeStart = 0, playRangeEnd = 0;
-    std::int32_t nextFrame = 0, totalFrames = 0;
-    std::int32_t timeDrawnFrame = 0;
-    static constexpr std::int32_t kNoReadout = -2;  // no frame's readout area is saved
-    int cursorStepsPerFrame = 1;
-    int cursorStepCount = 0;
-    double cursorFromX = 0, cursorFromY = 0, cursorToX = 0, cursorToY = 0;
-    bool frameHasMark = false;
-    std::size_t markIndex = 0;
-    std::uint32_t frameTimerId = 0, cursorTimerId = 0;
-    std::int64_t frameTimerPeriod = 0;  // ms, of the frame timer last created
-    PlayerAudio audio;
+    // ---- the clock's steps, on the driving thread. Drivers deliver their
+    // timers' ticks through TickDelivery; tests and the navigation call the
+    // frame step directly.
+    void onFrameTick();
+    void onCursorTick();
+    // True when cursor ticks can change nothing before the next frame step:
+    // the glide is over (or there is no cursor), only counting is left.
+    bool glideIdle() const;
 
 private:
-    // Section opening pieces.
+    friend class TickDelivery;
+
+    // ---- the timers' rules (clock.cpp), on the timers' threads: whether a
+    // frame tick is to be delivered (false: it was counted as missed, or
+    // playback stands still), and whether a cursor tick is to be sent (false:
+    // it was counted).
+    bool frameTimerTick();
+    bool cursorTimerTick();
+    void startClock();
+    std::uint32_t createFrameTimer(std::int64_t periodMs);
+    void stopTimers(bool report);
+
+    // ---- section opening (section_opening.cpp)
+    void repareplay2(int section);
     void openSection(int index);
     void startClockAndSound();
     bool openSectionAudio();
@@ -195,15 +174,26 @@ private:
     void showFirstPicture();
     void setUpControlWindow();
 
-    // Frame step pieces.
+    // ---- the frame step (frame_step.cpp)
     bool recordingEnded();
     void drawRecord(std::int32_t k);
     void presentCurrentFrame();
+    // The end of a frame step when `ticks` frame ticks came during it (the step's
+    // own included): passes over a record without content for each tick missed
+    // and reads the cursor target of the record the next step shows.
+    void catchUp(int ticks);
     CursorDraw cursorAt(double x, double y) const;
     void readCursorTarget();
     bool showsTime() const;
+    std::string playTime(std::int32_t frames) const;
     void show(const Rect& changed);
     void damageAll() { damage_ = Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
+
+    // ---- seeking (seeking.cpp)
+    // Rebuilds the picture after `frame` (-1: before frame 0) into the back
+    // buffer and leaves the stream at the next record; `progress` reports the
+    // rebuild's bar.
+    bool seekRebuild(std::int32_t frame, bool progress = false);
 
     void setLoop(bool loop);
     void showMessage(const std::string& text);
@@ -212,17 +202,48 @@ private:
     void failOnBadRecording(const std::string& message);
     // A payload's failure message goes to a message box; the frame goes on.
     rec::PictureBuilder::MessageSink payloadMessages();
-    std::string playTime(std::int32_t frames) const;
-    void stopTimers(bool report);
 
+    // ---- what the core was given
     CorePorts ports_;
     PlayerView& view_;
     ClockPort& clock_;
-    std::string commandLine_;
-    std::string windowTitle_;  // the open section's, converted once: the frame step writes it every frame
-    rec::MappedFile file_;
-    rec::PlayerLayout layout_;
-    rec::Section section_;
+    std::shared_ptr<const rec::Recording> recording_;
+    CoreOptions coreOptions_;
+
+    // ---- state shared with the timers' threads
+    FrameStepGate gate_;
+    std::atomic<int> cursorStep_{0};
+    std::atomic<int> playing_{0};
+    std::atomic<int> inCursorStep_{0};   // a cursor tick is being sent to the driving thread
+    std::atomic<bool> fastPlay_{false};  // the check mark of "快速播放"
+
+    // ---- the open section
+    int currentSection_ = 0;
+    const rec::Section* section_ = nullptr;
+    rec::PlayOptions options_;  // the open section's
+    MenuChecks menu_;
+    rec::StreamHeader streamHeader_;
+    bool scaledView_ = false;
+    bool hasAudio_ = false;
+    struct PlayRange {
+        bool active = false;
+        std::int32_t start = 0, end = 0;
+    } playRange_;
+    std::int32_t nextFrame_ = 0, totalFrames_ = 0;
+    // The frame whose readout is in the back buffer (the area under it saved).
+    std::int32_t timeDrawnFrame_ = 0;
+    static constexpr std::int32_t kNoReadout = -2;  // no frame's readout area is saved
+
+    // ---- the glide (the atomic sub-step count above)
+    int cursorStepsPerFrame_ = 1;
+    int cursorStepCount_ = 0;
+    double cursorFromX_ = 0, cursorFromY_ = 0, cursorToX_ = 0, cursorToY_ = 0;
+    bool frameHasMark_ = false;
+
+    // ---- the clock
+    std::uint32_t frameTimerId_ = 0, cursorTimerId_ = 0;
+
+    // ---- reading and composing
     std::optional<rec::FrameReader> reader_;  // stands where the next frame step reads
     // The picture alone (no overlays) and the cursor image in force: what the
     // seek cache keeps. Every decoded picture is drawn into both.
@@ -233,13 +254,13 @@ private:
     // passes over it without making it the glide's target.
     std::optional<rec::CursorPosition> jumpedCursor_;
     std::unique_ptr<TrackFile> track_;
+    PlayerAudio audio_;
     FrameComposer composer_;
     // What changed in the back buffer since the screen was last composed.
     Rect damage_;
-    Overlays overlays_;
-    std::optional<std::pair<std::int32_t, std::int32_t>> requestedRange_;
+
+    // ---- the driving thread's guards
     bool paused_ = false;  // the check mark of "暂停"
-    bool stopAtEnd_ = false;
     bool closing_ = false;
     bool opening_ = false;       // a section is being opened: frame steps wait for it
     bool windowPlaced_ = false;  // the first opening placed the window

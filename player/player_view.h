@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play_settings.h"
+#include "play_options.h"
 #include "player/frame_composer.h"
 
 namespace player {
@@ -33,17 +33,13 @@ public:
 
     // ---- the player window
     // The first section's window options, applied once: colour, border, state,
-    // position and the title.
-    virtual void applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) {
-        (void)settings, (void)title;
-    }
+    // position and the title. The menu's check marks are in the core's state.
+    virtual void applyWindowOptions(const rec::PlayOptions& options) { (void)options; }
     // The section's picture size is known: lay the picture box out (and tell the
     // core whether the view is stretched).
     virtual void layoutPicture() {}
     virtual void centreOnDesktop() {}
-    // The frame step's window caption: the play time and the recording's title.
-    virtual void setTitle(const std::string& title) { (void)title; }
-    // Pause, fast play, loop, exit at end or show time changed: menus and buttons
+    // Pause, fast play or a check mark of the menu changed: menus and buttons
     // follow the core's state.
     virtual void transportChanged() {}
 

@@ -8,10 +8,10 @@
 namespace player {
 
 bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
-    if (!reader_ || a >= streamHeader.frameCount || a < -1) return false;
+    if (!reader_ || a >= streamHeader_.frameCount || a < -1) return false;
     if (a == -1) {
         // The frame step then applies record 0 to a builder as a rebuild starts it.
-        builder_.emplace(section_, payloadMessages());
+        builder_.emplace(*section_, payloadMessages());
         reader_->seekToFirstRecord();
         damageAll();
         return true;
@@ -23,7 +23,7 @@ bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
         bool& flag;
         ~Done() { flag = false; }
     } done{rebuilding_};
-    rec::RecordingDecoder decoder(file_.bytes(), section_, payloadMessages());
+    rec::RecordingDecoder decoder(recording_->bytes(), *section_, payloadMessages());
     decoder.seekTo(a, *cache_, [&](std::int32_t from) {
         if (progress) view_.seekProgress(decoder.frame() - from, a - from);
     });
@@ -31,27 +31,27 @@ bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
     frameBuffer_ = builder_->picture();
     damageAll();
     // The rebuilt buffer holds no readout, so there is none to take out.
-    timeDrawnFrame = kNoReadout;
-    cursorFromX = decoder.builder().cursor().x;
-    cursorFromY = decoder.builder().cursor().y;
+    timeDrawnFrame_ = kNoReadout;
+    cursorFromX_ = decoder.builder().cursor().x;
+    cursorFromY_ = decoder.builder().cursor().y;
     reader_->seek(decoder.position());
     return true;
 }
 
 void PlaybackCore::showFrameAt(std::int32_t t) {
-    if (!reader_ || t < 0 || t >= totalFrames) return;
+    if (!reader_ || t < 0 || t >= totalFrames_) return;
     try {
         seekRebuild(t - 1, true);
         // The stream then stands where a frame step leaves it: after the cursor
         // position of the frame to show, which becomes the glide's target.
-        if (streamHeader.hasCursor()) readCursorTarget();
+        if (streamHeader_.hasCursor()) readCursorTarget();
     } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
         return;
     }
-    nextFrame = t;
+    nextFrame_ = t;
     // The thumb on the first key frame at or after t, or the last.
-    const auto& keys = section_.keyFrames;
+    const auto keys = keyFrames();
     int i = 0;
     while (i < static_cast<int>(keys.size()) && keys[static_cast<std::size_t>(i)].frame < t) ++i;
     if (i == static_cast<int>(keys.size())) i = std::max(i - 1, 0);
@@ -60,7 +60,7 @@ void PlaybackCore::showFrameAt(std::int32_t t) {
 }
 
 bool PlaybackCore::jumpToKeyFrame(int p) {
-    const auto& keys = section_.keyFrames;
+    const auto keys = keyFrames();
     // A recording without a key-frame list still has its first record to go back to.
     const rec::KeyFrame first{0, static_cast<std::int32_t>(rec::kFrameRecordsOffset)};
     if (p < 0 || (p >= static_cast<int>(keys.size()) && !(keys.empty() && p == 0))) return false;
@@ -69,32 +69,36 @@ bool PlaybackCore::jumpToKeyFrame(int p) {
     // Wait for a frame step under way; one suspended on this thread (under its
     // message box) cannot end, and the jump is then dropped.
     if (!waitUntilNoFrameStep()) return false;
-    skipCounter = -2;
+    gate_.beginJump();
     try {
         // The stream stands after the key frame's cursor position, as between
         // two frame steps; the cursor keeps the target it had.
         reader_->seek(static_cast<std::size_t>(key.offset));
-        if (streamHeader.hasCursor()) jumpedCursor_ = reader_->readCursorPosition();
+        if (streamHeader_.hasCursor()) jumpedCursor_ = reader_->readCursorPosition();
     } catch (const std::exception& e) {  // a FormatError, or memory running out
-        skipCounter = 0;
+        gate_.open();
         failOnBadRecording(e.what());
         return false;
     }
-    nextFrame = key.frame;
+    nextFrame_ = key.frame;
     jumpStep_ = true;
     onFrameTick();
     jumpStep_ = false;
     if (closing_) return true;
-    cursorStep = cursorStepCount;
-    if (hasAudio && !fastPlay && !paused_) audio.resyncAudio(streamHeader.frameInterval, nextFrame);
-    skipCounter = 0;
+    cursorStep_ = cursorStepCount_;
+    if (hasAudio_ && !fastPlay_ && !paused_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
+    gate_.open();
     return true;
 }
 
 void PlaybackCore::stepForward() {
     // The end of the recording, or of the play range, is never reached this way.
-    const std::int32_t end = playRangeActive ? playRangeEnd : totalFrames;
-    if (nextFrame < end) onFrameTick();
+    const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
+    if (nextFrame_ < end) onFrameTick();
+}
+
+void PlaybackCore::stepBack() {
+    if (nextFrame_ - 2 >= 0) showFrameAt(nextFrame_ - 2);
 }
 
 }  // namespace player

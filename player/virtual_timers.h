@@ -3,7 +3,9 @@
 // takes the next tick at once, the browser's driver takes the ticks the wall
 // clock has reached. Ticks fall at start + n x period, the frame timer's first
 // where both are due.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -17,6 +19,10 @@ public:
         bool frame = false;
         std::int64_t start = 0, period = 1, next = 1;
         std::int64_t due() const { return start + period * next; }
+    };
+    struct Tick {
+        std::uint32_t id = 0;
+        bool frame = false;
     };
 
     bool beginPeriod() override { return true; }
@@ -46,7 +52,20 @@ public:
             if (t.frame && (!due || t.due() < *due)) due = t.due();
         return due;
     }
-    bool alive(std::uint32_t id) const { return timers_.count(id) != 0; }
+
+    // Takes the tick due next when it falls at or before `limit`: the clock
+    // moves to it (never back: a timer started during a step counts from
+    // then, which may be later than another's tick still due) and its timer on
+    // to the tick after. Empty when no tick is due by then.
+    std::optional<Tick> takeNextDue(std::int64_t limit = std::numeric_limits<std::int64_t>::max()) {
+        const auto id = nextDue();
+        if (!id) return std::nullopt;
+        Timer& t = timers_.at(*id);
+        if (t.due() > limit) return std::nullopt;
+        now = std::max(now, t.due());
+        ++t.next;
+        return Tick{*id, t.frame};
+    }
 
     std::int64_t now = 0;
 

@@ -2,9 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace recplatform {
 namespace {
@@ -19,21 +16,11 @@ QString& title() {
     return t;
 }
 
-bool boxesToStandardError() {
-    const char* v = std::getenv("RECPLAY_MESSAGE_BOXES");
-    return v && std::strcmp(v, "stderr") == 0;
-}
-
 }  // namespace
 
 void showMessage(const QString& text, QWidget* parent) {
     if (hook()) {
         hook()(text);
-        return;
-    }
-    if (boxesToStandardError()) {
-        std::fprintf(stderr, "message box: %s\n", text.toUtf8().constData());
-        std::fflush(stderr);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, messageTitle(), text, QMessageBox::Ok, parent);

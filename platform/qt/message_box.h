@@ -19,8 +19,6 @@ QString messageTitle();
 
 // Tests capture messages instead of showing them: while a hook is set it
 // receives every text and no box opens. An empty hook restores the box.
-// A program run by tests with RECPLAY_MESSAGE_BOXES=stderr writes each text
-// to standard error as "message box: TEXT" instead of opening a box.
 using MessageHook = std::function<void(const QString&)>;
 void setMessageHook(MessageHook hook);
 

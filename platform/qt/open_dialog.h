@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's standard dialog that asks for a file to open.
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -8,9 +9,12 @@ namespace recplatform {
 
 // Returns the chosen file's path, or an empty string when the user cancelled.
 // Call it from the user-interface thread.
-// A program run by tests with RECPLAY_OPEN_DIALOG set opens no dialog: it
-// writes "open dialog: TITLE | FILTER" to standard error and takes the
-// variable's value as the answer ("cancel": cancelled).
 QString askFileToOpen(const QString& title, const QString& filter, QWidget* parent = nullptr);
+
+// Tests answer the dialog instead of showing it: while a hook is set it is
+// asked with the dialog's title and filter, and its answer is the dialog's.
+// An empty hook restores the dialog.
+using OpenDialogHook = std::function<QString(const QString& title, const QString& filter)>;
+void setOpenDialogHook(OpenDialogHook hook);
 
 }  // namespace recplatform

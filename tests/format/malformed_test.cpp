@@ -5,8 +5,8 @@
 #include <random>
 
 #include "recording_decoder.h"
-#include "recording_fixture.h"
 #include "section.h"
+#include "test_recordings.h"
 #include "writer/byte_writer.h"
 
 namespace rec {

@@ -4,7 +4,7 @@
 
 #include "picture_cache.h"
 #include "recording_decoder.h"
-#include "recording_fixture.h"
+#include "test_recordings.h"
 
 namespace rec {
 namespace {

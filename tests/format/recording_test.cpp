@@ -6,8 +6,8 @@
 
 #include "audio_unpack.h"
 #include "recording_decoder.h"
-#include "recording_fixture.h"
 #include "section.h"
+#include "test_recordings.h"
 
 namespace rec {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "audio_unpack.h"
 #include "recording_decoder.h"
-#include "recording_fixture.h"
 #include "relocate.h"
+#include "test_recordings.h"
 
 namespace rec {
 namespace {

@@ -111,12 +111,10 @@ int threadCount() {
     return static_cast<int>(std::distance(begin(tasks), end(tasks)));
 }
 
-// Each test leaves no fault in force and no timer alive.
+// Each test leaves no timer alive.
 class PeriodicTimerTest : public ::testing::Test {
 protected:
-    void SetUp() override { setTimerFaults({}); }
     void TearDown() override {
-        setTimerFaults({});
         EXPECT_EQ(liveTimerCount(), 0);
         EXPECT_EQ(openTimerPeriods(), 0);
     }
@@ -433,40 +431,17 @@ TEST_F(PeriodicTimerTest, SendWaitsForTheHandlerAndGivesUpWhenKilled) {
     }
 }
 
-// ---- The device's failures ----------------------------------------------------
+// ---- The device's refusals --------------------------------------------------
 
-TEST_F(PeriodicTimerTest, DeviceCapsAndPeriodsFailOnDemand) {
-    struct Case {
-        const char* name;
-        TimerFaults faults;
-        bool caps;
-        int begin;  // beginTimerPeriod(1)
-        int end;    // endTimerPeriod(1) after it
-    };
-    const Case cases[] = {
-        {"no faults", {}, true, kTimerOk, kTimerOk},
-        {"capabilities", {.deviceCaps = true}, false, kTimerOk, kTimerOk},
-        {"begin: nothing to end", {.beginPeriod = true}, true, kTimerCannotDo, kTimerCannotDo},
-        {"end", {.endPeriod = true}, true, kTimerOk, kTimerCannotDo},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        setTimerFaults(c.faults);
-        const std::optional<TimerCaps> caps = timerDeviceCaps();
-        ASSERT_EQ(caps.has_value(), c.caps);
-        if (caps) {
-            EXPECT_EQ(caps->minPeriodMs, 1u);
-            EXPECT_EQ(caps->maxPeriodMs, 1'000'000u);
-        }
-        EXPECT_EQ(beginTimerPeriod(1), c.begin);
-        EXPECT_EQ(openTimerPeriods(), c.begin == kTimerOk ? 1 : 0);
-        EXPECT_EQ(endTimerPeriod(1), c.end);
-        setTimerFaults({});
-        if (c.begin == kTimerOk && c.end != kTimerOk) {
-            EXPECT_EQ(endTimerPeriod(1), kTimerOk);
-        }
-        EXPECT_EQ(openTimerPeriods(), 0);
-    }
+TEST_F(PeriodicTimerTest, CapsAndPeriods) {
+    const std::optional<TimerCaps> caps = timerDeviceCaps();
+    ASSERT_TRUE(caps.has_value());
+    EXPECT_EQ(caps->minPeriodMs, 1u);
+    EXPECT_EQ(caps->maxPeriodMs, 1'000'000u);
+    EXPECT_EQ(beginTimerPeriod(1), kTimerOk);
+    EXPECT_EQ(openTimerPeriods(), 1);
+    EXPECT_EQ(endTimerPeriod(1), kTimerOk);
+    EXPECT_EQ(openTimerPeriods(), 0);
 
     // Periods outside the capabilities, and ends without a begin.
     EXPECT_EQ(beginTimerPeriod(0), kTimerCannotDo);
@@ -480,7 +455,7 @@ TEST_F(PeriodicTimerTest, DeviceCapsAndPeriodsFailOnDemand) {
     EXPECT_EQ(endTimerPeriod(1), kTimerCannotDo);
 }
 
-TEST_F(PeriodicTimerTest, CreationsFailOnDemandAndForBadArguments) {
+TEST_F(PeriodicTimerTest, CreationsFailForBadArguments) {
     auto quiet = [](TimerTick&) {};
     // A creation that should fail; a timer made all the same is killed again.
     auto expectRefused = [](std::int64_t period, TimerCallback callback) {
@@ -488,38 +463,6 @@ TEST_F(PeriodicTimerTest, CreationsFailOnDemandAndForBadArguments) {
         EXPECT_EQ(id, 0u) << period;
         if (id != 0) killTimer(id);
     };
-    struct Case {
-        const char* name;
-        std::uint32_t failCreations;
-        std::vector<bool> made;  // of three creations in a row
-    };
-    const Case cases[] = {
-        {"none", 0, {true, true, true}},
-        {"the first (the frame timer)", 0b01, {false, true, true}},
-        {"the second (the cursor timer)", 0b10, {true, false, true}},
-        {"both", 0b11, {false, false, true}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        setTimerFaults({.failCreations = c.failCreations});
-        std::vector<bool> made;
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t id = setPeriodicTimer(1, quiet);
-            made.push_back(id != 0);
-            if (id != 0) {
-                EXPECT_EQ(killTimer(id), kTimerOk);
-            }
-        }
-        EXPECT_EQ(made, c.made);
-    }
-
-    // Setting the faults again counts from the first creation again.
-    setTimerFaults({.failCreations = 0b1});
-    expectRefused(1, quiet);
-    setTimerFaults({.failCreations = 0b1});
-    expectRefused(1, quiet);
-    setTimerFaults({});
-
     for (const std::int64_t period :
          {std::int64_t{0}, std::int64_t{-40}, std::int64_t{1'000'001}, std::numeric_limits<std::int64_t>::min(),
           std::numeric_limits<std::int64_t>::max()}) {

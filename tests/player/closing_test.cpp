@@ -1,100 +1,92 @@
-// Closing from every path of the windows, on the real timers: that nothing is
-// left running. The order of closing, running it once and the messages of the
-// clock's failures are the core's (tests/core/closing_test.cpp).
-#include <QCoreApplication>
-#include <QElapsedTimer>
+// Closing: the clock stopped before the window changes, the sound closed last,
+// once; and the clock's failures, reported at opening and at closing.
+#include <algorithm>
 
-#include "player_fixture.h"
+#include "core_fixture.h"
 
 namespace {
 
 using namespace player_testing;
 
-class Closing : public PlayerTest {
+class Closing : public CoreTest {
 protected:
-    void openWithClock(std::int32_t interval = 40) {
-        rec::SectionOptions o = windowedOptions(interval);
+    void openWithClock() {
+        rec::SectionOptions o = windowedOptions(40);
         o.wav = rec::testing::wavBytes(2000);
-        open(singlePlayer(64, 48, 200, o), {}, true);
-        timers_ = recplatform::liveTimerCount();
-        periods_ = recplatform::openTimerPeriods();
+        open(singlePlayer(64, 48, 20, o), {}, true);
+        ASSERT_EQ(hand.liveTimers(), 2);
+        ASSERT_EQ(hand.openPeriods, 1);
     }
-    // Lets the clock run the window for a while.
-    void play(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    void expectStopped() {
-        EXPECT_TRUE(player->isClosing());
-        EXPECT_EQ(recplatform::liveTimerCount(), timers_ - 2);
-        EXPECT_EQ(recplatform::openTimerPeriods(), periods_ - 1);
-        EXPECT_EQ(player->core().inCursorStep, 0) << "no cursor timer's thread is left waiting";
-        ASSERT_FALSE(audio.empty());
-        EXPECT_EQ(audio.back(), "close");
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
-    }
-    int timers_ = 0, periods_ = 0;
 };
 
-TEST_F(Closing, WhilePlayingPausedOrFast) {
+TEST_F(Closing, StopsTheClockThenClosesTheSoundWhilePlayingPausedOrFast) {
     for (const char* how : {"playing", "paused", "fast"}) {
         SCOPED_TRACE(how);
         openWithClock();
-        play(150);
-        EXPECT_GT(player->core().nextFrame, 1) << "the clock shows frames";
-        if (std::string(how) == "paused") player->N6Click();
-        if (std::string(how) == "fast") player->N12Click();
-        play(60);
-        player->N8Click();
-        expectStopped();
+        step(3);
+        if (std::string(how) == "paused") core->togglePause();
+        if (std::string(how) == "fast") core->toggleFastPlay();
+        int calls = 0;
+        core->close([&] {
+            ++calls;
+            EXPECT_EQ(hand.liveTimers(), 0) << "the clock stops first";
+            EXPECT_EQ(hand.openPeriods, 0);
+            EXPECT_FALSE(core->state().playing);
+            EXPECT_NE(audio.back(), "close") << "the sound closes last";
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(core->state().closing);
+        EXPECT_EQ(core->state().gate, player::StepGate::Held);
+        EXPECT_FALSE(core->state().cursorTickUnderWay);
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio.back(), "close");
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+        // A frame or cursor tick still queued does nothing.
+        const std::int32_t next = core->state().nextFrame;
+        const rec::Image screen = shown();
+        core->onFrameTick();
+        core->onCursorTick();
+        EXPECT_EQ(core->state().nextFrame, next);
+        EXPECT_EQ(shown(), screen);
     }
 }
 
-TEST_F(Closing, RunsOnceWhateverAsksForIt) {
+TEST_F(Closing, RunsOnce) {
     openWithClock();
-    play(50);
-    player->close();
-    player->close();
-    control->ToolButton3Click();
-    expectStopped();
+    int calls = 0;
+    core->close([&] { ++calls; });
+    core->close([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(std::count(audio.begin(), audio.end(), "close"), 1);
+    EXPECT_TRUE(view.messages.empty()) << "the clock is not stopped twice: " << view.messages.front();
+    EXPECT_FALSE(core->jumpToKeyFrame(0));
 }
 
-TEST_F(Closing, AtTheEndOfTheRecordingWithoutAnyone) {
-    rec::SectionOptions o = windowedOptions(10);
-    open(singlePlayer(32, 24, 8, o), {}, true);
-    QElapsedTimer t;
-    t.start();
-    while (!player->isClosing() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(player->isClosing());
-    EXPECT_EQ(player->core().nextFrame, 8);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
-}
-
-TEST_F(Closing, TheTimerDevicesFaultsReachTheCore) {
-    // Which of the clock's calls each fault of the device fails, seen by the
-    // message it gives at the opening.
+TEST_F(Closing, TimerFailuresAreReportedAtOpeningAndAtClosing) {
     struct Case {
-        recplatform::TimerFaults faults;
-        QString atOpening;
+        const char* name;
+        HandClock::Faults atOpening, atClosing;
+        std::vector<std::string> openingMessages, closingMessages;
     };
     const Case cases[] = {
-        {{.deviceCaps = true}, "设置定时器失败"},
-        {{.beginPeriod = true}, "设置定时器失败"},
-        {{.failCreations = 0b01}, "设置定时器1失败"},
-        {{.failCreations = 0b10}, "设置定时器2失败"},
+        {"no period", {.begin = true}, {}, {"设置定时器失败"}, {"error1", "error2", "error3"}},
+        {"no frame timer", {.frameTimer = true}, {}, {"设置定时器1失败"}, {"error1"}},
+        {"no cursor timer", {.cursorTimer = true}, {}, {"设置定时器2失败"}, {"error2"}},
+        {"the period does not end", {}, {.end = true}, {}, {"error3"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.atOpening.toStdString());
-        recplatform::setTimerFaults(c.faults);
+        SCOPED_TRACE(c.name);
+        hand.faults = c.atOpening;
         open(singlePlayer(32, 24, 6, windowedOptions()), {}, true);
-        EXPECT_EQ(messages, QStringList{c.atOpening});
-        recplatform::setTimerFaults({});
-        player->close();
-        EXPECT_EQ(recplatform::liveTimerCount(), 0);
-        EXPECT_EQ(recplatform::openTimerPeriods(), 0);
-        messages.clear();
+        EXPECT_EQ(view.messages, c.openingMessages);
+        EXPECT_TRUE(core->state().playing) << "playing all the same";
+        hand.faults = c.atClosing;
+        view.messages.clear();
+        core->close();
+        EXPECT_EQ(view.messages, c.closingMessages);
+        EXPECT_EQ(hand.liveTimers(), 0);
+        hand.faults = {};
+        hand.openPeriods = 0;
     }
 }
 

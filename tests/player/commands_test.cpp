@@ -1,228 +1,147 @@
-// The popup menu and the control window's buttons: the items, the check marks
-// and buttons that show the core's transport and options, the control window's
-// own item, the keyboard. The commands' rules are the core's
-// (tests/core/commands_test.cpp).
-#include <QApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QToolButton>
-#include <functional>
-#include <tuple>
-
-#include "player_fixture.h"
+// The commands of the menus and the control window: pause, fast play and
+// restart with their states and sound commands, the fast-play timer, the
+// option toggles.
+#include "core_fixture.h"
 
 namespace {
 
 using namespace player_testing;
 
-class Commands : public PlayerTest {
+class Commands : public CoreTest {
 protected:
-    // The check marks and the control window's buttons that show the transport.
+    void openWithAudio(std::int32_t interval = 100) {
+        rec::SectionOptions o = windowedOptions(interval);
+        o.wav = rec::testing::wavBytes(2000);
+        open(singlePlayer(64, 48, 20, o));
+        audio.clear();
+    }
     struct State {
+        int playing;
         bool paused, fast, pauseEnabled, fastEnabled;
-        bool button2Down, button7Down, button2Enabled, button7Enabled;
         bool operator==(const State&) const = default;
     };
-    State state() const {
-        return State{player->N6->isChecked(),           player->N12->isChecked(),
-                     player->N6->isEnabled(),           player->N12->isEnabled(),
-                     control->ToolButton2->isChecked(), control->ToolButton7->isChecked(),
-                     control->ToolButton2->isEnabled(), control->ToolButton7->isEnabled()};
+    State transport() const {
+        const player::PlaybackState s = core->state();
+        return State{s.playing ? 1 : 0, s.paused, s.fast, s.pauseEnabled, s.fastPlayEnabled};
     }
-    static constexpr State kPlaying{false, false, true, true, false, false, true, true};
-    static constexpr State kPaused{true, false, true, false, true, false, true, false};
-    static constexpr State kFast{false, true, false, true, false, true, false, true};
-
-    void press(int key, bool autoRepeat = false) {
-        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-        QCoreApplication::sendEvent(player.get(), &e);
-    }
+    static constexpr State kPlaying{1, false, false, true, true};
+    static constexpr State kPaused{0, true, false, true, false};
+    static constexpr State kFast{1, false, true, false, true};
 };
 
-TEST_F(Commands, PopupMenuHoldsTheItemsInTheirOrder) {
-    open(singlePlayer(64, 48, 4, windowedOptions()));
-    QStringList names, texts;
-    for (QAction* a : player->PopupMenu1->actions()) {
-        names << a->objectName();
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+TEST_F(Commands, PauseFastPlayAndRestartFollowTheStateTable) {
+    openWithAudio(100);
+    step(19);  // nextFrame 20
+    ASSERT_EQ(transport(), kPlaying);
+    const int reports = view.transportChanges;
+
+    core->togglePause();
+    EXPECT_EQ(transport(), kPaused);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
+    core->togglePause();  // resume at the next frame's position
+    EXPECT_EQ(transport(), kPlaying);
+    EXPECT_EQ(audio.back(), "play 2000");
+
+    audio.clear();
+    core->toggleFastPlay();
+    EXPECT_EQ(transport(), kFast);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop"}));
+    core->togglePause();  // disabled in fast play
+    EXPECT_EQ(transport(), kFast);
+    core->toggleFastPlay();
+    EXPECT_EQ(transport(), kPlaying);
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "stop", "play 2000"}));
+    EXPECT_EQ(view.transportChanges, reports + 4) << "every change reported, the refused pause not";
+
+    // Restart while playing: key frame 0 shown, the sound from frame 1.
+    audio.clear();
+    core->restart();
+    EXPECT_EQ(core->state().nextFrame, 1);
+    EXPECT_EQ(core->frameBuffer(), expectedAt(0, false));
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop", "play 100"}));
+    EXPECT_EQ(transport(), kPlaying);
+}
+
+TEST_F(Commands, RestartKeepsPauseAndFastPlayAndTheSoundStopped) {
+    openWithAudio();
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "paused");
+        step(5);
+        if (fast) core->toggleFastPlay();
+        else core->togglePause();
+        audio.clear();
+        core->restart();
+        EXPECT_EQ(core->state().nextFrame, 1);
+        EXPECT_EQ(core->frameBuffer(), expectedAt(0, false));
+        EXPECT_EQ(view.thumb, 0);
+        EXPECT_TRUE(audio.empty());
+        EXPECT_EQ(transport(), fast ? kFast : kPaused);
+        if (fast) core->toggleFastPlay();
+        else core->togglePause();
     }
-    EXPECT_EQ(names.join(' '), QStringLiteral("N1 N10 N2 N3 N9 N4 N6 N12 N5 N11 N14 N7 N8 N13"));
-    EXPECT_EQ(texts.join(' '), QStringLiteral("全屏幕 显示时间 自动缩放 循环播放 - 重新开始 暂停 快速播放 - 控制窗体 - "
-                                              "结束自动退出 退出 -"));
 }
 
-TEST_F(Commands, MenusAndButtonsShowTheTransportState) {
-    open(singlePlayer(64, 48, 20, windowedOptions()));
-    ASSERT_EQ(state(), kPlaying);
-    player->N6Click();
-    EXPECT_EQ(state(), kPaused);
-    control->ToolButton2Click();  // the control window's pause button
-    EXPECT_EQ(state(), kPlaying);
-    player->N12Click();
-    EXPECT_EQ(state(), kFast);
-    player->Image1->onClick();  // the picture's click pauses, which fast play disables
-    EXPECT_EQ(state(), kFast);
-    control->ToolButton7Click();
-    EXPECT_EQ(state(), kPlaying);
+TEST_F(Commands, ASectionWithoutSoundSendsNoSoundCommand) {
+    open(singlePlayer(64, 48, 10, windowedOptions()));
+    step(3);
+    core->togglePause();
+    core->togglePause();
+    core->toggleFastPlay();
+    core->toggleFastPlay();
+    core->restart();
+    core->close();
+    EXPECT_TRUE(audio.empty());
 }
 
-TEST_F(Commands, RestartFromTheMenuOrTheControlWindowPutsTheThumbBack) {
-    rec::SectionOptions o = windowedOptions();
-    o.keyFrameSpacing = 4;
-    open(singlePlayer(64, 48, 14, o));
-    control->show();
-    step(6);
-    ASSERT_EQ(control->TrackBar1->value(), 1);
-    player->N4Click();
-    EXPECT_EQ(player->core().nextFrame, 1);
-    EXPECT_EQ(control->TrackBar1->value(), 0);
-    EXPECT_EQ(control->trackPosition, 0);
-    step(2);
-    player->N4Click();  // the thumb already at 0: the restart runs all the same
-    EXPECT_EQ(player->core().nextFrame, 1);
-    step(6);
-    control->ToolButton1Click();
-    EXPECT_EQ(player->core().nextFrame, 1);
-    EXPECT_EQ(control->TrackBar1->value(), 0);
+TEST_F(Commands, FastPlayRunsTheFrameTimerAtAFifthOfTheInterval) {
+    for (auto [interval, period] : {std::pair{100, 20}, {104, 20}, {9, 1}, {4, 1}}) {
+        SCOPED_TRACE(interval);
+        open(singlePlayer(32, 24, 3, windowedOptions(interval)), {}, true);
+        const std::uint32_t before = hand.liveFrameTimer().id;
+        const int timers = hand.liveTimers();
+        core->toggleFastPlay();
+        EXPECT_NE(hand.liveFrameTimer().id, before);
+        EXPECT_EQ(hand.liveFrameTimer().period, period);
+        EXPECT_EQ(hand.timers.back().period, period);
+        EXPECT_EQ(hand.liveTimers(), timers) << "the old frame timer is gone";
+        core->toggleFastPlay();
+        EXPECT_EQ(hand.liveFrameTimer().period, interval);
+        core->close();
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    }
 }
 
-TEST_F(Commands, CheckMarksFollowLoopExitAtEndAndShowTime) {
+TEST_F(Commands, LoopAndExitAtEndSetEachOtherOpposite) {
     rec::SectionOptions o = windowedOptions();
     o.settings.loopPlay = 1;
     o.settings.exitAtEnd = 1;  // both may start checked
     open(singlePlayer(32, 24, 3, o));
-    EXPECT_TRUE(player->N3->isChecked());
-    EXPECT_TRUE(player->N7->isChecked());
-    player->N3Click();
-    EXPECT_FALSE(player->N3->isChecked());
-    EXPECT_TRUE(player->N7->isChecked());
-    player->N7Click();
-    EXPECT_TRUE(player->N3->isChecked());
-    EXPECT_FALSE(player->N7->isChecked());
-    player->N10Click();
-    EXPECT_TRUE(player->N10->isChecked());
+    EXPECT_TRUE(core->state().menu.loop);
+    EXPECT_TRUE(core->state().menu.exitAtEnd);
+    core->toggleLoop();
+    EXPECT_FALSE(core->state().menu.loop);
+    EXPECT_TRUE(core->state().menu.exitAtEnd);
+    core->toggleExitAtEnd();
+    EXPECT_TRUE(core->state().menu.loop);
+    EXPECT_FALSE(core->state().menu.exitAtEnd);
+    core->toggleShowTime();
+    EXPECT_TRUE(core->state().menu.showTime);
 }
 
-TEST_F(Commands, MenuItemsKeepTheCheckMarkTheirHandlerGives) {
-    open(singlePlayer(32, 24, 6, windowedOptions()));
-    player->N3->trigger();  // through the menu: Qt's own toggle must not count twice
-    EXPECT_TRUE(player->N3->isChecked());
-    EXPECT_FALSE(player->N7->isChecked());
-    player->N6->trigger();
-    EXPECT_TRUE(player->N6->isChecked());
-    EXPECT_EQ(player->core().playing, 0);
-}
-
-TEST_F(Commands, PausingWithoutPopupMenuShowsTheControlWindow) {
-    for (int controlEnabled : {1, 0}) {
-        rec::SectionOptions o = windowedOptions();
-        o.settings.popupMenuEnabled = 0;
-        o.settings.controlWindowEnabled = controlEnabled;
-        open(singlePlayer(32, 24, 6, o));
-        EXPECT_FALSE(control->SpeedButton1->isEnabled());
-        EXPECT_FALSE(player->popupMenuAttached);
-        EXPECT_EQ(player->N11->isEnabled(), controlEnabled == 1);
-        player->N6Click();
-        EXPECT_EQ(control->isVisible(), controlEnabled == 1);
-    }
-}
-
-TEST_F(Commands, ControlWindowAtStartIsShownAtTheScreensCorner) {
-    rec::SectionOptions o = windowedOptions();
-    o.settings.controlWindowAtStart = 1;
-    open(singlePlayer(32, 24, 6, o));
-    EXPECT_TRUE(control->isVisible());
-    EXPECT_TRUE(player->N11->isChecked());
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const QRect frame = control->frameGeometry();
-    EXPECT_EQ(frame.topLeft(), QPoint(screen.width() - frame.width() - 50, screen.height() - frame.height() - 100));
-    EXPECT_EQ(control->TrackBar1->maximum(), 0) << "one key-frame pair";
-}
-
-TEST_F(Commands, ControlWindowItemShowsAndHidesIt) {
-    open(singlePlayer(32, 24, 6, windowedOptions()));
-    ASSERT_FALSE(control->isVisible());
-    player->N11Click();
-    EXPECT_TRUE(control->isVisible());
-    EXPECT_TRUE(player->N11->isChecked());
-    control->close();  // its own close box
-    EXPECT_FALSE(control->isVisible());
-    EXPECT_FALSE(player->N11->isChecked());
-}
-
-// Keys beside Esc do what their command does, on the same player.
-TEST_F(Commands, KeysAreShortcutsForTheirCommands) {
+TEST_F(Commands, PausingWithoutPopupMenuOffersTheControlWindow) {
     struct Case {
-        const char* name;
-        int key;
-        std::function<void(TPlayForm&, TControlForm&)> command;
+        int popupMenu, controlWindow;
+        int offers;
     };
-    const Case cases[] = {
-        {"Space", Qt::Key_Space, [](TPlayForm& p, TControlForm&) { p.N6Click(); }},
-        {"F", Qt::Key_F, [](TPlayForm& p, TControlForm&) { p.N1Click(); }},
-        {"F11", Qt::Key_F11, [](TPlayForm& p, TControlForm&) { p.N1Click(); }},
-        {"Home", Qt::Key_Home, [](TPlayForm& p, TControlForm&) { p.N4Click(); }},
-        {"Left", Qt::Key_Left, [](TPlayForm&, TControlForm& c) { c.SpeedButton5Click(); }},
-        {"Right", Qt::Key_Right, [](TPlayForm&, TControlForm& c) { c.SpeedButton6Click(); }},
-    };
-    const Blob file = singlePlayer(32, 24, 20, windowedOptions());
-    auto state = [this] {
-        const player::PlaybackCore& c = player->core();
-        return std::tuple(c.paused(), c.menu.fullScreen, c.nextFrame, shown());
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(file);
-        step(5);
-        const auto before = state();
-        c.command(*player, *control);
-        const auto byCommand = state();
-        ASSERT_NE(byCommand, before);
-        open(file);
-        step(5);
-        press(c.key);
-        EXPECT_EQ(state(), byCommand);
-        EXPECT_FALSE(player->isClosing());
-    }
-}
-
-TEST_F(Commands, EscClosesOtherKeysDoNothingAndAHeldKeyTogglesOnce) {
-    open(singlePlayer(32, 24, 20, windowedOptions()));
-    step(5);
-    press(Qt::Key_A);
-    press(Qt::Key_Up);
-    EXPECT_FALSE(player->core().paused());
-    EXPECT_EQ(player->core().nextFrame, 6);
-    press(Qt::Key_Space);
-    press(Qt::Key_Space, true);  // held down
-    EXPECT_TRUE(player->core().paused());
-    press(Qt::Key_Right);
-    press(Qt::Key_Right, true);
-    EXPECT_EQ(player->core().nextFrame, 8);
-    EXPECT_FALSE(player->isClosing());
-    press(Qt::Key_Escape);
-    EXPECT_TRUE(player->isClosing());
-}
-
-// Qt delivers a double click as press, release, double click, release; the
-// picture sees one click in it.
-TEST_F(Commands, DoubleClickOnThePicturePausesOnce) {
-    open(singlePlayer(32, 24, 20, windowedOptions()));
-    auto mouse = [this](QEvent::Type type) {
-        const QPointF at(5, 5);
-        QMouseEvent e(type, at, player->Image1->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(player->Image1, &e);
-    };
-    for (bool paused : {true, false}) {
-        mouse(QEvent::MouseButtonPress);
-        mouse(QEvent::MouseButtonRelease);
-        mouse(QEvent::MouseButtonDblClick);
-        mouse(QEvent::MouseButtonRelease);
-        EXPECT_EQ(player->core().paused(), paused);
+    for (Case c : {Case{0, 1, 1}, Case{0, 0, 0}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "popup " << c.popupMenu << " control " << c.controlWindow);
+        rec::SectionOptions o = windowedOptions();
+        o.settings.popupMenuEnabled = c.popupMenu;
+        o.settings.controlWindowEnabled = c.controlWindow;
+        open(singlePlayer(32, 24, 6, o));
+        core->togglePause();
+        core->togglePause();  // resuming offers nothing
+        EXPECT_EQ(view.offers, c.offers);
     }
 }
 

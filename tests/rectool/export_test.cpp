@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "media_reader.h"
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
 #include "qt_picture_drawer.h"
-#include "recording_fixture.h"
 #include "section_sound.h"
+#include "test_recordings.h"
 #include "writer/wav_header.h"
 
 extern char** environ;
@@ -54,21 +54,8 @@ rec::SectionWriter richSection(int w, int h, int frames, std::int32_t interval =
     o.frameInterval = interval;
     o.settings.imageCoding = 3;
     o.settings.drawMarks = 1;
-    o.caption.captionText = "Export";
-    o.caption.captionX = 6;
-    o.caption.captionY = 20;
-    o.caption.captionFontSize = 10;
-    o.caption.captionFontName = "Arial";
-    o.caption.captionFontColor = 0x0000FF;
-    auto mark = [](int frame, const char* kind) {
-        rec::MarkRecord m;
-        m.frameText = std::to_string(frame);
-        m.xText = "30";
-        m.yText = "25";
-        m.kind = kind;
-        return m;
-    };
-    o.marks = {mark(2, "1"), mark(5, "3")};
+    rec::testing::setCaption(o, "Export", 6, 20);
+    o.marks = {rec::testing::clickMark(2, 30, 25, "1"), rec::testing::clickMark(5, 30, 25, "3")};
     o.wav = wavOf(ramp(static_cast<std::size_t>(kRate) * 10));
     rec::testing::Recording r = rec::testing::makeRecording(w, h, frames);
     for (int n = 0; n < frames; ++n) {
@@ -116,10 +103,13 @@ protected:
         o.settledOnly = true;
         o.overlays.time = player::Overlays::Time::Never;
         std::vector<Shown> out;
-        auto r = player::playVirtually(file, o, [&](const player::VirtualPicture& p) {
-            if (!out.empty() && *p.screen == out.back().picture) return;
-            out.push_back({p.ms, *p.screen});
-        });
+        auto recording = rec::Recording::open(file);
+        EXPECT_TRUE(recording) << recording.error();
+        auto r = player::playVirtually(std::make_shared<const rec::Recording>(std::move(*recording)), o,
+                                       [&](const player::VirtualPicture& p) {
+                                           if (!out.empty() && *p.screen == out.back().picture) return;
+                                           out.push_back({p.ms, *p.screen});
+                                       });
         EXPECT_TRUE(r.ok) << r.error;
         return out;
     }

@@ -31,12 +31,12 @@ int runBundle(const Argv& argv) {
     OpenRecording r = openRecording(args.onlyPositional("FILE"));
     const std::string out = args.required("-o");
     std::vector<rec::Section> sections;
-    bool multi = r.layout.multiSection;
+    bool multi = r.layout().multiSection;
     if (auto s = args.value("--section")) {
         sections.push_back(r.section(parseNumber(*s, "--section")));
         multi = false;
     } else {
-        for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
+        for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(r.section(i));
     }
     const std::vector<std::uint8_t> program = readWholeFile(playerPath(args));
     std::vector<std::uint8_t> bytes;

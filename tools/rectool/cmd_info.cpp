@@ -87,19 +87,19 @@ int runInfo(const Argv& argv) {
     Args args(argv, {}, {"--json"});
     OpenRecording r = openRecording(args.onlyPositional("FILE"));
     std::vector<rec::Section> sections;
-    for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
+    for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(r.section(i));
 
     if (args.flag("--json")) {
         ordered_json j;
-        j["multiSection"] = r.layout.multiSection;
-        j["sectionCount"] = r.layout.sectionCount();
+        j["multiSection"] = r.layout().multiSection;
+        j["sectionCount"] = r.layout().sectionCount();
         j["sections"] = ordered_json::array();
         for (const auto& s : sections) j["sections"].push_back(sectionJson(s));
         std::cout << j.dump(2) << "\n";
         return 0;
     }
-    std::printf("%s player, %d section%s\n", r.layout.multiSection ? "multi-section" : "single-section",
-                r.layout.sectionCount(), r.layout.sectionCount() == 1 ? "" : "s");
+    std::printf("%s player, %d section%s\n", r.layout().multiSection ? "multi-section" : "single-section",
+                r.layout().sectionCount(), r.layout().sectionCount() == 1 ? "" : "s");
     for (const auto& s : sections) printSection(s);
     return 0;
 }

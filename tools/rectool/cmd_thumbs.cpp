@@ -112,7 +112,7 @@ int runThumbs(const Argv& argv) {
     std::vector<rec::Section> sections;
     if (auto s = args.value("--section")) sections.push_back(r.section(parseNumber(*s, "--section")));
     else
-        for (int i = 0; i < r.layout.sectionCount(); ++i) sections.push_back(r.section(i));
+        for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(r.section(i));
 
     OffscreenGui gui;
     QGuiApplication app(gui.argc, gui.argv);

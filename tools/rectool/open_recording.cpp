@@ -5,17 +5,17 @@
 namespace rectool {
 
 OpenRecording openRecording(const std::string& path) {
-    auto file = rec::MappedFile::open(path);
-    if (!file) throw FileError(file.error());
-    auto layout = rec::locateSections(file->bytes());
-    if (!layout) throw FileError(path + ": " + layout.error());
-    return OpenRecording{std::move(*file), std::move(*layout)};
+    auto recording = rec::Recording::open(path);
+    if (!recording) throw FileError(recording.error());
+    return OpenRecording{std::make_shared<const rec::Recording>(std::move(*recording))};
 }
 
-rec::Section OpenRecording::section(int index) const {
-    auto s = rec::readSection(bytes(), layout, index);
-    if (!s) throw FileError(s.error());
-    return std::move(*s);
+const rec::Section& OpenRecording::section(int index) const {
+    try {
+        return recording->section(index);
+    } catch (const rec::FormatError& e) {
+        throw FileError(e.what());
+    }
 }
 
 }  // namespace rectool

@@ -1,20 +1,20 @@
 #pragma once
-// A player file opened for rectool's commands, its sections located.
+// A player file opened for rectool's commands: the recording library's opened
+// recording, with its failures turned into rectool's FileError.
+#include <memory>
 #include <string>
 
-#include "container.h"
-#include "mapped_file.h"
-#include "section.h"
+#include "recording.h"
 
 namespace rectool {
 
-// Throws FileError (args.h) when the file cannot be read as a recording.
 struct OpenRecording {
-    rec::MappedFile file;
-    rec::PlayerLayout layout;
-    rec::Bytes bytes() const { return file.bytes(); }
-    rec::Section section(int index) const;  // throws FileError
+    std::shared_ptr<const rec::Recording> recording;
+    rec::Bytes bytes() const { return recording->bytes(); }
+    const rec::PlayerLayout& layout() const { return recording->layout(); }
+    const rec::Section& section(int index) const;  // throws FileError
 };
+// Throws FileError (args.h) when the file cannot be read as a recording.
 OpenRecording openRecording(const std::string& path);
 
 }  // namespace rectool

@@ -6,11 +6,10 @@
 #include "args.h"
 #include "audio_unpack.h"
 #include "open_recording.h"
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 #include "qt_picture_drawer.h"
 #include "section_sound.h"
 #include "stream_header.h"
-#include "text_encoding.h"
 #include "video_encoder.h"
 
 namespace rectool {
@@ -31,7 +30,7 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
     std::vector<int> indices;
     if (q.section) indices.push_back(*q.section);
     else
-        for (int i = 0; i < r.layout.sectionCount(); ++i) indices.push_back(i);
+        for (int i = 0; i < r.layout().sectionCount(); ++i) indices.push_back(i);
     std::vector<Planned> out;
     for (int i : indices) {
         Planned p;
@@ -56,9 +55,7 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
         if (p.durationMs > kMaxSectionMs)
             throw FileError(p.section.context() + ": " + std::to_string(count) + " frames of " +
                             std::to_string(h.frameInterval) + " ms last longer than a day, more than export takes");
-        const std::string caption = r.layout.multiSection
-                                        ? rec::gbToUtf8(r.layout.sections[static_cast<std::size_t>(i)].caption)
-                                        : std::string();
+        const std::string caption = r.recording->caption(i);
         p.title = caption.empty() ? "Section " + std::to_string(i + 1) : caption;
         out.push_back(std::move(p));
     }
@@ -97,8 +94,8 @@ bool copyChanges(const rec::Image& screen, const player::Rect& c, rec::Image& ca
 
 ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& progress, const std::atomic<bool>& stop) {
     OpenRecording r = openRecording(q.file);
-    if (q.range && !q.section && r.layout.sectionCount() > 1)
-        throw UsageError("--range needs --section in a player of " + std::to_string(r.layout.sectionCount()) +
+    if (q.range && !q.section && r.layout().sectionCount() > 1)
+        throw UsageError("--range needs --section in a player of " + std::to_string(r.layout().sectionCount()) +
                          " sections");
     std::vector<Planned> sections = plan(r, q);
 
@@ -150,8 +147,7 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
         // The picture the video shows now: the section's screen in the middle of
         // the video's picture, on the section's window colour.
         const int left = (settings.width - h.frameWidth) / 2, top = (settings.height - h.frameHeight) / 2;
-        const std::uint32_t colour =
-            0xFF000000u | player::windowsColorRgb(static_cast<std::uint32_t>(p.section.settings.windowColor));
+        const std::uint32_t colour = 0xFF000000u | p.section.options.windowRgb;
         rec::Image canvas(settings.width, settings.height, colour);
         PcmTrack track;
         std::optional<PcmTrack> own;
@@ -180,7 +176,7 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
         options.settledOnly = true;
         bool first = true;
         const player::VirtualResult result = player::playVirtually(
-            q.file, options,
+            r.recording, options,
             [&](const player::VirtualPicture& v) {
                 // Only a picture that differs from the one before becomes a
                 // video frame: a still screen costs one frame.

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "player/playback_core.h"
+#include "player/tick_delivery.h"
 #include "player_writer.h"
 #include "recording_decoder.h"
-#include "recording_fixture.h"
+#include "test_recordings.h"
 
-namespace core_testing {
-
-using Blob = std::vector<std::uint8_t>;
+namespace player_testing {
 
 // Text as a block of 6 x 10 pixels a character in the text's colour; ellipses
 // as the outline of their rectangle. Enough to see where and whether they are
@@ -88,6 +87,12 @@ public:
         std::int64_t period;
         bool alive;
     };
+    // The live frame timer (id 0: none).
+    Timer liveFrameTimer() const {
+        for (auto t = timers.rbegin(); t != timers.rend(); ++t)
+            if (t->alive && t->kind == "frame") return *t;
+        return Timer{0, "frame", 0, false};
+    }
     struct Faults {
         bool begin = false, end = false, frameTimer = false, cursorTimer = false;
     };
@@ -144,12 +149,12 @@ public:
         ++pictures;
         lastChanged = changed;
         lastScaled = scaled;
+        if (duringPicture) duringPicture();
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void requestClose() override { ++closeRequests; }
     void sectionEnded() override { ++ends; }
-    void applyWindowOptions(const rec::PlaySettings&, const std::string& t) override { windowTitle = t; }
-    void setTitle(const std::string& t) override { title = t; }
+    void applyWindowOptions(const rec::PlayOptions& o) override { windowTitle = o.title; }
     void layoutPicture() override { ++layouts; }
     void centreOnDesktop() override { ++centred; }
     void transportChanged() override { ++transportChanges; }
@@ -168,70 +173,32 @@ public:
     }
     void offerControlWindow() override { ++offers; }
 
+    std::function<void()> duringPicture;  // runs while a picture is shown, inside the step
     int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0, layouts = 0, centred = 0;
     player::Rect lastChanged;
     bool lastScaled = false;
     std::vector<std::string> messages;
-    std::string windowTitle, title, readout, counter;
+    std::string windowTitle, readout, counter;
     std::vector<std::int32_t> positions;
     int thumbMaximum = -1, thumb = -1;
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
 };
 
-// Settings of a window whose client area is the picture.
-inline rec::SectionOptions windowedOptions(std::int32_t interval = 100) {
-    rec::SectionOptions o;
-    o.frameInterval = interval;
-    o.settings.sizeableBorder = 1;
-    o.settings.maximized = 0;
-    o.settings.fullScreen = 0;
-    o.settings.imageCoding = 3;
-    return o;
+using rec::testing::Blob;
+using rec::testing::singlePlayer;
+using rec::testing::threeSectionPlayer;
+using rec::testing::windowedOptions;
+
+// The picture after frame k of a section as the library rebuilds it, with the
+// cursor of frame k drawn over it.
+inline rec::Image pictureAt(const rec::Recording& recording, int section, std::int32_t k, bool withCursor = true) {
+    auto rebuilt = rec::rebuildPicture(recording.bytes(), recording.section(section), k);
+    EXPECT_TRUE(rebuilt.ok());
+    rec::Image picture = rebuilt->picture;
+    if (withCursor && rebuilt->hasCursor)
+        rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
+    return picture;
 }
-
-inline Blob singlePlayer(int w, int h, int frames, rec::SectionOptions o) {
-    return rec::testing::singlePlayer(
-        rec::testing::writeSection(rec::testing::makeRecording(w, h, frames), std::move(o)));
-}
-
-// Three sections of 3, 4 and 5 frames, 40, 48 and 56 pixels wide, named "one",
-// "two" and "three"; the second has sound.
-inline Blob threeSectionPlayer(int loop, int firstUsesPosition = 0) {
-    std::vector<rec::SectionWriter> writers;
-    for (int i = 0; i < 3; ++i) {
-        rec::SectionOptions o = windowedOptions();
-        o.settings.loopPlay = loop;
-        if (i == 0) o.settings.usePosition = firstUsesPosition;
-        if (i == 1) o.wav = rec::testing::wavBytes(1000);
-        writers.push_back(rec::testing::writeSection(rec::testing::makeRecording(40 + 8 * i, 30, 3 + i), o));
-    }
-    std::vector<rec::PlayerSection> sections;
-    const char* names[] = {"one", "two", "three"};
-    for (int i = 0; i < 3; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
-    return rec::writePlayerFile({}, sections, {.multiSection = true, .recordedShift = 0});
-}
-
-// A file in the temporary folder that lives as long as the object.
-class TempFile {
-public:
-    explicit TempFile(const Blob& bytes) {
-        char name[] = "/tmp/recplay-core-test-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0) {
-            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            (void)n;
-            ::close(fd);
-        }
-        path_ = name;
-    }
-    ~TempFile() { ::unlink(path_.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class CoreTest : public ::testing::Test {
 protected:
@@ -241,8 +208,7 @@ protected:
     void open(const Blob& file, const std::string& commandLine = {}, bool clock = false) {
         core.reset();
         view = RecordingView{};
-        file_ = std::make_unique<TempFile>(file);
-        bytes_ = file;
+        recording = rec::testing::opened(file);
         hand.failBegin = !clock;
         player::CorePorts ports;
         ports.view = &view;
@@ -250,24 +216,26 @@ protected:
         ports.clock = &hand;
         ports.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
         ports.makeTrack = [] { return std::make_unique<TestTrack>(); };
-        core = std::make_unique<player::PlaybackCore>(ports, commandLine);
-        ASSERT_TRUE(core->openFile(file_->path()));
-        core->repareplay1(0);
-        core->repareplay2(0);
+        player::CoreOptions options;
+        options.commandLine = commandLine;
+        core = std::make_unique<player::PlaybackCore>(ports, recording, options);
+        ticks = std::make_unique<player::TickDelivery>(*core);
+        core->repareplay1();
+        core->start(0);
         if (!clock) std::erase(view.messages, std::string("设置定时器失败"));
     }
 
     // The picture after frame k as the library rebuilds it, with the cursor of
     // frame k drawn over it.
     rec::Image expectedAt(std::int32_t k, bool withCursor = true) const {
-        auto layout = rec::locateSections(bytes_);
-        auto section = rec::readSection(bytes_, *layout, core->currentSection);
-        auto rebuilt = rec::rebuildPicture(bytes_, *section, k);
-        EXPECT_TRUE(rebuilt.ok());
-        rec::Image picture = rebuilt->picture;
-        if (withCursor && rebuilt->hasCursor)
-            rec::drawImageBlended(picture, rebuilt->cursorIcon, rebuilt->cursor.x, rebuilt->cursor.y);
-        return picture;
+        return pictureAt(*recording, core->state().section, k, withCursor);
+    }
+
+    player::PlaybackState state() const { return core->state(); }
+
+    // The cursor image in force at frame k.
+    rec::Image cursorIconAt(std::int32_t k) const {
+        return rec::rebuildPicture(recording->bytes(), recording->section(state().section), k)->cursorIcon;
     }
 
     const rec::Image& shown() const { return core->screen(); }
@@ -276,15 +244,24 @@ protected:
         for (int i = 0; i < times; ++i) core->onFrameTick();
     }
 
+    // One frame step during which `missed` frame ticks come, as the timers'
+    // threads give them while a step runs: counted, never delivered.
+    void stepMissing(int missed) {
+        view.duringPicture = [this, missed] {
+            for (int i = 0; i < missed; ++i) ticks->frameTick(0, [](std::function<void()>) { ADD_FAILURE(); });
+        };
+        step();
+        view.duringPicture = {};
+    }
+
     BlockDrawer drawer;
     HandClock hand;
     RecordingView view;
     std::vector<std::string> audio;
+    std::shared_ptr<const rec::Recording> recording;
     std::unique_ptr<player::PlaybackCore> core;
-
-private:
-    std::unique_ptr<TempFile> file_;
-    Blob bytes_;
+    // The timers' way in: a tick of the frame timer as a timer's thread gives it.
+    std::unique_ptr<player::TickDelivery> ticks;
 };
 
-}  // namespace core_testing
+}  // namespace player_testing

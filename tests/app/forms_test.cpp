@@ -4,17 +4,17 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "player_fixture.h"
+#include "window_fixture.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace app_testing;
 
 class Forms : public PlayerTest {};
 
 TEST_F(Forms, ControlWindowAsDesigned) {
-    TPlayForm playForm(QStringLiteral("/nonexistent"));  // "failed1", captured
-    TControlForm form(playForm.core());
+    open(singlePlayer(32, 24, 3, windowedOptions()));
+    TControlForm form(player->core());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("控制"));
     EXPECT_EQ(form.size(), QSize(282, TControlForm::kFoldedHeight));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -62,20 +62,15 @@ TEST_F(Forms, ControlWindowAsDesigned) {
     EXPECT_EQ(form.N1->text(), QStringLiteral("缺省"));
 }
 
-TEST_F(Forms, PlayWindowAsDesignedBeforeARecordingIsRead) {
-    TPlayForm playForm(QStringLiteral("/nonexistent"));  // "failed1": the designed look stays
-    EXPECT_EQ(messages, QStringList{QStringLiteral("failed1")});
-    EXPECT_EQ(playForm.windowTitle(), QStringLiteral("Play"));
-    EXPECT_EQ(playForm.Image1->geometry(), QRect(0, 0, 545, 265));
-    EXPECT_TRUE(playForm.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(playForm.windowState() & Qt::WindowFullScreen);
-    EXPECT_TRUE(playForm.N1->isChecked());
-    EXPECT_TRUE(playForm.N7->isChecked());
-    EXPECT_FALSE(playForm.firstShow);
-    playForm.show();  // shows and plays nothing
-    EXPECT_EQ(playForm.core().nextFrame, 0);
-    playForm.close();
-    EXPECT_TRUE(playForm.isClosing());
+TEST_F(Forms, PlayWindowAsDesigned) {
+    // The designed window, before a recording's options change it.
+    QWidget window;
+    Ui::TPlayForm form;
+    form.setupUi(&window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Play"));
+    EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 545, 265));
+    EXPECT_TRUE(form.N1->isChecked());
+    EXPECT_TRUE(form.N7->isChecked());
 }
 
 }  // namespace

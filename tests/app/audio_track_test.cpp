@@ -13,8 +13,10 @@
 #include "app/jd_form.h"
 #include "app/play_form.h"
 #include "audio_pack.h"
+#include "core_fixture.h"
 #include "message_box.h"
 #include "player/track_unpacking.h"
+#include "test_recordings.h"
 #include "writer/byte_writer.h"
 
 namespace {
@@ -28,6 +30,33 @@ struct Watch {
     QStringList messages;
 };
 
+// The player window as the view, watched after each step of its progress
+// window: what the window shows then.
+class WatchedWindow : public player::PlayerView {
+public:
+    WatchedWindow(TPlayForm& window, Watch& watch) : window_(window), watch_(watch) {}
+    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaled) override {
+        window_.showPicture(screen, changed, scaled);
+    }
+    void showMessage(const std::string& text) override { window_.showMessage(text); }
+    void requestClose() override { window_.requestClose(); }
+    void progressBegin(int maximum, int section) override { window_.progressBegin(maximum, section); }
+    void progressStep(int position) override {
+        window_.progressStep(position);
+        const TJdForm* form = window_.findChild<TJdForm*>();
+        ASSERT_NE(form, nullptr);
+        watch_.positions.push_back(form->ProgressBar1()->value());
+        watch_.maximum = form->ProgressBar1()->maximum();
+        watch_.label = form->Label1()->text();
+        EXPECT_TRUE(form->isVisible());
+    }
+    void progressEnd() override { window_.progressEnd(); }
+
+private:
+    TPlayForm& window_;
+    Watch& watch_;
+};
+
 class AudioTrack : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,17 +65,16 @@ protected:
         ASSERT_GE(fd, 0);
         ::close(fd);
         recplatform::setMessageHook([this](const QString& m) { watch_.messages << m; });
-        // A window without a recording ("failed1") serves as the view.
-        window_ = std::make_unique<TPlayForm>(QStringLiteral("/nonexistent/recplay-test"));
+        // A window on a recording that is never shown serves as the view.
+        TPlayForm::Options options;
+        options.clock = &clock_;
+        window_ = std::make_unique<TPlayForm>(
+            rec::testing::opened(rec::testing::singlePlayer(32, 24, 2, rec::testing::windowedOptions())), options);
+        view_ = std::make_unique<WatchedWindow>(*window_, watch_);
         watch_.messages.clear();
-        window_->afterProgressStep = [this](const TJdForm& form) {
-            watch_.positions.push_back(form.ProgressBar1()->value());
-            watch_.maximum = form.ProgressBar1()->maximum();
-            watch_.label = form.Label1()->text();
-            EXPECT_TRUE(form.isVisible());
-        };
     }
     void TearDown() override {
+        view_.reset();
         window_.reset();
         recplatform::setMessageHook({});
         ::unlink(path_);
@@ -54,7 +82,7 @@ protected:
     int run(const Blob& chunk, std::int32_t coding, player::TrackUnpacking options) {
         const char* p = path_;
         return player::unpackTrack([p] { return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }, chunk,
-                                   coding, options, *window_);
+                                   coding, options, *view_);
     }
     Blob written() const {
         Blob out;
@@ -73,7 +101,9 @@ protected:
 
     char path_[64];
     Watch watch_;
+    player_testing::HandClock clock_;
     std::unique_ptr<TPlayForm> window_;
+    std::unique_ptr<WatchedWindow> view_;
 };
 
 TEST(JdForm, IsTheDesignedWindow) {
@@ -140,7 +170,7 @@ TEST_F(AudioTrack, FailuresShowTheirMessages) {
 
     // The track cannot be created.
     watch_.messages.clear();
-    EXPECT_EQ(player::unpackTrack([] { return -1; }, chunk, 2, o, *window_), -1);
+    EXPECT_EQ(player::unpackTrack([] { return -1; }, chunk, 2, o, *view_), -1);
     EXPECT_EQ(watch_.messages, QStringList{QStringLiteral("failed2")});
 
     // A stored length the chunk cannot hold: one line naming it.

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "core_fixture.h"
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
 
 namespace {
 
-using namespace core_testing;
+using namespace player_testing;
 
 struct Shot {
     std::int64_t ms;
@@ -22,13 +22,19 @@ struct Shot {
 class VirtualPlayback : public ::testing::Test {
 protected:
     player::VirtualResult play(const Blob& file, player::VirtualOptions options = {}) {
-        file_ = std::make_unique<TempFile>(file);
-        bytes_ = file;
+        // A file that is no recording never reaches the clock: its opening says why.
+        auto opened = rec::Recording::fromBytes(file, "test recording");
+        if (!opened) {
+            player::VirtualResult failed;
+            failed.error = opened.error();
+            return failed;
+        }
+        recording_ = std::make_shared<const rec::Recording>(std::move(*opened));
         options.drawer = &drawer;
         shots.clear();
         sound.clear();
         return player::playVirtually(
-            file_->path(), options,
+            recording_, options,
             [this](const player::VirtualPicture& p) {
                 shots.push_back({p.ms, p.frame, p.frameStep, *p.screen, p.changed});
             },
@@ -41,9 +47,7 @@ protected:
     // Frame k of `section` as the library rebuilds it, the cursor drawn at
     // (x, y) when given, else at the frame's own place.
     rec::Image frameWithCursor(std::int32_t k, std::optional<std::pair<double, double>> at = {}, int section = 0) {
-        auto layout = rec::locateSections(bytes_);
-        auto s = rec::readSection(bytes_, *layout, section);
-        auto rebuilt = rec::rebuildPicture(bytes_, *s, k);
+        auto rebuilt = rec::rebuildPicture(recording_->bytes(), recording_->section(section), k);
         rec::Image picture = rebuilt->picture;
         const int x = at ? static_cast<int>(std::trunc(at->first)) : rebuilt->cursor.x;
         const int y = at ? static_cast<int>(std::trunc(at->second)) : rebuilt->cursor.y;
@@ -51,15 +55,11 @@ protected:
         return picture;
     }
 
-    const std::string& path() const { return file_->path(); }
-
     BlockDrawer drawer;
     std::vector<Shot> shots;
     std::vector<std::string> sound;
 
-private:
-    std::unique_ptr<TempFile> file_;
-    Blob bytes_;
+    std::shared_ptr<const rec::Recording> recording_;
 };
 
 // The test recordings' cursor walks from (2n - 3, n) at frame n.
@@ -132,15 +132,7 @@ TEST_F(VirtualPlayback, EveryPixelThatChangesIsInTheReportedArea) {
     o.caption.captionText = "Caption";
     o.caption.captionX = 20;
     o.caption.captionY = 30;
-    auto mark = [](int frame, const char* kind) {
-        rec::MarkRecord m;
-        m.frameText = std::to_string(frame);
-        m.xText = "60";
-        m.yText = "30";
-        m.kind = kind;
-        return m;
-    };
-    o.marks = {mark(2, "1"), mark(4, "3")};
+    o.marks = {rec::testing::clickMark(2, 60, 30, "1"), rec::testing::clickMark(4, 60, 30, "3")};
     o.keyFrameSpacing = 3;
     const player::VirtualResult r = play(singlePlayer(160, 64, 9, o));
     ASSERT_TRUE(r.ok) << r.error;
@@ -212,7 +204,7 @@ TEST_F(VirtualPlayback, ASectionOfAMultiSectionPlayerPlaysAloneAndAStopEndsEarly
     int pictures = 0;
     o.drawer = &drawer;
     const player::VirtualResult stopped = player::playVirtually(
-        path(), o, [&](const player::VirtualPicture&) { ++pictures; }, {}, [&] { return pictures >= 2; });
+        recording_, o, [&](const player::VirtualPicture&) { ++pictures; }, {}, [&] { return pictures >= 2; });
     EXPECT_TRUE(stopped.ok);
     EXPECT_EQ(pictures, 2);
 }

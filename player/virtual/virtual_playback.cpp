@@ -1,12 +1,12 @@
-#include "player/virtual_playback.h"
+#include "player/virtual/virtual_playback.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
+#include "player/tick_delivery.h"
 #include "player/virtual_timers.h"
 
 namespace player {
@@ -73,13 +73,7 @@ public:
             pending_ = VirtualPicture{clock_.now, &screen, changed, frameOnScreen(), phase != Phase::Glide};
             return;
         }
-        VirtualPicture p;
-        p.ms = clock_.now;
-        p.screen = &screen;
-        p.changed = changed;
-        p.frame = frameOnScreen();
-        p.frameStep = phase != Phase::Glide;
-        sink_(p);
+        sink_(VirtualPicture{clock_.now, &screen, changed, frameOnScreen(), phase != Phase::Glide});
     }
     // Reports the picture held back, once nothing more can change it.
     void flush() {
@@ -87,7 +81,7 @@ public:
     }
     // A frame step shows nextFrame; the opening and the glide show the frame before it.
     std::int32_t frameOnScreen() const {
-        return core ? std::max(core->nextFrame - (phase == Phase::FrameStep ? 0 : 1), 0) : 0;
+        return core ? std::max(core->state().nextFrame - (phase == Phase::FrameStep ? 0 : 1), 0) : 0;
     }
 
     void showMessage(const std::string& text) override { result_.messages.push_back(text); }
@@ -108,9 +102,13 @@ private:
 
 }  // namespace
 
-VirtualResult playVirtually(const std::string& path, const VirtualOptions& options, const PictureSink& onPicture,
-                            const SoundSink& onSound, const std::function<bool()>& stop) {
+VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, const VirtualOptions& options,
+                            const PictureSink& onPicture, const SoundSink& onSound, const std::function<bool()>& stop) {
     VirtualResult result;
+    if (!recording || options.section < 0 || options.section >= recording->sectionCount()) {
+        result.error = "no section " + std::to_string(options.section);
+        return result;
+    }
     VirtualTimers clock;
     VirtualView view(clock, onPicture, result);
     view.settledOnly = options.settledOnly;
@@ -120,23 +118,16 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
     ports.clock = &clock;
     ports.makeDevice = [&clock, &onSound] { return std::make_unique<RecordingDevice>(clock, onSound); };
     ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
-    PlaybackCore core(ports);
+    CoreOptions coreOptions;
+    coreOptions.overlays = options.overlays;
+    coreOptions.playRange = options.range;
+    coreOptions.stopAtEnd = true;
+    PlaybackCore core(ports, std::move(recording), coreOptions);
+    TickDelivery ticks(core);
     view.core = &core;
-    core.setStopAtEnd(true);
-    core.setOverlays(options.overlays);
-    if (options.range) core.setPlayRange(options.range->first, options.range->second);
-    if (!core.openFile(path)) {
-        result.error = result.messages.empty() ? "cannot open the file" : result.messages.back();
-        return result;
-    }
-    if (options.section < 0 || options.section >= core.sectionCount) {
-        result.error = "no section " + std::to_string(options.section);
-        return result;
-    }
-    core.currentSection = options.section;
-    core.repareplay2(options.section);
-    result.frameInterval = core.streamHeader.frameInterval;
-    if (view.closed || !core.hasSection()) {
+    core.start(options.section);
+    result.frameInterval = core.state().frameInterval;
+    if (view.closed || !core.state().hasSection) {
         result.error = result.messages.empty() ? "the section cannot be played" : result.messages.back();
         return result;
     }
@@ -154,19 +145,9 @@ VirtualResult playVirtually(const std::string& path, const VirtualOptions& optio
             }
         }
         if (t.due() != clock.now) view.flush();
-        clock.now = t.due();
-        ++t.next;
-        if (t.frame) {
-            if (core.frameTimerTick()) {
-                view.phase = VirtualView::Phase::FrameStep;
-                core.onFrameTick();
-            }
-        } else if (core.cursorTimerTick()) {
-            view.phase = VirtualView::Phase::Glide;
-            core.inCursorStep = 1;
-            core.onCursorTick();
-            core.inCursorStep = 0;
-        }
+        const auto tick = clock.takeNextDue();
+        view.phase = tick->frame ? VirtualView::Phase::FrameStep : VirtualView::Phase::Glide;
+        ticks.deliverNow(tick->id, tick->frame);
     }
     view.flush();
     result.endMs = clock.now;

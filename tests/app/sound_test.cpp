@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "player_fixture.h"
+#include "window_fixture.h"
 #include "writer/wav_header.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace app_testing;
 
 constexpr int kRate = 8000;
 
@@ -60,12 +60,12 @@ TEST_F(Sound, TrackBarJumpRestartsTheSoundAtTheFrameAfterTheKeyFrame) {
     realSoundDevice = true;
     open(singlePlayer(32, 24, 80, o));
     control->show();
-    ASSERT_TRUE(player->core().hasAudio);
+    ASSERT_TRUE(player->core().state().hasAudio);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 150) QCoreApplication::processEvents();
     control->TrackBar1->setValue(2);  // key frame 40: the sound from frame 41, 4100 ms
-    ASSERT_EQ(player->core().nextFrame, 41);
+    ASSERT_EQ(player->core().state().nextFrame, 41);
     t.restart();
     while (t.elapsed() < 200) QCoreApplication::processEvents();
     player->close();

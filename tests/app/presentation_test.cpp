@@ -3,11 +3,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "player_fixture.h"
+#include "window_fixture.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace app_testing;
 
 class Presentation : public PlayerTest {};
 
@@ -19,7 +19,7 @@ TEST_F(Presentation, OpeningGivesTheClientAreaThePictureSize) {
     EXPECT_EQ(player->size(), QSize(120, 80));
     EXPECT_EQ(player->Image1->geometry(), QRect(0, 0, 120, 80));
     EXPECT_EQ(player->Image1->shown().width, 120);
-    EXPECT_FALSE(player->core().scaledView);
+    EXPECT_FALSE(player->core().state().scaledView);
     EXPECT_FALSE(player->N1->isChecked());
     EXPECT_EQ(player->palette().color(QPalette::Window), QColor(0, 0, 255));
     EXPECT_FALSE(player->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -49,8 +49,8 @@ TEST_F(Presentation, ResizeCentresOrPinsAndStretchesWithAutoScale) {
         player->resize(c.client);
         EXPECT_EQ(player->Image1->geometry(), c.box);
         EXPECT_EQ(player->Image1->bitmapSize(), c.box.size());
-        EXPECT_EQ(player->core().scaledView, c.scaled);
-        EXPECT_EQ(player->core().skipCounter, 0);
+        EXPECT_EQ(player->core().state().scaledView, c.scaled);
+        EXPECT_EQ(player->core().state().gate, player::StepGate::Idle);
         step();
         if (!c.scaled) {
             // Shown 1:1 from the box's corner.
@@ -64,10 +64,11 @@ TEST_F(Presentation, ResizeCentresOrPinsAndStretchesWithAutoScale) {
 TEST_F(Presentation, StretchedViewScalesTheWholePictureWithoutRingsOrGlide) {
     rec::SectionOptions o = windowedOptions(333);
     o.settings.autoScale = 1;
+    glideSubSteps = true;
     open(singlePlayer(120, 80, 6, o));
     player->resize(60, 40);
-    ASSERT_TRUE(player->core().scaledView);
-    player->core().cursorStepsPerFrame = 8;
+    ASSERT_TRUE(player->core().state().scaledView);
+    ASSERT_EQ(player->core().state().glide.stepsPerFrame, 8);
     step();
     const rec::Image before = player->Image1->shown();
     EXPECT_EQ(before.width, 60);
@@ -81,11 +82,11 @@ TEST_F(Presentation, AutoScaleToggleDecidesAtOnceAndKeepsTheBox) {
     player->resize(100, 80);
     const QRect box = player->Image1->geometry();
     player->N2Click();
-    EXPECT_TRUE(player->core().scaledView);
+    EXPECT_TRUE(player->core().state().scaledView);
     EXPECT_EQ(player->Image1->geometry(), box);
     player->N2Click();
-    EXPECT_FALSE(player->core().scaledView);
-    EXPECT_EQ(player->core().playSettings.autoScale, 0);
+    EXPECT_FALSE(player->core().state().scaledView);
+    EXPECT_FALSE(player->core().state().menu.autoScale);
 }
 
 TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSizedWindow) {
@@ -105,7 +106,7 @@ TEST_F(Presentation, FullScreenCoversTheScreenAndLeavingGivesABorderedPictureSiz
     EXPECT_EQ(player->Image1->geometry(), QRect(0, 0, 120, 80));
     player->N1Click();
     EXPECT_TRUE(player->windowState() & Qt::WindowFullScreen);
-    EXPECT_EQ(player->core().skipCounter, 0);
+    EXPECT_EQ(player->core().state().gate, player::StepGate::Idle);
 }
 
 // A picture larger than the screen: the window stays within the screen's
@@ -123,7 +124,7 @@ TEST_F(Presentation, AWindowLargerThanTheScreenIsKeptWithinIt) {
             const QRect frame = player->frameGeometry();
             EXPECT_TRUE(area.contains(frame))
                 << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-            EXPECT_EQ(player->core().scaledView, autoScale == 1);
+            EXPECT_EQ(player->core().state().scaledView, autoScale == 1);
             EXPECT_EQ(player->Image1->geometry(), QRect(QPoint(0, 0), player->size()));
             step();
             EXPECT_EQ(player->Image1->shown().width, player->width());
@@ -136,11 +137,11 @@ TEST_F(Presentation, AWindowLargerThanTheScreenIsKeptWithinIt) {
 
 TEST_F(Presentation, ResizeBeforeTheFirstShowingChangesNothing) {
     open(singlePlayer(120, 80, 3, windowedOptions()));
+    player->core().holdFrameSteps();
     player->firstShow = true;
-    player->core().skipCounter = 5;
-    player->FormResize();
-    EXPECT_EQ(player->core().skipCounter, 5);
-    player->core().skipCounter = 0;
+    player->FormResize();  // a resize would release the steps it held
+    EXPECT_EQ(player->core().state().gate, player::StepGate::Held);
+    player->core().releaseFrameSteps();
     player->firstShow = false;
 }
 

@@ -10,15 +10,15 @@
 #include <map>
 #include <string_view>
 
-#include "player/virtual_playback.h"
-#include "player_fixture.h"
+#include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
 #include "qt_picture_drawer.h"
 #include "stream_header.h"
+#include "window_fixture.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace app_testing;
 
 std::size_t hashOf(const rec::Image& image) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(image.pixels.data()),
@@ -42,7 +42,7 @@ public:
     }
     void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaled) override {
         TPlayForm::showPicture(screen, changed, scaled);
-        pictures.push_back({core().currentSection, pendingFrame_, hashOf(Image1->shown())});
+        pictures.push_back({core().state().section, pendingFrame_, hashOf(Image1->shown())});
         pendingFrame_ = -1;
     }
     std::vector<Picture> pictures;
@@ -62,19 +62,17 @@ protected:
     std::vector<Picture> playVirtually(const std::string& path, int sections, const std::string& commandLine = {}) {
         std::vector<Picture> out;
         drawing::QtPictureDrawer drawer;
+        const RecordingPtr recording = *checkRecording(path);
         for (int s = 0; s < sections; ++s) {
             player::VirtualOptions o;
             o.section = s;
             o.drawer = &drawer;
             if (!commandLine.empty()) {
-                auto file = rec::MappedFile::open(path);
-                auto layout = rec::locateSections(file->bytes());
-                auto section = rec::readSection(file->bytes(), *layout, 0);
-                auto range = rec::parsePlayRange(commandLine, section->header.frameCount);
+                auto range = rec::parsePlayRange(commandLine, recording->section(0).header.frameCount);
                 EXPECT_TRUE(range.has_value());
                 o.range = std::make_pair(range->start, range->end);
             }
-            auto r = player::playVirtually(path, o, [&](const player::VirtualPicture& p) {
+            auto r = player::playVirtually(recording, o, [&](const player::VirtualPicture& p) {
                 out.push_back({s, p.frameStep ? p.frame : -1, hashOf(*p.screen)});
             });
             EXPECT_TRUE(r.ok) << r.error;
@@ -87,7 +85,7 @@ protected:
         TPlayForm::Options options;
         options.commandLine = commandLine;
         options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
-        watched = std::make_unique<WatchedPlayForm>(QString::fromStdString(path), options);
+        watched = std::make_unique<WatchedPlayForm>(*checkRecording(path), options);
         watchedControl = std::make_unique<TControlForm>(watched->core());
         watched->attachControlForm(watchedControl.get());
         watched->show();
@@ -141,32 +139,15 @@ rec::SectionWriter richSection(int frames, int shift) {
     rec::SectionOptions o = windowedOptions(120);
     o.settings.showTime = 1;
     o.settings.drawMarks = 1;
-    o.caption.captionText = "Caption";
-    o.caption.captionX = 4;
-    o.caption.captionY = 30;
-    o.caption.captionFontSize = 10;
-    o.caption.captionFontName = "Arial";
-    o.caption.captionFontColor = 0xFF0000;
-    o.marks = {rec::MarkRecord{"2", "20", "20", "1", {"", "", "", ""}},
-               rec::MarkRecord{"5", "40", "30", "3", {"", "", "", ""}}};
+    rec::testing::setCaption(o, "Caption", 4, 30, 10, "Arial", 0xFF0000);
+    o.marks = {rec::testing::clickMark(2, 20, 20, "1"), rec::testing::clickMark(5, 40, 30, "3")};
     rec::testing::Recording r = rec::testing::makeRecording(160, 60, frames);
     for (int n = 0; n < frames; ++n)
         r.frames[static_cast<std::size_t>(n)] = rec::testing::screenFrame(160, 60, n + shift);
     return rec::testing::writeSection(r, o);
 }
 
-class TempPlayer {
-public:
-    explicit TempPlayer(const Blob& bytes) {
-        char name[] = "/tmp/recplay-virtual-window-XXXXXX";
-        const int fd = ::mkstemp(name);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::close(fd);
-        path = name;
-    }
-    ~TempPlayer() { ::unlink(path.c_str()); }
-    std::string path;
-};
+using TempPlayer = TempFile;
 
 TEST_F(VirtualAndWindow, TheDemo) {
     const std::string demo = RECPLAY_DEMO;

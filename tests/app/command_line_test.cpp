@@ -47,16 +47,16 @@ TEST(CommandLine, PlainPlayerAndSelfPlayingProgram) {
 }
 
 TEST(RecordingCheck, NamesWhatIsWrong) {
-    EXPECT_TRUE(checkRecording("/nonexistent/file").has_value());
+    EXPECT_FALSE(checkRecording("/nonexistent/file"));
     char name[] = "/tmp/recplay-check-XXXXXX";
     int fd = ::mkstemp(name);
     ASSERT_GE(fd, 0);
     const char text[] = "#!/bin/sh\necho not a recording at all, just a script of some length\n";
     ASSERT_EQ(::write(fd, text, sizeof text), static_cast<ssize_t>(sizeof text));
     ::close(fd);
-    auto problem = checkRecording(name);
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_NE(problem->find(name), std::string::npos) << *problem;
+    auto checked = checkRecording(name);
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().find(name), std::string::npos) << checked.error();
     EXPECT_EQ(inspectOwnFile(name).kind, OwnFile::Kind::Plain);
     ::unlink(name);
 }
@@ -82,16 +82,18 @@ TEST(CommandLine, ShellCommandQuotesWhatTheShellWouldRead) {
 #include <fstream>
 
 #include "app/own_texts.h"
-#include "player_fixture.h"
+#include "window_fixture.h"
 #include "writer/wav_header.h"
 
 namespace {
 
-using player_testing::TempFile;
+using app_testing::TempFile;
 
 // recplay as a user starts it: plain recplay given a player file, and its
 // answers without one; in English unless `extra` names a language. Its
 // standard input is `terminal` (a terminal's descriptor), else not a terminal.
+// Tests that read its message boxes or answer its open dialog run the same
+// program built with the tests' hooks (RECPLAY_UNDER_TEST).
 QProcess* runRecplay(const QStringList& args, const QProcessEnvironment& extra = {},
                      const QString& program = QStringLiteral(RECPLAY_BINARY), int terminal = -1) {
     auto* p = new QProcess;
@@ -101,7 +103,8 @@ QProcess* runRecplay(const QStringList& args, const QProcessEnvironment& extra =
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("RECPLAY_REPORT_FIRST_FRAME", "1");
     env.insert("LANG", "C.UTF-8");
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "RECPLAY_OPEN_DIALOG", "RECPLAY_MESSAGE_BOXES"})
+    for (const char* name :
+         {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "RECPLAY_TEST_OPEN_DIALOG", "RECPLAY_TEST_MESSAGE_BOXES"})
         env.remove(name);
     for (const QString& key : extra.keys()) {
         if (extra.value(key).isEmpty()) env.remove(key);
@@ -118,8 +121,8 @@ std::vector<std::uint8_t> readAll(const std::string& path) {
 }
 
 // recplay with a recording appended, as `rectool bundle` makes it.
-std::vector<std::uint8_t> bundled(const rec::SectionWriter& section) {
-    std::vector<std::uint8_t> program = readAll(RECPLAY_BINARY);
+std::vector<std::uint8_t> bundled(const rec::SectionWriter& section, const char* player = RECPLAY_BINARY) {
+    std::vector<std::uint8_t> program = readAll(player);
     const std::vector<std::uint8_t> tail = section.finish(static_cast<std::int32_t>(program.size()));
     program.insert(program.end(), tail.begin(), tail.end());
     return program;
@@ -191,14 +194,14 @@ TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
         {{"--open"},
          script.path,
          2,
-         QStringLiteral("message box: ") + own_texts::notARecording(*checkRecording(script.path))},
+         QStringLiteral("message box: ") + own_texts::notARecording(checkRecording(script.path).error())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " answered " + c.answer);
         QProcessEnvironment env;
-        env.insert("RECPLAY_OPEN_DIALOG", QString::fromStdString(c.answer));
-        env.insert("RECPLAY_MESSAGE_BOXES", "stderr");
-        std::unique_ptr<QProcess> p(runRecplay(c.args, env));
+        env.insert("RECPLAY_TEST_OPEN_DIALOG", QString::fromStdString(c.answer));
+        env.insert("RECPLAY_TEST_MESSAGE_BOXES", "stderr");
+        std::unique_ptr<QProcess> p(runRecplay(c.args, env, QStringLiteral(RECPLAY_UNDER_TEST)));
         ASSERT_TRUE(p->waitForFinished(20000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), c.status);
@@ -217,19 +220,21 @@ TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
 // English; LC_ALL before LC_MESSAGES before LANG.
 TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
     const TempFile script(std::vector<std::uint8_t>(80, '#'));
-    const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
+    const auto good =
+        bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}), RECPLAY_UNDER_TEST);
     const TempFile damaged(withKeyFrameListLength(good, 0x7FFFFFF0));
     const QString file = QString::fromStdString(script.path);
     auto box = [](const char* ours, const std::string& problem) {
         return "message box: " + QString::fromUtf8(ours) + QString::fromStdString(problem) + "\n";
     };
-    const QString english = box("This file is not a recording that can be played:\n", *checkRecording(script.path));
-    const QString chinese = box("此文件不是可以播放的录像：\n", *checkRecording(script.path));
+    const std::string problem = checkRecording(script.path).error();
+    const QString english = box("This file is not a recording that can be played:\n", problem);
+    const QString chinese = box("此文件不是可以播放的录像：\n", problem);
     struct Case {
         std::vector<std::pair<const char*, const char*>> env;
         QStringList args;
         QString said;
-        std::string program = RECPLAY_BINARY;
+        std::string program = RECPLAY_UNDER_TEST;
     };
     const Case cases[] = {
         {{{"LANG", "zh_CN.UTF-8"}}, {file}, chinese},
@@ -237,7 +242,7 @@ TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
         {{{"LANG", "C"}, {"LC_MESSAGES", "zh_CN.UTF-8"}}, {file}, chinese},
         {{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, {file}, english},
         {{{"LANG", "C"}, {"LC_ALL", "zh_CN.UTF-8"}}, {file}, chinese},
-        {{{"LANG", "zh_CN.UTF-8"}, {"RECPLAY_OPEN_DIALOG", "cancel"}},
+        {{{"LANG", "zh_CN.UTF-8"}, {"RECPLAY_TEST_OPEN_DIALOG", "cancel"}},
          {"--open"},
          QStringLiteral("open dialog: 打开播放文件 | 播放文件 (*.exe *.EXE);;所有文件 (*)\n")},
         {{{"LANG", "zh_CN.UTF-8"}},
@@ -253,7 +258,7 @@ TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
             trace += std::string(name) + "=" + value + " ";
         }
         SCOPED_TRACE(trace);
-        env.insert("RECPLAY_MESSAGE_BOXES", "stderr");
+        env.insert("RECPLAY_TEST_MESSAGE_BOXES", "stderr");
         std::unique_ptr<QProcess> p(runRecplay(c.args, env, QString::fromStdString(c.program)));
         ASSERT_TRUE(p->waitForFinished(10000));
         const QString err = QString::fromUtf8(p->readAllStandardError());
@@ -277,10 +282,11 @@ TEST(OwnFile, TellsPlainRecplayFromAGoodAndADamagedBundle) {
 }
 
 TEST(Recplay, ASelfPlayingProgramWithADamagedRecordingSaysSo) {
-    const auto good = bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}));
+    const auto good =
+        bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}), RECPLAY_UNDER_TEST);
     const TempFile program(withKeyFrameListLength(good, 0x7FFFFFF0));
     QProcessEnvironment boxes;
-    boxes.insert("RECPLAY_MESSAGE_BOXES", "stderr");
+    boxes.insert("RECPLAY_TEST_MESSAGE_BOXES", "stderr");
     for (const QStringList& args : {QStringList{}, QStringList{"playfromto(1,2)"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         std::unique_ptr<QProcess> p(runRecplay(args, boxes, QString::fromStdString(program.path)));

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace core_testing;
+using namespace player_testing;
 
 class Untrusted : public CoreTest {};
 
@@ -41,8 +41,8 @@ TEST_F(Untrusted, DamagedRecordsAreReportedNeverFollowed) {
         if (!closing()) core->jumpToKeyFrame(2);
         if (!closing()) core->showFrameAt(static_cast<std::int32_t>(rng() % 24));
         if (!closing()) {
-            if (!core->paused()) core->togglePause();
-            if (core->nextFrame >= 2) core->showFrameAt(core->nextFrame - 2);
+            if (!core->state().paused) core->togglePause();
+            if (core->state().nextFrame >= 2) core->showFrameAt(core->state().nextFrame - 2);
         }
         if (!closing()) core->showFrameAt(0);
         closed += closing();  // only a structural fault closes a looping player

@@ -9,11 +9,11 @@
 #include "app/own_texts.h"
 #include "app/player_session.h"
 #include "app/recording_check.h"
-#include "player_fixture.h"
+#include "window_fixture.h"
 
 namespace {
 
-using namespace player_testing;
+using namespace app_testing;
 
 class Drop : public PlayerTest {
 protected:
@@ -22,7 +22,7 @@ protected:
         PlayerOptions options;
         options.makeDevice = [this] { return std::make_unique<LoggingDevice>(audio); };
         auto session = std::make_unique<PlayerSession>(std::move(options));
-        session->open(QString::fromStdString(path));
+        session->open(*checkRecording(path));
         return session;
     }
 
@@ -76,11 +76,11 @@ TEST_F(Drop, APlayerFileReplacesTheRecordingAfterTheOldOneClosed) {
 
     ASSERT_TRUE(session->openDropped());
     TPlayForm* window = session->player();
-    EXPECT_EQ(window->exePath, QString::fromStdString(second.path));
+    EXPECT_EQ(window->core().recording().name(), second.path);
     EXPECT_FALSE(window->isClosing());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->core().nextFrame, 1);
-    EXPECT_EQ(window->Image1->shown(), pictureAt(next, 0, 0));
+    EXPECT_EQ(window->core().state().nextFrame, 1);
+    EXPECT_EQ(window->Image1->shown(), pictureAt(*rec::testing::opened(next), 0, 0));
     EXPECT_EQ(recplatform::liveTimerCount(), timersBefore + 2);
     ASSERT_GT(audio.size(), oldSound);
     EXPECT_EQ(audio[oldSound], "open");
@@ -109,9 +109,9 @@ TEST_F(Drop, TheEventLoopRunsOnForTheDroppedFile) {
     QTimer::singleShot(0, &guard, [&] { drop(session->player(), *data); });
     QTimer::singleShot(20000, &guard, [&] { session->close(); });  // only should the end never come
     EXPECT_EQ(session->exec(), 0);
-    EXPECT_EQ(session->player()->exePath, QString::fromStdString(second.path));
+    EXPECT_EQ(session->player()->core().recording().name(), second.path);
     EXPECT_TRUE(session->player()->isClosing());
-    EXPECT_EQ(session->player()->core().nextFrame, 5) << "played to its end";
+    EXPECT_EQ(session->player()->core().state().nextFrame, 5) << "played to its end";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
 }
 
@@ -142,11 +142,11 @@ TEST_F(Drop, AnythingElseIsSaidOrRefusedAndChangesNothing) {
         messages.clear();
         EXPECT_EQ(drop(window, *c.data), !c.file.empty());
         if (c.file.empty()) EXPECT_TRUE(messages.isEmpty());
-        else EXPECT_EQ(messages, QStringList{own_texts::notARecording(*checkRecording(c.file))});
+        else EXPECT_EQ(messages, QStringList{own_texts::notARecording(checkRecording(c.file).error())});
         EXPECT_EQ(session->player(), window);
         EXPECT_FALSE(window->isClosing());
         EXPECT_FALSE(session->openDropped());
-        EXPECT_EQ(window->exePath, QString::fromStdString(recording.path));
+        EXPECT_EQ(window->core().recording().name(), recording.path);
     }
 }
 

@@ -10,6 +10,7 @@
 // interval, and the section ends at the tick after its last frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,10 +60,10 @@ struct VirtualResult {
 using PictureSink = std::function<void(const VirtualPicture&)>;
 using SoundSink = std::function<void(const SoundCommand&)>;
 
-// Plays `options.section` of the player file at `path`. `stop`, when given, is
-// asked between steps; true ends playback early (ok stays true, endMs is the
-// time reached).
-VirtualResult playVirtually(const std::string& path, const VirtualOptions& options, const PictureSink& onPicture,
-                            const SoundSink& onSound = {}, const std::function<bool()>& stop = {});
+// Plays `options.section` of `recording`. `stop`, when given, is asked between
+// steps; true ends playback early (ok stays true, endMs is the time reached).
+VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, const VirtualOptions& options,
+                            const PictureSink& onPicture, const SoundSink& onSound = {},
+                            const std::function<bool()>& stop = {});
 
 }  // namespace player

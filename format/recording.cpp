@@ -1,0 +1,75 @@
+#include "recording.h"
+
+#include <variant>
+
+#include "text_encoding.h"
+
+namespace rec {
+
+// Where the bytes live: a mapping of the file, or a buffer of its own.
+struct Recording::Storage {
+    std::variant<MappedFile, std::vector<std::uint8_t>> bytes;
+    Bytes span() const {
+        if (auto* m = std::get_if<MappedFile>(&bytes)) return m->bytes();
+        const auto& v = std::get<std::vector<std::uint8_t>>(bytes);
+        return {v.data(), v.size()};
+    }
+};
+
+Result<Recording> Recording::open(const std::string& path) {
+    auto file = MappedFile::open(path);
+    if (!file) return Error{file.error()};
+    return fromFile(std::move(*file), path);
+}
+
+Result<Recording> Recording::fromFile(MappedFile file, const std::string& name) {
+    auto storage = std::make_shared<Storage>();
+    storage->bytes = std::move(file);
+    return read(std::move(storage), name);
+}
+
+Result<Recording> Recording::fromBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
+    if (bytes.size() > 0x7FFFFFFF) return Error{name + " is larger than 2 GiB, which no player file can be"};
+    auto storage = std::make_shared<Storage>();
+    storage->bytes = std::move(bytes);
+    return read(std::move(storage), name);
+}
+
+Result<Recording> Recording::read(std::shared_ptr<const Storage> storage, const std::string& name) {
+    Recording r;
+    r.storage_ = std::move(storage);
+    r.name_ = name;
+    const Bytes bytes = r.storage_->span();
+    auto layout = locateSections(bytes);
+    if (!layout) return Error{name + ": " + layout.error()};
+    r.layout_ = std::move(*layout);
+    r.sections_.reserve(static_cast<std::size_t>(r.layout_.sectionCount()));
+    for (int i = 0; i < r.layout_.sectionCount(); ++i) r.sections_.push_back(readSection(bytes, r.layout_, i));
+    return r;
+}
+
+std::optional<std::string> Recording::problem() const {
+    for (const Result<Section>& s : sections_)
+        if (!s) return name_ + ": " + s.error();
+    return std::nullopt;
+}
+
+const Section& Recording::section(int index) const {
+    if (index < 0 || index >= sectionCount())
+        throw FormatError("section " + std::to_string(index) + " does not exist (the player has " +
+                          std::to_string(sectionCount()) + ")");
+    const Result<Section>& s = sections_[static_cast<std::size_t>(index)];
+    if (!s) throw FormatError(s.error());
+    return *s;
+}
+
+Bytes Recording::bytes() const {
+    return storage_ ? storage_->span() : Bytes{};
+}
+
+std::string Recording::caption(int index) const {
+    if (!layout_.multiSection || index < 0 || index >= sectionCount()) return {};
+    return gbToUtf8(layout_.sections[static_cast<std::size_t>(index)].caption);
+}
+
+}  // namespace rec
