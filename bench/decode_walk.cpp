@@ -8,11 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "mapped_file.h"
 #include "player_writer.h"
+#include "recording.h"
 #include "recording_decoder.h"
 #include "screen_recording.h"
-#include "section.h"
 
 namespace {
 
@@ -29,16 +28,13 @@ int write(const std::string& path, int frames) {
 
 // The same walk as the browser build's: every record through the picture builder.
 int walk(const std::string& path) {
-    auto file = rec::MappedFile::open(path);
-    if (!file) return std::fprintf(stderr, "%s\n", file.error().c_str()), 2;
-    const auto layout = rec::locateSections(file->bytes());
-    if (!layout) return std::fprintf(stderr, "%s\n", layout.error().c_str()), 2;
-    const auto section = rec::readSection(file->bytes(), *layout, 0);
-    if (!section) return std::fprintf(stderr, "%s\n", section.error().c_str()), 2;
+    auto recording = rec::Recording::open(path);
+    if (!recording) return std::fprintf(stderr, "%s\n", recording.error().c_str()), 2;
+    if (auto problem = recording->problem()) return std::fprintf(stderr, "%s\n", problem->c_str()), 2;
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        rec::RecordingDecoder decoder(file->bytes(), *section);
+        rec::RecordingDecoder decoder(recording->bytes(), recording->section(0));
         while (decoder.step()) {
         }
         best =

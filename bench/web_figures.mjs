@@ -47,21 +47,19 @@ console.log(`choosing the demo file to its first picture: median ${median(firstP
   `(${firstPicture.map((t) => t.toFixed(1)).join(', ')})`);
 
 // ---- decoding: every record of section 0, best of 5 in the page (native: best of 3)
-const page = await browser.context.newPage();
-await page.goto(`${server.url}?src=/files/demo.exe`);
-await page.waitForFunction(() => window.recplayPage.ok === true);
-await page.evaluate(() => window.recplayPage.player.togglePause());
+const tests = await browser.context.newPage();
+await tests.goto(`${server.url}test/`);
+await tests.waitForFunction(() => window.recplayTest !== undefined);
 for (const [name, path] of [['demo, 640 x 400, 110 frames', demo], ['1920 x 1080, 3000 frames', long]]) {
   const bytes = readFileSync(path).toString('base64');
-  const wasm = await page.evaluate((b64) => {
-    const m = window.recplayPage.player.module;
-    m.FS.writeFile('/walk', Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
-    const at = m._malloc(6);
-    m.stringToUTF8('/walk', at, 6);
+  const wasm = await tests.evaluate((b64) => {
+    const m = window.recplayTest.module;
+    const file = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const at = m._malloc(file.length);
+    m.HEAPU8.set(file, at);
     let best = Infinity;
-    for (let run = 0; run < 5; ++run) best = Math.min(best, m._rp_walk(at, 0));
+    for (let run = 0; run < 5; ++run) best = Math.min(best, m._rp_test_walk(at, file.length, 0));
     m._free(at);
-    m.FS.unlink('/walk');
     return best;
   }, bytes);
   console.log(`decoding ${name}: WebAssembly ${wasm.toFixed(1)} ms, native ${native[path].toFixed(1)} ms, ` +
@@ -77,6 +75,8 @@ function rendererRssMiB() {
   }
   return most;
 }
+await tests.close();
+const page = await browser.context.newPage();
 await page.goto(`${server.url}?src=/files/long1080.exe`);
 await page.waitForFunction(() => window.recplayPage.ok === true);
 await page.evaluate(() => window.recplayPage.player.toggleFast());

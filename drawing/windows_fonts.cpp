@@ -1,5 +1,9 @@
 #include "windows_fonts.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace recplatform {
@@ -11,24 +15,35 @@ bool isCjk(const QString& s) {
     return false;
 }
 
+// The table the browser player reads too (windows_fonts.json, built in as a
+// resource).
+const QJsonObject& faces() {
+    static const QJsonObject table = [] {
+        QFile file(QStringLiteral(":/fonts/windows_fonts.json"));
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("faces")).toObject();
+    }();
+    return table;
+}
+
+QFont::StyleHint hintFor(const QString& generic) {
+    if (generic == QStringLiteral("serif")) return QFont::Serif;
+    if (generic == QStringLiteral("monospace")) return QFont::Monospace;
+    return QFont::SansSerif;
+}
+
 }  // namespace
 
 QFont windowsFont(const QString& face, int pointSize) {
-    // The serif CJK faces carry the Song (Ming) style of 宋体; the install
-    // script brings AR PL UMing.
-    static const QStringList song = {"SimSun",
-                                     "NSimSun",
-                                     "AR PL UMing CN",
-                                     "AR PL UMing TW",
-                                     "Noto Serif CJK SC",
-                                     "Source Han Serif SC",
-                                     "WenQuanYi Zen Hei",
-                                     "Noto Sans CJK SC"};
-    static const QStringList sans = {"Arial", "Liberation Sans", "DejaVu Sans", "Noto Sans CJK SC", "AR PL UMing CN"};
+    QJsonObject entry = faces().value(face.toLower()).toObject();
+    if (entry.isEmpty())
+        entry = faces().value(isCjk(face) ? QStringLiteral("宋体") : QStringLiteral("arial")).toObject();
     QStringList families{face};
-    families << (isCjk(face) || face.compare("SimSun", Qt::CaseInsensitive) == 0 ? song : sans);
+    for (const QJsonValue& f : entry.value(QStringLiteral("families")).toArray())
+        if (!families.contains(f.toString())) families << f.toString();
     QFont font;
     font.setFamilies(families);
+    font.setStyleHint(hintFor(entry.value(QStringLiteral("generic")).toString()));
     if (pointSize > 0) font.setPointSize(pointSize);
     return font;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // Fonts named as on Windows ("宋体", "Arial", ...) mapped to installed fonts of
-// the same kind, so that Chinese text always shows.
+// the same kind, so that Chinese text always shows. The table
+// (windows_fonts.json) is the browser player's too.
 #include <QFont>
 #include <QString>
 
 namespace recplatform {
 
-// A font that asks for `face` first and then for installed fonts of its kind:
-// Song/Ming-style CJK faces for 宋体 and other CJK names, common sans faces for
-// the rest.
+// A font that asks for `face` first and then for the installed fonts of its
+// kind the table lists: Song/Ming faces for 宋体 (and CJK names it does not
+// know), Hei for 黑体, Kai for 楷体, common sans faces for Latin names.
 QFont windowsFont(const QString& face, int pointSize = -1);
 
 }  // namespace recplatform

@@ -5,6 +5,14 @@
 #include "text_encoding.h"
 
 namespace rec {
+namespace {
+
+// A message about the file, naming it when it has a name.
+std::string about(const std::string& name, const std::string& message) {
+    return name.empty() ? message : name + ": " + message;
+}
+
+}  // namespace
 
 // Where the bytes live: a mapping of the file, or a buffer of its own.
 struct Recording::Storage {
@@ -29,7 +37,7 @@ Result<Recording> Recording::fromFile(MappedFile file, const std::string& name) 
 }
 
 Result<Recording> Recording::fromBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
-    if (bytes.size() > 0x7FFFFFFF) return Error{name + " is larger than 2 GiB, which no player file can be"};
+    if (bytes.size() > 0x7FFFFFFF) return Error{about(name, "larger than 2 GiB, which no player file can be")};
     auto storage = std::make_shared<Storage>();
     storage->bytes = std::move(bytes);
     return read(std::move(storage), name);
@@ -41,7 +49,7 @@ Result<Recording> Recording::read(std::shared_ptr<const Storage> storage, const 
     r.name_ = name;
     const Bytes bytes = r.storage_->span();
     auto layout = locateSections(bytes);
-    if (!layout) return Error{name + ": " + layout.error()};
+    if (!layout) return Error{about(name, layout.error())};
     r.layout_ = std::move(*layout);
     r.sections_.reserve(static_cast<std::size_t>(r.layout_.sectionCount()));
     for (int i = 0; i < r.layout_.sectionCount(); ++i) r.sections_.push_back(readSection(bytes, r.layout_, i));
@@ -50,7 +58,7 @@ Result<Recording> Recording::read(std::shared_ptr<const Storage> storage, const 
 
 std::optional<std::string> Recording::problem() const {
     for (const Result<Section>& s : sections_)
-        if (!s) return name_ + ": " + s.error();
+        if (!s) return about(name_, s.error());
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ public:
     // A file mapped already; `name` stands for it in messages.
     static Result<Recording> fromFile(MappedFile file, const std::string& name);
     // The bytes of a player file held in memory; `name` stands for the file in
-    // messages.
+    // messages (none when empty).
     static Result<Recording> fromBytes(std::vector<std::uint8_t> bytes, const std::string& name);
 
     Bytes bytes() const;

@@ -16,8 +16,9 @@ packages=(
   qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
   # the translations: lupdate and lrelease, CMake's Qt6::LinguistTools
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  # a Song (Ming) style CJK font for the texts drawn in 宋体
-  fonts-arphic-uming
+  # CJK fonts of the kinds recordings name (drawing/windows_fonts.json): Song
+  # (Ming) for 宋体, Kai for 楷体, Hei for 黑体
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)

@@ -1,6 +1,7 @@
 // Bundles the page's script (with pako, jpeg-js and fast-png) and lays out the
-// static site: build/web/{index.html, recplay.js, recplay.css, recplay_core.wasm}.
-// Usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR
+// static site: build/web/{index.html, recplay.js, recplay.css, recplay_core.wasm};
+// with TEST_DIR, also the test module's page there (never part of the site).
+// Usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR [TEST_DIR]
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
@@ -8,7 +9,7 @@ import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [wasmDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const [wasmDir, outDir, testDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!wasmDir || !outDir) {
   console.error('usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR');
   process.exit(1);
@@ -27,6 +28,20 @@ await build({
   logLevel: 'warning',
 });
 copyFileSync(join(here, 'index.html'), join(outDir, 'index.html'));
+if (testDir) {
+  mkdirSync(testDir, { recursive: true });
+  await build({
+    entryPoints: [join(here, 'test/test_page.js')],
+    bundle: true,
+    format: 'esm',
+    target: 'es2022',
+    alias: { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') },
+    outfile: join(testDir, 'test.js'),
+    logLevel: 'warning',
+  });
+  copyFileSync(join(here, 'test/index.html'), join(testDir, 'index.html'));
+  copyFileSync(join(wasmDir, 'recplay_core_test.wasm'), join(testDir, 'recplay_core_test.wasm'));
+}
 copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
 copyFileSync(join(wasmDir, 'recplay_core.wasm'), join(outDir, 'recplay_core.wasm'));
 

@@ -15,11 +15,14 @@ const TYPES = {
   '.css': 'text/css', '.wasm': 'application/wasm',
 };
 
-// Serves `site` at / and `files` at /files/.
+// Serves `site` at /, `files` at /files/ and the test module's page (beside
+// the site, in web-test) at /test/.
 export async function serve(site, files) {
+  const tests = join(site, '../web-test');
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const [root, rest] = path.startsWith('/files/') ? [files, path.slice(7)] : [site, path.slice(1) || 'index.html'];
+    const [root, rest] = path.startsWith('/files/') ? [files, path.slice(7)]
+      : path.startsWith('/test/') ? [tests, path.slice(6) || 'index.html'] : [site, path.slice(1) || 'index.html'];
     const local = normalize(join(root, rest));
     if (!local.startsWith(normalize(root))) {
       response.writeHead(403).end();

@@ -319,19 +319,23 @@ test('a damaged file gets the library\'s message and the page goes on', async ()
 
 test('the browser build inflates as the desktop does, malformed streams included', async () => {
   const cases = JSON.parse(execFileSync(join(build, 'tests/inflate_cases'), { maxBuffer: 64 << 20 }).toString());
-  await open('demo.exe');
-  const verdicts = await page.evaluate((cases) => {
-    const m = window.recplayPage.player.module;
+  // The test module: the library's inflating called directly (the page's module has no such call).
+  const tests = await browser.context.newPage();
+  await tests.goto(`${server.url}test/`);
+  await tests.waitForFunction(() => window.recplayTest !== undefined);
+  const verdicts = await tests.evaluate((cases) => {
+    const m = window.recplayTest.module;
     return cases.map(({ stream, length, keep }) => {
       const bytes = new Uint8Array(stream.length / 2);
       for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(stream.substr(i * 2, 2), 16);
       const at = m._malloc(Math.max(bytes.length, 1));
       m.HEAPU8.set(bytes, at);
-      const kept = m._rp_inflate(at, bytes.length, length, keep);
+      const kept = m._rp_test_inflate(at, bytes.length, length, keep);
       m._free(at);
       return kept;
     });
   }, cases);
+  await tests.close();
   assert.deepEqual(cases.map((c, i) => [c.name, verdicts[i]]), cases.map((c) => [c.name, c.kept]));
 });
 

@@ -4,21 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "block_inflate.h"
-#include "mapped_file.h"
-#include "recording_decoder.h"
-#include "section.h"
 #include "web_player.h"
 
 namespace {
 
+std::vector<std::uint8_t> theFile;  // the bytes the page is handing over
 std::unique_ptr<web::WebPlayer> thePlayer;
 std::string theText;  // the last string handed out
 
 web::WebPlayer* at(double nowMs) {
     if (thePlayer && !thePlayer->closed()) thePlayer->tick(nowMs);
-    return thePlayer && !thePlayer->closed() ? thePlayer.get() : nullptr;
+    return thePlayer && !thePlayer->closed() && thePlayer->hasCore() ? thePlayer.get() : nullptr;
 }
 
 const char* handOut(std::string text) {
@@ -26,17 +24,30 @@ const char* handOut(std::string text) {
     return theText.c_str();
 }
 
+// The state of the open section, or an empty one.
+player::PlaybackState state() {
+    return thePlayer && thePlayer->hasCore() ? thePlayer->core().state() : player::PlaybackState{};
+}
+
 }  // namespace
 
 extern "C" {
 
-// Opens the player file at `path` and plays its first section: 1, or 0 after
-// the page heard the message.
-EMSCRIPTEN_KEEPALIVE int rp_open(const char* path, double nowMs) {
+// Room for a player file of `size` bytes: the page writes its bytes there and
+// then calls rp_open, which takes them over without a copy.
+EMSCRIPTEN_KEEPALIVE unsigned char* rp_file(unsigned size) {
     thePlayer.reset();
-    thePlayer = std::make_unique<web::WebPlayer>();
+    theFile.assign(size, 0);
+    return theFile.data();
+}
+
+// Opens the file handed over and plays its first section: 1, or 0 after the
+// page heard the message.
+EMSCRIPTEN_KEEPALIVE int rp_open(double nowMs) {
+    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile));
+    theFile = {};
     thePlayer->tick(nowMs);
-    return thePlayer->open(path) ? 1 : 0;
+    return thePlayer->open() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_close() {
@@ -50,62 +61,60 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* rp_rgba() {
     return thePlayer ? thePlayer->rgba().data() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int rp_width() {
-    return thePlayer ? thePlayer->core().imageWidth : 0;
+    return state().width;
 }
 EMSCRIPTEN_KEEPALIVE int rp_height() {
-    return thePlayer ? thePlayer->core().imageHeight : 0;
+    return state().height;
 }
 
 // The frame on screen, the section's frames.
 EMSCRIPTEN_KEEPALIVE int rp_frame() {
-    return thePlayer ? thePlayer->core().nextFrame - 1 : -1;
+    return thePlayer && thePlayer->hasCore() ? state().nextFrame - 1 : -1;
 }
 EMSCRIPTEN_KEEPALIVE int rp_frames() {
-    return thePlayer ? thePlayer->core().totalFrames : 0;
+    return state().frameCount;
 }
 EMSCRIPTEN_KEEPALIVE int rp_sections() {
-    return thePlayer ? thePlayer->core().sectionCount : 0;
+    return state().sectionCount;
 }
 EMSCRIPTEN_KEEPALIVE int rp_section() {
-    return thePlayer ? thePlayer->core().currentSection : 0;
+    return state().section;
 }
 EMSCRIPTEN_KEEPALIVE const char* rp_caption(int section) {
-    return handOut(thePlayer ? thePlayer->core().sectionCaption(section) : std::string());
+    return handOut(thePlayer && thePlayer->hasCore() ? thePlayer->core().sectionCaption(section) : std::string());
 }
 
 // The transport's state: bit 0 paused, 1 fast play, 2 pause possible, 3 fast
 // play possible.
 EMSCRIPTEN_KEEPALIVE int rp_state() {
-    if (!thePlayer) return 0;
-    const player::PlaybackCore& c = thePlayer->core();
-    return (c.paused() ? 1 : 0) | (c.fastPlay ? 2 : 0) | (c.pauseEnabled() ? 4 : 0) | (c.fastPlayEnabled() ? 8 : 0);
+    const player::PlaybackState s = state();
+    return (s.paused ? 1 : 0) | (s.fast ? 2 : 0) | (s.pauseEnabled ? 4 : 0) | (s.fastPlayEnabled ? 8 : 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {
-    if (auto* p = at(nowMs); p && p->core().pauseEnabled()) p->core().togglePause();
+    if (auto* p = at(nowMs); p && p->core().state().pauseEnabled) p->core().togglePause();
 }
 EMSCRIPTEN_KEEPALIVE void rp_toggle_fast(double nowMs) {
-    if (auto* p = at(nowMs); p && p->core().fastPlayEnabled()) p->core().toggleFastPlay();
+    if (auto* p = at(nowMs); p && p->core().state().fastPlayEnabled) p->core().toggleFastPlay();
 }
 EMSCRIPTEN_KEEPALIVE void rp_restart(double nowMs) {
     if (auto* p = at(nowMs)) p->core().restart();
 }
 EMSCRIPTEN_KEEPALIVE void rp_play_section(int section, double nowMs) {
     auto* p = at(nowMs);
-    if (p && section >= 0 && section < p->core().sectionCount && section != p->core().currentSection)
-        p->core().playdjexei(section);
+    if (p && section != p->core().state().section) p->core().playdjexei(section);
 }
 
 // Frame `frame` on screen through the seek cache. Playing goes on from there;
 // the core shows it paused, as its navigation does, and is resumed.
 EMSCRIPTEN_KEEPALIVE void rp_seek(int frame, double nowMs) {
     auto* p = at(nowMs);
-    if (!p || frame < 0 || frame >= p->core().totalFrames) return;
+    if (!p || frame < 0 || frame >= p->core().state().frameCount) return;
     player::PlaybackCore& c = p->core();
-    const bool resume = !c.paused() && c.pauseEnabled();
+    const bool resume = !c.state().paused && c.state().pauseEnabled;
     if (resume) c.togglePause();
     c.showFrameAt(frame);
-    if (resume && at(nowMs) && c.paused()) c.togglePause();
+    if (resume && at(nowMs) && c.state().paused) c.togglePause();
 }
 
 // One frame on (+1) or back (-1), paused first: "后一帧" and "前一帧".
@@ -113,42 +122,13 @@ EMSCRIPTEN_KEEPALIVE void rp_step(int direction, double nowMs) {
     auto* p = at(nowMs);
     if (!p) return;
     player::PlaybackCore& c = p->core();
-    if (!c.paused() && c.pauseEnabled()) c.togglePause();
-    if (direction > 0) {
-        c.stepForward();
-    } else if (c.nextFrame - 2 >= 0) {
-        c.showFrameAt(c.nextFrame - 2);
-    }
+    if (!c.state().paused && c.state().pauseEnabled) c.togglePause();
+    if (direction > 0) c.stepForward();
+    else c.stepBack();
 }
 
+// Pauses right after the frame step that shows frame `frame` (a link to a frame).
 EMSCRIPTEN_KEEPALIVE void rp_pause_at(int frame) {
     if (thePlayer) thePlayer->pauseAt(frame);
 }
-
-// Test and benchmark hooks. Inflates `length` bytes at `stream` as the block
-// codec does (length and keep limit as given): the bytes kept, or -1 when the
-// stream is refused.
-EMSCRIPTEN_KEEPALIVE double rp_inflate(const unsigned char* stream, unsigned size, double length, double keepLimit) {
-    rec::detail::Inflated out;
-    if (!rec::detail::inflateLikeUncompress(rec::Bytes(stream, size), static_cast<std::uint64_t>(length),
-                                            static_cast<std::uint64_t>(keepLimit), out))
-        return -1;
-    return static_cast<double>(out.kept);
-}
-}
-
-// Decodes every record of a section, as the frame step does, and says how long
-// it took in ms (the benchmark's walk; the native one runs the same loop).
-extern "C" EMSCRIPTEN_KEEPALIVE double rp_walk(const char* path, int section) {
-    auto file = rec::MappedFile::open(path);
-    if (!file) return -1;
-    const auto layout = rec::locateSections(file->bytes());
-    if (!layout) return -1;
-    const auto s = rec::readSection(file->bytes(), *layout, section);
-    if (!s) return -1;
-    const double start = emscripten_get_now();
-    rec::RecordingDecoder decoder(file->bytes(), *s);
-    while (decoder.step()) {
-    }
-    return emscripten_get_now() - start;
 }

@@ -65,27 +65,33 @@ void WebPlayer::WallTimers::catchUp() {
     if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
 }
 
-WebPlayer::WebPlayer() {
+WebPlayer::WebPlayer(std::vector<std::uint8_t> file) : file_(std::move(file)) {}
+
+WebPlayer::~WebPlayer() {
+    if (core_) core_->close();
+}
+
+bool WebPlayer::open() {
+    // The bytes were the page's file; the recording reads them where they are.
+    // The page names the file itself; the library's line is what is wrong.
+    auto recording = rec::Recording::fromBytes(std::move(file_), {});
+    std::optional<std::string> problem = recording ? recording->problem() : recording.error();
+    if (problem) {
+        showMessage(*problem);
+        return false;
+    }
     player::CorePorts ports;
     ports.view = this;
     ports.drawer = &drawer_;
     ports.clock = &timers_;
     ports.makeDevice = [] { return makeBrowserWaveDevice(); };
     ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
-    core_ = std::make_unique<player::PlaybackCore>(std::move(ports));
-}
-
-WebPlayer::~WebPlayer() {
-    core_->close();
-}
-
-bool WebPlayer::open(const std::string& path) {
-    if (!core_->openFile(path)) return false;
-    core_->repareplay1(0);
-    if (core_->isClosing() || closed_) return false;
-    core_->currentSection = 0;
-    if (core_->multiSection) sectionCounter(1, core_->sectionCount);
-    core_->repareplay2(0);
+    core_ = std::make_unique<player::PlaybackCore>(std::move(ports),
+                                                   std::make_shared<const rec::Recording>(std::move(*recording)));
+    ticks_ = std::make_unique<player::TickDelivery>(*core_);
+    core_->repareplay1();
+    if (closed_) return false;
+    core_->start(0);
     return !closed_;
 }
 
@@ -98,27 +104,20 @@ void WebPlayer::tick(double nowMs) {
         target = timers_.now + kMaxBacklogMs;
     }
     const double started = emscripten_get_now();
-    while (!closed_ && !core_->isClosing()) {
-        const std::optional<std::uint32_t> id = timers_.nextDue();
-        if (!id) break;
-        player::VirtualTimers::Timer& t = timers_.timer(*id);
-        if (t.due() > target) break;
+    while (!closed_ && core_ && !core_->isClosing()) {
+        const auto due = timers_.nextDue();
+        if (!due || timers_.timer(*due).due() > target) break;
         if (emscripten_get_now() - started > kTickBudgetMs) {
             zero += static_cast<double>(target - timers_.now);
             return;
         }
-        // A timer started during a step counts from then, which may be later
-        // than another's tick still due.
-        timers_.now = std::max(timers_.now, t.due());
-        ++t.next;
-        if (t.frame) {
-            if (core_->frameTimerTick()) core_->onFrameTick();
-            if (pauseAt_ >= 0 && core_->nextFrame - 1 >= pauseAt_ && !core_->paused() && core_->pauseEnabled()) {
-                pauseAt_ = -1;
-                core_->togglePause();
-            }
-        } else if (core_->cursorTimerTick()) {
-            core_->onCursorTick();
+        const auto tick = timers_.takeNextDue(target);
+        ticks_->deliverNow(tick->id, tick->frame);
+        if (!tick->frame || pauseAt_ < 0) continue;
+        const player::PlaybackState s = core_->state();
+        if (s.nextFrame - 1 >= pauseAt_ && !s.paused && s.pauseEnabled) {
+            pauseAt_ = -1;
+            core_->togglePause();
         }
     }
     timers_.now = std::max(timers_.now, target);
@@ -154,12 +153,13 @@ void WebPlayer::requestClose() {
     recplay_view_close();
 }
 
-void WebPlayer::applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) {
-    recplay_view_window(title.c_str(), settings.windowColor);
+void WebPlayer::applyWindowOptions(const rec::PlayOptions& options) {
+    recplay_view_window(options.title.c_str(), static_cast<int>(options.windowRgb));
 }
 
 void WebPlayer::layoutPicture() {
-    recplay_view_layout(core_->imageWidth, core_->imageHeight);
+    const player::PlaybackState s = core_->state();
+    recplay_view_layout(s.width, s.height);
 }
 
 void WebPlayer::transportChanged() {

@@ -6,29 +6,34 @@
 // into an RGBA mirror of the screen, only where they changed, for the canvas.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browser_drawer.h"
 #include "player/playback_core.h"
+#include "player/tick_delivery.h"
 #include "player/virtual_timers.h"
 
 namespace web {
 
 class WebPlayer : public player::PlayerView {
 public:
-    WebPlayer();
+    // Plays the player file whose bytes are `file` (the page's, moved in: the
+    // recording reads them where they are).
+    explicit WebPlayer(std::vector<std::uint8_t> file);
     ~WebPlayer() override;
 
-    // Opens the player file at `path` (in the module's file system) and plays its
-    // first section; false after the view heard what is wrong.
-    bool open(const std::string& path);
+    // Opens the recording and plays its first section; false after the view
+    // heard what is wrong.
+    bool open();
     // Delivers the ticks due by `nowMs` (the page's clock).
     void tick(double nowMs);
     // Pauses right after the frame step that shows frame `frame` or a later one,
     // before the cursor glides on (-1: never). For tests and links to a frame.
     void pauseAt(std::int32_t frame) { pauseAt_ = frame; }
     player::PlaybackCore& core() { return *core_; }
+    bool hasCore() const { return core_ != nullptr; }
     const std::vector<std::uint8_t>& rgba() const { return rgba_; }
     bool closed() const { return closed_; }
 
@@ -36,7 +41,7 @@ public:
     void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
-    void applyWindowOptions(const rec::PlaySettings& settings, const std::string& title) override;
+    void applyWindowOptions(const rec::PlayOptions& options) override;
     void layoutPicture() override;
     void transportChanged() override;
     void showPosition(std::int32_t k, const std::string& readout) override;
@@ -61,7 +66,9 @@ private:
 
     BrowserDrawer drawer_;
     WallTimers timers_;
+    std::vector<std::uint8_t> file_;  // until the recording holds it
     std::unique_ptr<player::PlaybackCore> core_;
+    std::unique_ptr<player::TickDelivery> ticks_;
     std::vector<std::uint8_t> rgba_;
     bool closed_ = false;
     std::int32_t pauseAt_ = -1;

@@ -5,22 +5,19 @@
 import { ZStream, zlibInflateInit, zlibInflate, zlibInflateEnd, Z_OK, Z_STREAM_END, Z_NO_FLUSH } from 'pako';
 import jpeg from 'jpeg-js';
 import { decode as decodePngFile, convertIndexedToRgb } from 'fast-png';
+import fontTable from '../../drawing/windows_fonts.json' with { type: 'json' };
 
-// Windows face names the recordings use, with faces of the same kind.
-const FACES = {
-  '宋体': '"SimSun", "NSimSun", "Songti SC", "Noto Serif CJK SC", "AR PL UMing CN", serif',
-  '新宋体': '"NSimSun", "SimSun", "Songti SC", "Noto Serif CJK SC", serif',
-  '黑体': '"SimHei", "Heiti SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", sans-serif',
-  '楷体_gb2312': '"KaiTi", "KaiTi_GB2312", "Kaiti SC", "AR PL UKai CN", serif',
-  'arial': '"Arial", "Liberation Sans", "Helvetica", sans-serif',
-  'times new roman': '"Times New Roman", "Liberation Serif", "Times", serif',
-  'courier new': '"Courier New", "Liberation Mono", monospace',
-};
+// Windows face names the recordings use, with installed faces of the same
+// kind: the desktop's table (drawing/windows_fonts.json), so that both draw
+// 宋体, 黑体 and 楷体 in the same kind of face.
+const FACES = fontTable.faces;
+const isCjk = (s) => [...s].some((c) => c.codePointAt(0) >= 0x2e80);
+const quoted = (name) => `"${name.replace(/["\\]/g, '')}"`;
 
 export function fontFamily(face) {
-  const known = FACES[face] || FACES[face.toLowerCase()];
-  if (known) return known;
-  return face ? `"${face.replace(/["\\]/g, '')}", sans-serif` : 'sans-serif';
+  const entry = FACES[face.toLowerCase()] || FACES[isCjk(face) ? '宋体' : 'arial'];
+  const names = [...new Set([face, ...entry.families].filter((n) => n))];
+  return [...names.map(quoted), entry.generic].join(', ');
 }
 
 export function nativeHooks(module) {

@@ -72,10 +72,10 @@ const view = {
     if (state === 0 && section >= 0) showNotice(`${T.opening} ${section + 1} ${T.section}…`);
     if (state === 2 && notice.textContent.startsWith(T.opening)) showNotice('');
   },
-  // The recording's title, and its window colour (0x00BBGGRR) around the picture.
+  // The recording's title, and its window colour (0xRRGGBB) around the picture.
   window(title, colour) {
     $('title').textContent = title;
-    stage.style.background = `rgb(${colour & 255}, ${(colour >> 8) & 255}, ${(colour >> 16) & 255})`;
+    stage.style.background = `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
   },
   notice(key) { showNotice(T[key] || key); },
 };

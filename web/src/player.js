@@ -5,8 +5,6 @@ import createRecplayCore from 'recplay-core';
 import { nativeHooks } from './native.js';
 import { WebAudioDevice } from './sound.js';
 
-const RECORDING = '/recording';
-
 export class Player {
   // `view` receives: picture(x, y, w, h), layout(w, h), message(text), closed(),
   // position(frame, readout), transport(), counter(current, count),
@@ -61,34 +59,18 @@ export class Player {
   }
 
   // Opens a player file's bytes and plays it at once; false after the view
-  // heard the message.
+  // heard the message. The bytes are written once into the module's memory,
+  // where the recording reads them.
   open(bytes) {
     this.stopTicks();
-    this.module._rp_close();
-    const FS = this.module.FS;
-    FS.writeFile(RECORDING, bytes);
-    let ok;
-    try {
-      ok = this.call('rp_open', RECORDING) === 1;
-    } finally {
-      // The core holds its own copy of the file's bytes.
-      FS.unlink(RECORDING);
-    }
+    const m = this.module;
+    m._rp_close();
+    const at = m._rp_file(bytes.length);
+    m.HEAPU8.set(bytes, at);
+    const ok = m._rp_open(performance.now()) === 1;
     this.open_ = ok;
     if (ok) this.startTicks();
     return ok;
-  }
-
-  call(name, text) {
-    const m = this.module;
-    const size = m.lengthBytesUTF8(text) + 1;
-    const at = m._malloc(size);
-    m.stringToUTF8(text, at, size);
-    try {
-      return m['_' + name](at, performance.now());
-    } finally {
-      m._free(at);
-    }
   }
 
   get isOpen() { return this.open_; }

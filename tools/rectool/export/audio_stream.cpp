@@ -118,15 +118,11 @@ void AudioStream::encodeQueued(bool last) {
 }
 
 void AudioStream::send(AVFrame* frame) {
-    av::check(avcodec_send_frame(encoder_.get(), frame), EncodeError::Kind::Codec, kFailed);
-    for (;;) {
-        const int err = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return;
-        av::check(err, EncodeError::Kind::Codec, kFailed);
-        packet_->pts += shift_;
-        packet_->dts += shift_;
-        muxer_.write(*packet_, encoder_->time_base, *stream_);
-    }
+    av::encode(*encoder_, frame, *packet_, kFailed, [this](AVPacket& packet) {
+        packet.pts += shift_;
+        packet.dts += shift_;
+        muxer_.write(packet, encoder_->time_base, *stream_);
+    });
 }
 
 }  // namespace rectool

@@ -15,6 +15,17 @@ int check(int err, EncodeError::Kind kind, const std::string& what) {
     return err;
 }
 
+void encode(AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, const std::string& what,
+            const std::function<void(AVPacket&)>& take) {
+    check(avcodec_send_frame(&encoder, frame), EncodeError::Kind::Codec, what);
+    for (;;) {
+        const int err = avcodec_receive_packet(&encoder, &packet);
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return;
+        check(err, EncodeError::Kind::Codec, what);
+        take(packet);
+    }
+}
+
 FramePtr allocFrame() {
     FramePtr f(av_frame_alloc());
     if (!f) throw std::bad_alloc();

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,12 @@ std::string errorText(int err);
 
 // Throws EncodeError(kind, "what: FFmpeg's reason") when err < 0; returns err otherwise.
 int check(int err, EncodeError::Kind kind, const std::string& what);
+
+// The send and receive loop of FFmpeg's examples: hands `frame` (null: the
+// end of the stream) to `encoder`, then each packet it gives back to `take`,
+// in `packet`. Errors are EncodeError naming `what`.
+void encode(AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, const std::string& what,
+            const std::function<void(AVPacket&)>& take);
 
 // Allocation that throws std::bad_alloc instead of returning null.
 FramePtr allocFrame();

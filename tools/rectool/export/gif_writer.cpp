@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace rectool {
 
@@ -64,19 +65,15 @@ AVFrame& GifWriter::convert(const rec::Image& picture) {
 
 void GifWriter::encodePending() {
     pending_->pts = pendingStart_;
-    av::check(avcodec_send_frame(encoder_.get(), pending_), EncodeError::Kind::Codec, kFailed);
-    pending_ = nullptr;
-    for (;;) {
-        const int err = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return;
-        av::check(err, EncodeError::Kind::Codec, kFailed);
+    const AVFrame* frame = std::exchange(pending_, nullptr);
+    av::encode(*encoder_, frame, *packet_, kFailed, [this](AVPacket& packet) {
         if (holding_) {
-            held_->duration = packet_->pts - held_->pts;
+            held_->duration = packet.pts - held_->pts;
             writeHeld();
         }
-        av_packet_move_ref(held_.get(), packet_.get());
+        av_packet_move_ref(held_.get(), &packet);
         holding_ = true;
-    }
+    });
 }
 
 void GifWriter::writeHeld() {

@@ -42,17 +42,13 @@ void VideoStream::emit(std::int64_t until) {
 
 void VideoStream::send(AVFrame* frame) {
     const std::string what = std::string("the ") + encoder_->codec->name + " encoder failed";
-    av::check(avcodec_send_frame(encoder_.get(), frame), EncodeError::Kind::Codec, what);
-    for (;;) {
-        const int err = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return;
-        av::check(err, EncodeError::Kind::Codec, what);
-        if (const auto it = durations_.find(packet_->pts); it != durations_.end()) {
-            packet_->duration = it->second;
+    av::encode(*encoder_, frame, *packet_, what, [this](AVPacket& packet) {
+        if (const auto it = durations_.find(packet.pts); it != durations_.end()) {
+            packet.duration = it->second;
             durations_.erase(it);
         }
-        muxer_.write(*packet_, encoder_->time_base, *stream_);
-    }
+        muxer_.write(packet, encoder_->time_base, *stream_);
+    });
 }
 
 }  // namespace rectool
