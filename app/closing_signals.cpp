@@ -3,16 +3,34 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+
+#include "temp_track.h"
 
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int pipeFds[2] = {-1, -1};
+std::atomic<int> signalsReceived{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onClosingSignal(int signal) {
     const int saved = errno;
+    if (signalsReceived.fetch_add(1) > 0) {
+        // A second signal while closing: the program ends at once, by this
+        // signal (delivered again as soon as the handler returns), leaving no
+        // private track folder behind.
+        recplatform::TempTrack::removeFreshFoldersNow();
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(signal, &fallback, nullptr);
+        ::raise(signal);
+        errno = saved;
+        return;
+    }
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &number, 1);
     errno = saved;
@@ -25,8 +43,8 @@ ClosingSignals::ClosingSignals() {
     struct sigaction action {};
     action.sa_handler = onClosingSignal;
     sigemptyset(&action.sa_mask);
-    // A second signal of the same kind ends the program at once, should closing hang.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // A second signal ends the program at once (see the handler), should closing hang.
+    action.sa_flags = SA_RESTART;
     for (int s : kSignals) ::sigaction(s, &action, nullptr);
     notifier_ = std::make_unique<QSocketNotifier>(pipeFds[0], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {

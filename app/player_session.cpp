@@ -15,6 +15,7 @@ PlayerSession::PlayerSession(PlayerOptions options) : options_(std::move(options
 PlayerSession::~PlayerSession() = default;
 
 void PlayerSession::open(RecordingPtr recording) {
+    if (closed_) return;
     player_ = std::make_unique<TPlayForm>(std::move(recording), options_);
     control_ = std::make_unique<TControlForm>(player_->core());
     player_->attachControlForm(control_.get());
@@ -25,7 +26,7 @@ int PlayerSession::exec() {
     int status = 0;
     do {
         // A window closed while it opened has no loop to leave.
-        if (!player_->isClosing()) status = QApplication::exec();
+        if (player_ && !player_->isClosing()) status = QApplication::exec();
     } while (openDropped());
     return status;
 }
@@ -42,6 +43,7 @@ bool PlayerSession::openDropped() {
 }
 
 void PlayerSession::close() {
+    closed_ = true;
     dropped_.reset();
     if (player_) player_->close();
 }

@@ -28,7 +28,8 @@ public:
     // when none waits (the window was closed for good).
     bool openDropped();
 
-    // Closes the window for good: a file that was just dropped is not played.
+    // Closes the window for good: a file that was just dropped is not played,
+    // and nothing opens after this.
     void close();
 
     TPlayForm* player() const { return player_.get(); }
@@ -39,4 +40,5 @@ private:
     std::unique_ptr<TPlayForm> player_;
     std::unique_ptr<TControlForm> control_;  // after the player: it goes first
     RecordingPtr dropped_;
+    bool closed_ = false;
 };

@@ -131,15 +131,19 @@ int runRecplay(int argc, char** argv) {
         options.commandLine = inv.commandLine;
         options.reportFirstFrame = std::getenv("RECPLAY_REPORT_FIRST_FRAME") != nullptr;
         PlayerSession session(std::move(options));
-        session.open(std::move(recording));
+        // Watched before the first section opens: its opening, a frame step, a
+        // command and closing may each wait in a message box, and a signal
+        // must end the player from any of them.
         closingSignals.watch([&session] {
-            // No message box waits for a user any more: an open one is closed,
-            // and what closing still has to say goes to standard error.
+            // No message box waits for a user any more: those open end as if
+            // dismissed (the code that opened them goes on, towards closing),
+            // and what is still to say goes to standard error.
             recplatform::setMessageHook(
                 [](const QString& text) { std::fprintf(stderr, "recplay: %s\n", text.toUtf8().constData()); });
             for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
             session.close();
         });
+        session.open(std::move(recording));
         status = session.exec();
         closingSignals.watch({});
     }

@@ -8,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -116,7 +120,49 @@ std::optional<Place> makeFreshFolder(const std::string& base) {
     return Place{name.data(), folder.release(), -1};
 }
 
+// The fresh folders alive, as plain bytes a signal handler may read: the
+// track's path and the folder's, each NUL-terminated. A slot is taken by a
+// compare-and-swap, written, then marked ready.
+struct FreshFolder {
+    std::atomic<int> state{0};  // 0 free, 1 being written or cleared, 2 ready
+    char track[PATH_MAX] = {};
+    char folder[PATH_MAX] = {};
+};
+FreshFolder freshFolders[4];
+
+void rememberFreshFolder(const std::filesystem::path& track) {
+    const std::string t = track.string(), f = track.parent_path().string();
+    if (t.size() >= PATH_MAX) return;
+    for (FreshFolder& slot : freshFolders) {
+        int expected = 0;
+        if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(slot.track, t.c_str(), t.size() + 1);
+        std::memcpy(slot.folder, f.c_str(), f.size() + 1);
+        slot.state = 2;
+        return;
+    }
+}
+
 }  // namespace
+
+void TempTrack::removeFreshFoldersNow() noexcept {
+    for (FreshFolder& slot : freshFolders) {
+        if (slot.state.load() != 2) continue;
+        ::unlink(slot.track);
+        ::rmdir(slot.folder);
+    }
+}
+
+void TempTrack::forgetForSignals() noexcept {
+    if (lockFd_ >= 0 || path_.empty()) return;
+    for (FreshFolder& slot : freshFolders) {
+        int ready = 2;
+        if (slot.state.load() != 2 || path_.string() != slot.track) continue;
+        if (!slot.state.compare_exchange_strong(ready, 1)) continue;
+        slot.track[0] = slot.folder[0] = '\0';
+        slot.state = 0;
+    }
+}
 
 std::optional<TempTrack> TempTrack::acquire() {
     const std::string base = tempBase();
@@ -128,6 +174,7 @@ std::optional<TempTrack> TempTrack::acquire() {
     track.path_ = std::filesystem::path(place->folder) / kTrackName;
     track.folderFd_ = place->folderFd;
     track.lockFd_ = place->lockFd;
+    if (track.lockFd_ < 0) rememberFreshFolder(track.path_);
     return track;
 }
 
@@ -152,6 +199,7 @@ TempTrack::~TempTrack() {
 
 void TempTrack::release() noexcept {
     if (folderFd_ >= 0 && lockFd_ < 0) {
+        forgetForSignals();
         // A fresh folder: nobody takes it again, so it goes now.
         ::unlinkat(folderFd_, kTrackName, 0);
         ::rmdir(path_.parent_path().c_str());

@@ -41,9 +41,15 @@ public:
     // May be called again for every track the player writes.
     int openForWriting() const;
 
+    // For a program that must end at once (a second signal while it closes):
+    // removes the track and the fresh private folder of every TempTrack alive
+    // (a slot's folder stays for the next player). Async-signal-safe.
+    static void removeFreshFoldersNow() noexcept;
+
 private:
     TempTrack() = default;
     void release() noexcept;
+    void forgetForSignals() noexcept;
 
     std::filesystem::path path_;
     int folderFd_ = -1;

@@ -15,15 +15,14 @@ TEST(WindowsFonts, EachKindResolvesToAnInstalledFaceOfThatKind) {
         const char* family;  // what the install script brings
     };
     const Case cases[] = {
-        {"宋体", "AR PL UMing CN"},       {"新宋体", "AR PL UMing CN"},
-        {"黑体", "WenQuanYi Zen Hei"},    {"楷体_GB2312", "AR PL UKai CN"},
-        {"楷体", "AR PL UKai CN"},        {"隶书", "AR PL UMing CN"},  // a CJK name the table does not know
+        {"宋体", "AR PL UMing CN"},      {"新宋体", "AR PL UMing CN"},
+        {"黑体", "WenQuanYi Zen Hei"},   {"楷体_GB2312", "AR PL UKai CN"},
+        {"楷体", "AR PL UKai CN"},       {"隶书", "AR PL UMing CN"},  // a CJK name the table does not know
         {"SimHei", "WenQuanYi Zen Hei"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
-        EXPECT_EQ(QFontInfo(recplatform::windowsFont(QString::fromUtf8(c.face))).family(),
-                  QString::fromUtf8(c.family));
+        EXPECT_EQ(QFontInfo(recplatform::windowsFont(QString::fromUtf8(c.face))).family(), QString::fromUtf8(c.family));
     }
     const QFont arial = recplatform::windowsFont(QStringLiteral("Arial"));
     EXPECT_EQ(arial.families().value(0), QStringLiteral("Arial"));
