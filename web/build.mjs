@@ -16,34 +16,23 @@ if (!wasmDir || !outDir) {
 }
 mkdirSync(outDir, { recursive: true });
 
-await build({
-  entryPoints: [join(here, 'src/page.js')],
-  bundle: true,
-  format: 'esm',
-  target: 'es2022',
-  minify: true,
-  legalComments: 'eof',
-  alias: { 'recplay-core': join(wasmDir, 'recplay_core.mjs') },
-  outfile: join(outDir, 'recplay.js'),
-  logLevel: 'warning',
+// One script with everything it imports; `alias` names the module build it loads.
+const bundle = (entry, alias, outfile, minify) => build({
+  entryPoints: [join(here, entry)], bundle: true, format: 'esm', target: 'es2022', minify,
+  legalComments: 'eof', alias, outfile, logLevel: 'warning',
 });
+
+await bundle('src/page.js', { 'recplay-core': join(wasmDir, 'recplay_core.mjs') }, join(outDir, 'recplay.js'), true);
 copyFileSync(join(here, 'index.html'), join(outDir, 'index.html'));
+copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
+copyFileSync(join(wasmDir, 'recplay_core.wasm'), join(outDir, 'recplay_core.wasm'));
 if (testDir) {
   mkdirSync(testDir, { recursive: true });
-  await build({
-    entryPoints: [join(here, 'test/test_page.js')],
-    bundle: true,
-    format: 'esm',
-    target: 'es2022',
-    alias: { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') },
-    outfile: join(testDir, 'test.js'),
-    logLevel: 'warning',
-  });
+  await bundle('test/test_page.js', { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') },
+    join(testDir, 'test.js'), false);
   copyFileSync(join(here, 'test/index.html'), join(testDir, 'index.html'));
   copyFileSync(join(wasmDir, 'recplay_core_test.wasm'), join(testDir, 'recplay_core_test.wasm'));
 }
-copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
-copyFileSync(join(wasmDir, 'recplay_core.wasm'), join(outDir, 'recplay_core.wasm'));
 
 // The budget: everything the page loads, compressed, at most 1.5 MB.
 const BUDGET = 1.5 * 1024 * 1024;

@@ -1,8 +1,8 @@
-// SIGTERM, SIGINT and SIGHUP end the player from wherever a message box of
-// ours waits for a user: the box ends as if dismissed, the player closes as
-// its exit command does (the track's private folder removed) and ends by the
-// signal. A second signal ends it at once, the folder removed all the same.
-// The boxes here are real ones (offscreen); the program under test only
+// SIGTERM, SIGINT and SIGHUP close the player as its exit command does (the
+// track's private folder removed) and end it by the signal: while it plays,
+// and from wherever a message box of ours waits for a user (the box ends as if
+// dismissed). A second signal ends it at once, the folder removed all the
+// same. The boxes are real ones (offscreen); the program under test only
 // announces them on standard error and acts as a user would.
 #include <poll.h>
 #include <spawn.h>
@@ -69,15 +69,20 @@ Blob pictureThatDoesNotDecode() {
 struct Ended {
     std::string err;  // standard error up to the end
     int status = 0;
-    double msToEnd = -1;  // from the signal to the end; -1: it did not end
-    int trackFolders = 0;
+    double msToEnd = -1;                           // from the signal to the end; -1: it did not end
+    int trackFoldersBefore = 0, trackFolders = 0;  // when the signal came, at the end
 };
 
-// Plays `file` in the program under test with `env` set, waits until a box
-// with `box` shows, sends `toSend` (the second after a moment) and waits for
-// the end.
-Ended playAndSignal(const Blob& file, const std::map<std::string, std::string>& env, const std::string& box,
-                  const std::vector<int>& toSend) {
+struct Signalling {
+    std::string program = RECPLAY_UNDER_TEST;
+    std::map<std::string, std::string> env;
+    std::string awaited;      // a line on standard error after which the signals come
+    std::vector<int> toSend;  // the signals, the second after a moment
+};
+
+// Plays `file` as `how` says, waits for its line, sends the signals and waits
+// for the end.
+Ended playAndSignal(const Blob& file, const Signalling& how) {
     Ended run;
     const rec::testing::TempFile recording(file);
     // The per-user folder is not a folder: the track goes to a private one
@@ -91,7 +96,7 @@ Ended playAndSignal(const Blob& file, const std::map<std::string, std::string>& 
     for (char** e = environ; *e; ++e) vars.emplace_back(*e);
     vars.insert(vars.end(), {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "RECPLAY_TEST_SHOW_BOXES=1",
                              std::string("TMPDIR=") + dir});
-    for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+    for (const auto& [name, value] : how.env) vars.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -101,13 +106,19 @@ Ended playAndSignal(const Blob& file, const std::map<std::string, std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::string binary = RECPLAY_UNDER_TEST, path = recording.path();
+    std::string binary = how.program, path = recording.path();
     char* argv[] = {binary.data(), path.data(), nullptr};
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(err[1]);
 
+    auto trackFolders = [&dir, &blocker] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            n += e.is_directory() && e.path().string().rfind(blocker + "-", 0) == 0;
+        return n;
+    };
     auto readFor = [&](int ms) {
         pollfd pfd{err[0], POLLIN, 0};
         if (::poll(&pfd, 1, ms) != 1) return false;
@@ -117,21 +128,22 @@ Ended playAndSignal(const Blob& file, const std::map<std::string, std::string>& 
         run.err.append(buffer, static_cast<std::size_t>(n));
         return true;
     };
-    const std::string shown = "message box shown: " + box;
     const auto start = Clock::now();
-    while (run.err.find(shown) == std::string::npos && Clock::now() - start < std::chrono::seconds(20)) readFor(100);
-    const bool boxShown = run.err.find(shown) != std::string::npos;
-    EXPECT_TRUE(boxShown) << run.err;
+    while (run.err.find(how.awaited) == std::string::npos && Clock::now() - start < std::chrono::seconds(20))
+        readFor(100);
+    const bool seen = run.err.find(how.awaited) != std::string::npos;
+    EXPECT_TRUE(seen) << run.err;
 
     int status = 0;
     pid_t done = 0;
-    if (boxShown) {
-        // The box stays open: nobody answers it.
+    if (seen) {
+        // A box stays open: nobody answers it.
         ::usleep(200000);
+        run.trackFoldersBefore = trackFolders();
         const auto signalled = Clock::now();
-        for (std::size_t i = 0; i < toSend.size(); ++i) {
+        for (std::size_t i = 0; i < how.toSend.size(); ++i) {
             if (i > 0) ::usleep(20000);
-            ::kill(pid, toSend[i]);
+            ::kill(pid, how.toSend[i]);
         }
         while (done == 0 && Clock::now() - signalled < std::chrono::seconds(5)) {
             readFor(10);
@@ -147,8 +159,7 @@ Ended playAndSignal(const Blob& file, const std::map<std::string, std::string>& 
     }
     ::close(err[0]);
     run.status = status;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        run.trackFolders += e.is_directory() && e.path().string().rfind(blocker + "-", 0) == 0;
+    run.trackFolders = trackFolders();
     std::filesystem::remove_all(dir);
     return run;
 }
@@ -177,14 +188,31 @@ std::vector<BoxCase> everyKindOfBox() {
     };
 }
 
+TEST(ClosingSignals, CloseThePlayingPlayerCleanlyAndEndItByThatSignal) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The shipped program: playing, with the sound device open, the first
+        // frame on the screen.
+        const Ended run =
+            playAndSignal(player(10, withSound(100)),
+                          {RECPLAY_BINARY, {{"RECPLAY_REPORT_FIRST_FRAME", "1"}}, "first frame", {signal}});
+        ASSERT_GE(run.msToEnd, 0) << "the player did not end: " << run.err;
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << "status " << run.status;
+        EXPECT_EQ(run.trackFoldersBefore, 1) << "the track's private folder";
+        EXPECT_EQ(run.trackFolders, 0) << "the track's folder was left behind";
+    }
+}
+
 TEST(ClosingSignals, EndThePlayerFromEveryKindOfMessageBox) {
     for (const BoxCase& c : everyKindOfBox()) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             SCOPED_TRACE(std::string(c.where) + ", " + strsignal(signal));
-            const Ended run = playAndSignal(c.file, c.env, c.box, {signal});
+            const Ended run =
+                playAndSignal(c.file, {RECPLAY_UNDER_TEST, c.env, "message box shown: " + c.box, {signal}});
             ASSERT_GE(run.msToEnd, 0) << "still running 5 s after the signal: " << run.err;
             EXPECT_LT(run.msToEnd, 3000) << run.err;
             EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << run.err;
+            EXPECT_EQ(run.trackFoldersBefore, 1) << run.err;
             EXPECT_EQ(run.trackFolders, 0) << "closed as the exit command does: " << run.err;
             std::printf("  %s, %s: ended %.0f ms after the signal\n", c.where, strsignal(signal), run.msToEnd);
         }
@@ -195,7 +223,8 @@ TEST(ClosingSignals, ASecondSignalEndsThePlayerAtOnce) {
     const BoxCase c = everyKindOfBox().front();
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        const Ended run = playAndSignal(c.file, c.env, c.box, {signal, signal});
+        const Ended run =
+            playAndSignal(c.file, {RECPLAY_UNDER_TEST, c.env, "message box shown: " + c.box, {signal, signal}});
         ASSERT_GE(run.msToEnd, 0) << run.err;
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << run.err;
         EXPECT_EQ(run.trackFolders, 0) << run.err;
