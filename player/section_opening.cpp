@@ -76,7 +76,13 @@ void PlaybackCore::repareplay2(int index) {
 void PlaybackCore::openSection(int index) {
     if (closing_) return;
     reader_.reset();
-    section_ = &recording_->section(index);
+    try {
+        section_ = &recording_->section(index);
+    } catch (const rec::FormatError& e) {  // a section whose blocks do not read
+        section_ = nullptr;
+        failOnBadRecording(e.what());
+        return;
+    }
     options_ = section_->options;
     // The section's own time readout and auto scale are in force from now on;
     // the window's shape and what happens at the end stay the viewer's.
