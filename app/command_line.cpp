@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "player/pace_options.h"
+
 const char* const kUsage =
-    "usage: recplay FILE ['playfromto(FIRST,END)'] | recplay --open  "
+    "usage: recplay FILE ['playfromto(FIRST,END)'] [--speed R] [--idle-limit S] [--pause-at-marks] | recplay --open  "
     "(plays the recording appended to a player file; --open asks for the file)";
 
 const char* const kHelp =
@@ -14,6 +18,12 @@ const char* const kHelp =
     "window. 'playfromto(FIRST,END)' plays frames FIRST to END (from 0) of a\n"
     "single-section recording; the shell needs the quotes.\n"
     "\n"
+    "--speed R plays R times as fast (0.25 to 4; the sound keeps its pitch);\n"
+    "--idle-limit S shortens every still and silent stretch longer than S\n"
+    "seconds to S; --pause-at-marks pauses at each mouse click of the recording\n"
+    "(Space goes on). They go before or after the file, also for a\n"
+    "self-playing program.\n"
+    "\n"
     "--open, or starting recplay without a file from the desktop's menu (not\n"
     "from a terminal), asks for the player file with the open dialog; cancelling\n"
     "it ends recplay with status 0. A player file dropped onto the window plays\n"
@@ -21,6 +31,7 @@ const char* const kHelp =
     "\n"
     "  recplay demo.exe\n"
     "  recplay demo.exe 'playfromto(5,20)'\n"
+    "  recplay --speed 1.5 --idle-limit 2 demo.exe\n"
     "  recplay --open\n"
     "  ./demo 'playfromto(5,20)'              # a self-playing program\n"
     "\n"
@@ -32,6 +43,10 @@ const char* const kHelp =
     "  F, F11                 full screen on / off\n"
     "  Left, Right            one frame back / forward (pauses first)\n"
     "  Home                   restart\n"
+    "  [ and ]                slower / faster by a step (0.5 0.75 1 1.25 1.5 2 3)\n"
+    "  Backspace              normal speed\n"
+    "  PageUp, PageDown       previous / next section\n"
+    "  comma, period          previous / next mouse click (pauses first)\n"
     "  drop a player file     play it instead\n";
 
 namespace {
@@ -66,8 +81,51 @@ std::string shellCommand(const std::vector<std::string>& words) {
     return out;
 }
 
-Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile, bool fromTerminal) {
+namespace {
+
+// Takes the options of watching at one's own pace out of `args`; false with
+// `inv.problem` set when a value is not one the option takes.
+bool takePaceOptions(std::vector<std::string>& args, Invocation& inv) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--pause-at-marks") {
+            inv.pauseAtMarks = true;
+            continue;
+        }
+        if (a != "--speed" && a != "--idle-limit") {
+            rest.push_back(a);
+            continue;
+        }
+        const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+        if (a == "--speed") {
+            const auto rate = player::parseRate(value);
+            if (!rate) {
+                inv.problem = "--speed takes a rate from 0.25 to 4 (such as 1.5), not '" + value + "'";
+                return false;
+            }
+            inv.rate = *rate;
+        } else {
+            const auto ms = player::parseIdleSeconds(value);
+            if (!ms) {
+                inv.problem = "--idle-limit takes seconds from 0.1 to 3600 (such as 2), not '" + value + "'";
+                return false;
+            }
+            inv.idleLimitMs = *ms;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+}  // namespace
+
+Invocation parseInvocation(std::vector<std::string> args, const std::string& ownFile, bool fromTerminal) {
     Invocation inv;
+    if (!takePaceOptions(args, inv)) {
+        inv.action = Invocation::Action::BadValue;
+        return inv;
+    }
     if (!ownFile.empty()) {
         inv.action = Invocation::Action::Play;
         inv.playerPath = ownFile;

@@ -1,6 +1,8 @@
 #pragma once
 // What recplay was asked to do, from its arguments and from whether its own
 // file carries a recording.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,16 @@ struct Invocation {
         Help,
         Version,
         Usage,
+        BadValue,  // an option's value is not one it takes: `problem` says which
     } action = Action::Usage;
     std::string playerPath;   // the player file to play
     std::string commandLine;  // the rest of the command line: the player's own option text
+    // Watching at one's own pace: --speed R, --idle-limit S, --pause-at-marks,
+    // before or after the file (a self-playing program takes them too).
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;
+    bool pauseAtMarks = false;
+    std::string problem;
 };
 
 // `ownFile` is the path of the running program when it carries a recording of
@@ -22,7 +31,7 @@ struct Invocation {
 // and takes the rest. Without a file it asks for one with --open, or when it
 // was not started from a terminal (`fromTerminal` false: from the desktop's
 // menu), where a usage line would reach nobody.
-Invocation parseInvocation(const std::vector<std::string>& args, const std::string& ownFile, bool fromTerminal);
+Invocation parseInvocation(std::vector<std::string> args, const std::string& ownFile, bool fromTerminal);
 
 // A command as a shell takes it: each word quoted where the shell would read it
 // otherwise (the play-range option's parentheses, blanks in a path).

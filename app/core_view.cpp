@@ -3,6 +3,7 @@
 // marks and buttons of the transport, the control window's readout, thumb and
 // strip, and the progress window of the sound track.
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 
 #include "app/jd_form.h"
@@ -48,7 +49,9 @@ void TPlayForm::transportChanged() {
     N2->setChecked(s.menu.autoScale);
     N3->setChecked(s.menu.loop);
     N7->setChecked(s.menu.exitAtEnd);
+    for (QAction* item : SpeedMenu->actions()) item->setChecked(item->data().toDouble() == s.rate);
     if (!ControlForm) return;
+    ControlForm->showRate(s.rate);
     ControlForm->ToolButton2->setEnabled(s.pauseEnabled);
     ControlForm->ToolButton2->setChecked(s.paused);
     ControlForm->ToolButton7->setEnabled(s.fastPlayEnabled);

@@ -1,11 +1,13 @@
 // The popup menu's commands (full screen and auto scale are with the layout)
 // and the keyboard: Esc, and shortcuts for the commands (Space, F and F11,
-// Home, Left and Right). The control window's transport buttons call the same
-// handlers; each hands its command to the core.
+// Home, Left and Right; the speed, the sections and the click marks). The
+// control window's transport buttons call the same handlers; each hands its
+// command to the core.
 #include <QMenu>
 
 #include "control/control_form.h"
 #include "play_form.h"
+#include "player/pace_options.h"
 
 void TPlayForm::N10Click() {
     core_->toggleShowTime();
@@ -27,6 +29,9 @@ void TPlayForm::N6Click() {
 }
 void TPlayForm::N12Click() {
     core_->toggleFastPlay();
+}
+void TPlayForm::speedClick(double rate) {
+    core_->setRate(rate);
 }
 
 void TPlayForm::N11Click() {
@@ -59,6 +64,13 @@ void TPlayForm::onKeyDown(int key) {
     case Qt::Key_Right:
         if (ControlForm) ControlForm->SpeedButton6Click();
         break;
+    case Qt::Key_BracketLeft: core_->setRate(player::nextRateStep(core_->state().rate, -1)); break;
+    case Qt::Key_BracketRight: core_->setRate(player::nextRateStep(core_->state().rate, 1)); break;
+    case Qt::Key_Backspace: core_->setRate(1); break;
+    case Qt::Key_PageUp: core_->previousSection(); break;
+    case Qt::Key_PageDown: core_->nextSection(); break;
+    case Qt::Key_Comma: core_->previousMark(); break;
+    case Qt::Key_Period: core_->nextMark(); break;
     default: break;
     }
 }

@@ -18,6 +18,14 @@ QString openDialogTitle() {
     return QCoreApplication::translate("recplay", "Open a player file");
 }
 
+QString speedMenu() {
+    return QCoreApplication::translate("recplay", "Speed");
+}
+
+QString normalSpeed() {
+    return QCoreApplication::translate("recplay", "Normal");
+}
+
 // Upper case too: files copied from Windows often are.
 QString openDialogFilter() {
     return QCoreApplication::translate("recplay", "Player files (*.exe *.EXE);;All files (*)");

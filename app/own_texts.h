@@ -21,4 +21,8 @@ QString damagedOwnRecording(const std::string& problem);
 QString openDialogTitle();
 QString openDialogFilter();
 
+// The popup menu's playback rates, after "快速播放".
+QString speedMenu();
+QString normalSpeed();
+
 }  // namespace own_texts

@@ -1,5 +1,6 @@
 #include "play_form.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include "app/recording_check.h"
 #include "control/control_form.h"
 #include "message_box.h"
+#include "player/pace_options.h"
 #include "temp_track.h"
 
 namespace {
@@ -46,6 +48,9 @@ TPlayForm::TPlayForm(RecordingPtr recording, Options options)
     };
     player::CoreOptions playing;
     playing.commandLine = options_.commandLine;
+    playing.rate = options_.rate;
+    playing.idleLimitMs = options_.idleLimitMs;
+    playing.pauseAtMarks = options_.pauseAtMarks;
     core_ = std::make_unique<player::PlaybackCore>(std::move(ports), recording_, std::move(playing));
     ticks_ = std::make_unique<player::TickDelivery>(*core_);
     clock_.setTicks(ticks_.get());
@@ -88,6 +93,7 @@ void TPlayForm::buildPopupMenu() {
     PopupMenu1->addActions({N1, N10, N2, N3});
     separator("N9");
     PopupMenu1->addActions({N4, N6, N12});
+    buildSpeedMenu();
     separator("N5");
     PopupMenu1->addAction(N11);
     separator("N14");
@@ -103,6 +109,21 @@ void TPlayForm::buildPopupMenu() {
     bindMenuItem(N11, &TPlayForm::N11Click);
     bindMenuItem(N7, &TPlayForm::N7Click);
     bindMenuItem(N8, &TPlayForm::N8Click);
+}
+
+void TPlayForm::buildSpeedMenu() {
+    SpeedMenu = PopupMenu1->addMenu(own_texts::speedMenu());
+    SpeedMenu->setObjectName(QStringLiteral("SpeedMenu"));
+    SpeedMenu->menuAction()->setObjectName(QStringLiteral("SpeedMenu"));
+    auto* rates = new QActionGroup(SpeedMenu);
+    for (double rate : {0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
+        QAction* item =
+            SpeedMenu->addAction(rate == 1 ? own_texts::normalSpeed() : QString::fromStdString(player::rateText(rate)));
+        item->setCheckable(true);
+        item->setData(rate);
+        rates->addAction(item);
+        connect(item, &QAction::triggered, this, [this, rate] { speedClick(rate); });
+    }
 }
 
 void TPlayForm::bindMenuItem(QAction* item, void (TPlayForm::*handler)()) {
@@ -162,7 +183,8 @@ void TPlayForm::closeEvent(QCloseEvent* event) {
 
 void TPlayForm::keyPressEvent(QKeyEvent* event) {
     // A key held down steps frame after frame, but toggles nothing again.
-    const bool steps = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    const int key = event->key();
+    const bool steps = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Comma || key == Qt::Key_Period;
     if (!event->isAutoRepeat() || steps) onKeyDown(event->key());
     event->accept();  // every key is consumed
 }

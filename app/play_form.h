@@ -27,6 +27,10 @@ struct PlayerOptions {
     std::string commandLine;             // the text after the program (and file) name
     WaveDeviceFactory makeDevice;        // empty: the SDL device
     player::ClockPort* clock = nullptr;  // the core's timers; empty: the window's real ones
+    // Watching at one's own pace, as the command line asked.
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;
+    bool pauseAtMarks = false;
     // Write "first frame <unix time in µs>" to standard error once the first
     // frame has been painted (start-up measurements and end-to-end tests).
     bool reportFirstFrame = false;
@@ -65,17 +69,19 @@ public:
     void N2Click();  // auto scale on/off
 
     // ---- menu commands and keyboard (menu_commands.cpp)
-    void N3Click();   // loop
-    void N4Click();   // restart
-    void N6Click();   // pause / resume
-    void N7Click();   // exit at end
-    void N8Click();   // exit
-    void N10Click();  // show time
-    void N11Click();  // control window
-    void N12Click();  // fast play
+    void N3Click();                // loop
+    void N4Click();                // restart
+    void N6Click();                // pause / resume
+    void N7Click();                // exit at end
+    void N8Click();                // exit
+    void N10Click();               // show time
+    void N11Click();               // control window
+    void N12Click();               // fast play
+    void speedClick(double rate);  // an item of the speed menu
     void onKeyDown(int key);
 
     QMenu* PopupMenu1 = nullptr;
+    QMenu* SpeedMenu = nullptr;     // after "快速播放": the playback rates
     bool popupMenuAttached = true;  // false once a section took the popup menu off the window
     bool firstShow = false;         // the first showing opens the first section
 
@@ -108,6 +114,7 @@ protected:
 private:
     void playDroppedFile(const QString& path);
     void buildPopupMenu();
+    void buildSpeedMenu();
     void buildSectionMenus();
     void bindMenuItem(QAction* item, void (TPlayForm::*handler)());
     void setBorderAndState(bool sizeable, bool maximized);

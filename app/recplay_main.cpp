@@ -86,6 +86,7 @@ int runRecplay(int argc, char** argv) {
     case Invocation::Action::Help: std::printf("%s\n\n%s", kUsage, kHelp); return 0;
     case Invocation::Action::Version: std::printf("recplay %s\n", RECPLAY_VERSION); return 0;
     case Invocation::Action::Usage: std::fprintf(stderr, "%s\n", kUsage); return 1;
+    case Invocation::Action::BadValue: std::fprintf(stderr, "recplay: %s\n", inv.problem.c_str()); return 1;
     case Invocation::Action::Open:
         // No dialog can be shown: what recplay takes instead.
         if (!haveDisplay()) {
@@ -129,6 +130,9 @@ int runRecplay(int argc, char** argv) {
     {
         PlayerOptions options;
         options.commandLine = inv.commandLine;
+        options.rate = inv.rate;
+        options.idleLimitMs = inv.idleLimitMs;
+        options.pauseAtMarks = inv.pauseAtMarks;
         options.reportFirstFrame = std::getenv("RECPLAY_REPORT_FIRST_FRAME") != nullptr;
         PlayerSession session(std::move(options));
         // Watched before the first section opens: its opening, a frame step, a

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <chrono>
+#include <cmath>
 
 #include "periodic_timer.h"
 #include "player/tick_delivery.h"
@@ -17,20 +19,28 @@ int WindowClock::endPeriod() {
     return recplatform::endTimerPeriod(1);
 }
 
-std::uint32_t WindowClock::startFrameTimer(std::int64_t periodMs) {
+namespace {
+
+std::chrono::microseconds micros(double periodMs) {
+    return std::chrono::microseconds(std::llround(periodMs * 1000));
+}
+
+}  // namespace
+
+std::uint32_t WindowClock::startFrameTimer(double periodMs) {
     player::TickDelivery* ticks = ticks_;
     QObject* receiver = receiver_;
-    return recplatform::setPeriodicTimer(periodMs, [ticks, receiver](TimerTick& tick) {
+    return recplatform::setPeriodicTimer(micros(periodMs), [ticks, receiver](TimerTick& tick) {
         ticks->frameTick(tick.id(), [receiver](std::function<void()> step) {
             QMetaObject::invokeMethod(receiver, std::move(step), Qt::QueuedConnection);
         });
     });
 }
 
-std::uint32_t WindowClock::startCursorTimer(std::int64_t periodMs) {
+std::uint32_t WindowClock::startCursorTimer(double periodMs) {
     player::TickDelivery* ticks = ticks_;
     QObject* receiver = receiver_;
-    return recplatform::setPeriodicTimer(periodMs, [ticks, receiver](TimerTick& tick) {
+    return recplatform::setPeriodicTimer(micros(periodMs), [ticks, receiver](TimerTick& tick) {
         // Waits until the cursor step has run on the user-interface thread;
         // killing the timer cancels the wait.
         ticks->cursorTick([&tick, receiver](std::function<void()> step) {

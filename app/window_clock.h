@@ -19,8 +19,8 @@ public:
 
     bool beginPeriod() override;
     int endPeriod() override;
-    std::uint32_t startFrameTimer(std::int64_t periodMs) override;
-    std::uint32_t startCursorTimer(std::int64_t periodMs) override;
+    std::uint32_t startFrameTimer(double periodMs) override;
+    std::uint32_t startCursorTimer(double periodMs) override;
     int killTimer(std::uint32_t id) override;
     void waitBriefly() override;
 

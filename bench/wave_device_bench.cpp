@@ -155,7 +155,7 @@ void BM_OpenToFirstSample(benchmark::State& state) {
             break;
         }
         const Clock::time_point opened = Clock::now();
-        device->play(0);
+        device->play(0, 1);
         const Clock::time_point sound = setup().drain->waitForSound();
         state.SetIterationTime(std::chrono::duration<double>(sound - start).count());
         openSeconds += std::chrono::duration<double>(opened - start).count();
@@ -184,7 +184,7 @@ void BM_MemoryWhilePlaying(benchmark::State& state) {
         auto device = recplatform::makeSdlWaveDevice();
         device->open(track);
         const std::uint64_t start = setup().drain->bytes();
-        device->play(0);
+        device->play(0, 1);
         while ((played = setup().drain->bytes() - start) < toPlay) {
             peak = std::max(peak, residentKb());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "control/tool_glyphs.h"
+#include "player/pace_options.h"
 #include "player/playback_core.h"
 #include "windows_fonts.h"
 
@@ -201,7 +202,13 @@ void TControlForm::placeAtScreenCorner() {
 }
 
 void TControlForm::drawStrip(int c, int p) {
-    Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().state().frameCount - 1, c, p);
+    Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().state().frameCount - 1, c, p,
+                      core().markFrames());
+}
+
+void TControlForm::showRate(double rate) {
+    const QString title = QStringLiteral("控制");
+    setWindowTitle(rate == 1 ? title : title + QStringLiteral("  ") + QString::fromStdString(player::rateText(rate)));
 }
 
 void TControlForm::refreshdingwei(int n) {

@@ -80,8 +80,11 @@ public:
     void followPlayback(std::int32_t frame);
     // Its right edge 50 pixels from the screen's, its bottom 100 from the screen's.
     void placeAtScreenCorner();
-    // Redraws the strip with the black mark at c and the blue one at p.
+    // Redraws the strip with the black mark at c and the blue one at p, and
+    // the section's click marks.
     void drawStrip(int c, int p);
+    // The playback rate, in the title when it is not 1.
+    void showRate(double rate);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 StripImage::StripImage(QWidget* parent) : QWidget(parent) {
@@ -25,10 +26,15 @@ int StripImage::markX(int frame, int m) const {
     return static_cast<int>(std::trunc(static_cast<double>(canvas_.width()) * static_cast<double>(share)));
 }
 
-void StripImage::drawStrip(const QColor& background, int m, int c, int p) {
+void StripImage::drawStrip(const QColor& background, int m, int c, int p, const std::vector<std::int32_t>& clicks) {
     const int w = canvas_.width(), mid = canvas_.height() / 2;
     QPainter painter(&canvas_);
     painter.fillRect(canvas_.rect(), background);
+    painter.setPen(QPen(Qt::red, 1));
+    for (std::int32_t f : clicks) {
+        const int x = std::clamp(markX(f, m), 2, w - 2);
+        painter.drawLine(x, mid + 3, x, mid + 6);
+    }
     painter.setPen(QPen(Qt::black, 2));
     painter.drawLine(2, mid + 1, w - 2, mid + 1);
     auto mark = [&](int x) {

@@ -3,7 +3,9 @@
 // black mark at the current frame and a blue one at the frame pointed at.
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class StripImage : public QWidget {
     Q_OBJECT
@@ -16,8 +18,9 @@ public:
 
     // Clears the strip to `background` and draws the line, the black mark at
     // frame c and, when p differs from c, the blue mark at frame p, for frames
-    // 0..m spread over the width.
-    void drawStrip(const QColor& background, int m, int c, int p);
+    // 0..m spread over the width; a short red tick below the line at each of
+    // `clicks` (the click marks' frames).
+    void drawStrip(const QColor& background, int m, int c, int p, const std::vector<std::int32_t>& clicks = {});
 
     // The x of frame `frame` on a scale of 0..m: width x (frame / m), the
     // quotient in single precision as the strip has always placed its marks. A

@@ -203,10 +203,18 @@ int openTimerPeriods() {
 }
 
 std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback) {
+    if (!withinCaps(periodMs)) return 0;
+    return setPeriodicTimer(std::chrono::milliseconds(periodMs), std::move(callback));
+}
+
+std::uint32_t setPeriodicTimer(std::chrono::microseconds period, TimerCallback callback) {
     const Clock::time_point start = Clock::now();
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (!callback || !withinCaps(periodMs)) return 0;
+    const TimerCaps caps;
+    if (!callback || period < std::chrono::milliseconds(caps.minPeriodMs) ||
+        period > std::chrono::milliseconds(caps.maxPeriodMs))
+        return 0;
 
     std::uint32_t id = r.lastId;
     do ++id;
@@ -216,9 +224,8 @@ std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback) {
     try {
         // The thread starts while the registry is locked, so a callback that
         // kills its own timer at once finds it in the table.
-        timer.thread =
-            std::thread([core = timer.core, id, schedule = TickSchedule(start, std::chrono::milliseconds(periodMs)),
-                         callback = std::move(callback)] { core->run(id, schedule, callback); });
+        timer.thread = std::thread([core = timer.core, id, schedule = TickSchedule(start, period),
+                                    callback = std::move(callback)] { core->run(id, schedule, callback); });
     } catch (const std::system_error&) {
         return 0;
     }

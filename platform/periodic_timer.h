@@ -110,7 +110,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // A timer created at `start` whose ticks are `period` apart (period > 0).
-    TickSchedule(Clock::time_point start, std::chrono::milliseconds period,
+    TickSchedule(Clock::time_point start, std::chrono::microseconds period,
                  std::chrono::milliseconds maxBacklog = kMaxTimerBacklog)
         : start_(start), period_(period), maxBacklog_(maxBacklog) {}
 
@@ -128,7 +128,7 @@ public:
 
 private:
     Clock::time_point start_;
-    std::chrono::milliseconds period_;
+    std::chrono::microseconds period_;
     std::chrono::milliseconds maxBacklog_;
     std::int64_t next_ = 1;
 };
@@ -186,6 +186,9 @@ using TimerCallback = std::function<void(TimerTick&)>;
 // back for a long time. 0 when `periodMs` is outside the device's
 // capabilities, `callback` is empty, or no thread can be started. Any thread.
 std::uint32_t setPeriodicTimer(std::int64_t periodMs, TimerCallback callback);
+// The same for a period in microseconds (a player playing faster or slower
+// divides its periods), from 1 ms to the device's longest.
+std::uint32_t setPeriodicTimer(std::chrono::microseconds period, TimerCallback callback);
 
 // Stops a timer. When it returns, the timer's callback is not running and will
 // not be called again, and a send of the callback waiting for another thread

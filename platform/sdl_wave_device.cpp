@@ -1,6 +1,7 @@
 // The sound device on SDL2 and libsndfile. SDL's callback reads the file as it
 // plays, so a track of an hour costs no more memory or opening time than a
-// second's.
+// second's. At another tempo than 1 the samples pass through a time stretch
+// (time_stretch.h) on their way, as floats.
 //
 // Sharing with SDL's thread: the callback touches the file and the play state
 // only while `playing_` is set, and `playing_` changes only under SDL's device
@@ -12,10 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "time_stretch.h"
 #include "wave_device.h"
 
 namespace recplatform {
@@ -95,7 +100,7 @@ public:
     ~SdlWaveDevice() override { close(false); }
 
     int open(const std::string& path) override;
-    int play(std::int64_t fromMs) override;
+    int play(std::int64_t fromMs, double tempo) override;
     int stop() override;
     int close(bool wait) override;
     bool isOpen() const override { return device_ != 0; }
@@ -103,6 +108,11 @@ public:
 private:
     static void SDLCALL callback(void* self, Uint8* out, int len);
     void fill(Uint8* out, int len);  // SDL's thread, device lock held
+    // The next `frames` frames of the track as it plays: kept frames first, then
+    // the file; fewer at its end.
+    sf_count_t nextFrames(Uint8* out, sf_count_t frames);
+    // The same through the time stretch.
+    sf_count_t nextStretched(Uint8* out, sf_count_t frames);
     void setPlaying(bool playing);
 
     // Only while not playing (or from the callback).
@@ -127,7 +137,54 @@ private:
     sf_count_t next_ = 0;         // next frame to play: filePos_, or a kept frame before it
     std::vector<Uint8> history_;  // frame f at (f mod historyFrames_); empty when seekable
     sf_count_t historyFrames_ = 0, historyHeld_ = 0;
+
+    // Another tempo than 1: the stretch, and room made at opening so that the
+    // callback allocates nothing.
+    std::unique_ptr<TimeStretch> stretch_;
+    bool sourceEnded_ = false;
+    std::vector<Uint8> source_;
+    std::vector<float> floats_;
 };
+
+constexpr sf_count_t kStretchChunk = 1024;  // frames read at a time for the stretch
+constexpr sf_count_t kStretchRoom = 16384;  // frames the callback may ask for at once
+
+float toFloat(const Uint8* p, SDL_AudioFormat format) {
+    switch (format) {
+    case AUDIO_S16SYS: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return static_cast<float>(v) / 32768.0f;
+    }
+    case AUDIO_S32SYS: {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return static_cast<float>(static_cast<double>(v) / 2147483648.0);
+    }
+    default: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void fromFloat(float v, Uint8* p, SDL_AudioFormat format) {
+    v = std::clamp(v, -1.0f, 1.0f);
+    switch (format) {
+    case AUDIO_S16SYS: {
+        const auto s = static_cast<std::int16_t>(std::lround(std::min(v * 32768.0f, 32767.0f)));
+        std::memcpy(p, &s, 2);
+        return;
+    }
+    case AUDIO_S32SYS: {
+        const auto s = static_cast<std::int32_t>(std::llround(std::min(v * 2147483648.0, 2147483647.0)));
+        std::memcpy(p, &s, 4);
+        return;
+    }
+    default: std::memcpy(p, &v, 4);
+    }
+}
 
 int SdlWaveDevice::open(const std::string& path) {
     if (isOpen()) close(true);
@@ -152,6 +209,8 @@ int SdlWaveDevice::open(const std::string& path) {
     historyFrames_ = info.seekable ? 0 : std::max<sf_count_t>(1, sf_count_t{info.samplerate} * kHistoryMs / 1000);
     history_.assign(static_cast<std::size_t>(historyFrames_) * frameBytes_, 0);
     historyHeld_ = 0;
+    source_.assign(static_cast<std::size_t>(kStretchChunk) * frameBytes_, 0);
+    floats_.assign(static_cast<std::size_t>(kStretchRoom) * static_cast<std::size_t>(info.channels), 0);
 
     SDL_AudioSpec want{};
     want.freq = info.samplerate;
@@ -172,9 +231,13 @@ int SdlWaveDevice::open(const std::string& path) {
     return kOk;  // SDL opens devices paused
 }
 
-int SdlWaveDevice::play(std::int64_t fromMs) {
+int SdlWaveDevice::play(std::int64_t fromMs, double tempo) {
     if (!isOpen()) return kNotOpen;
     setPlaying(false);
+    // The callback does not run now: the stretch may be made and let go here.
+    stretch_.reset();
+    if (tempo != 1) stretch_ = std::make_unique<TimeStretch>(info_.samplerate, info_.channels, tempo);
+    sourceEnded_ = false;
     const std::optional<sf_count_t> start = startFrame(fromMs, info_.samplerate, info_.frames);
     if (!start) {  // nothing to play: stopped, and that is success
         SDL_PauseAudioDevice(device_, 1);
@@ -266,26 +329,52 @@ void SdlWaveDevice::fill(Uint8* out, int len) {
     const sf_count_t wanted = len / static_cast<sf_count_t>(frameBytes_);
     sf_count_t done = 0;
     if (playing_) {
-        while (done < wanted && next_ < filePos_) {  // kept frames first
-            const sf_count_t at = next_ % historyFrames_;
-            const sf_count_t n = std::min({wanted - done, filePos_ - next_, historyFrames_ - at});
-            std::memcpy(out + done * static_cast<sf_count_t>(frameBytes_),
-                        &history_[static_cast<std::size_t>(at) * frameBytes_],
-                        static_cast<std::size_t>(n) * frameBytes_);
-            next_ += n;
-            done += n;
-        }
-        if (done < wanted) {
-            const sf_count_t got = readAndRemember(out + done * static_cast<sf_count_t>(frameBytes_), wanted - done);
-            done += std::max<sf_count_t>(got, 0);
-            next_ = filePos_;
-        }
+        done = stretch_ ? nextStretched(out, wanted) : nextFrames(out, wanted);
         // A short read is the end of the track: the device stops by itself and
         // gives silence until the next play.
         if (done < wanted) playing_ = false;
     }
     const std::size_t written = static_cast<std::size_t>(done) * frameBytes_;
     std::memset(out + written, 0, static_cast<std::size_t>(len) - written);  // silence
+}
+
+sf_count_t SdlWaveDevice::nextFrames(Uint8* out, sf_count_t frames) {
+    sf_count_t done = 0;
+    while (done < frames && next_ < filePos_) {  // kept frames first
+        const sf_count_t at = next_ % historyFrames_;
+        const sf_count_t n = std::min({frames - done, filePos_ - next_, historyFrames_ - at});
+        std::memcpy(out + done * static_cast<sf_count_t>(frameBytes_),
+                    &history_[static_cast<std::size_t>(at) * frameBytes_], static_cast<std::size_t>(n) * frameBytes_);
+        next_ += n;
+        done += n;
+    }
+    if (done < frames) {
+        const sf_count_t got = readAndRemember(out + done * static_cast<sf_count_t>(frameBytes_), frames - done);
+        done += std::max<sf_count_t>(got, 0);
+        next_ = filePos_;
+    }
+    return done;
+}
+
+sf_count_t SdlWaveDevice::nextStretched(Uint8* out, sf_count_t frames) {
+    const auto channels = static_cast<sf_count_t>(info_.channels);
+    const auto sampleBytes = static_cast<sf_count_t>(sample_.bytes);
+    frames = std::min(frames, kStretchRoom);
+    while (static_cast<sf_count_t>(stretch_->ready()) < frames && !sourceEnded_) {
+        const sf_count_t got = nextFrames(source_.data(), kStretchChunk);
+        for (sf_count_t i = 0; i < got * channels; ++i)
+            floats_[static_cast<std::size_t>(i)] =
+                toFloat(&source_[static_cast<std::size_t>(i * sampleBytes)], sample_.format);
+        if (got > 0) stretch_->put(floats_.data(), static_cast<std::size_t>(got));
+        if (got < kStretchChunk) {
+            sourceEnded_ = true;
+            stretch_->finish();
+        }
+    }
+    const auto done = static_cast<sf_count_t>(stretch_->take(floats_.data(), static_cast<std::size_t>(frames)));
+    for (sf_count_t i = 0; i < done * channels; ++i)
+        fromFloat(floats_[static_cast<std::size_t>(i)], out + i * sampleBytes, sample_.format);
+    return done;
 }
 
 sf_count_t SdlWaveDevice::readAndRemember(Uint8* out, sf_count_t frames) {

@@ -22,10 +22,12 @@ public:
     virtual int open(const std::string& path) = 0;
 
     // Plays from `fromMs` milliseconds (sample floor(fromMs x rate / 1000)) and
-    // returns at once. A position at or past the end, or a negative one, plays
-    // nothing and still succeeds. When the track ends the device stops by itself
-    // and stays open. Non-zero when the device is not open.
-    virtual int play(std::int64_t fromMs) = 0;
+    // returns at once, `tempo` times as fast as recorded with the pitch kept
+    // (1: as recorded; the first sample heard is the one at `fromMs` either
+    // way). A position at or past the end, or a negative one, plays nothing and
+    // still succeeds. When the track ends the device stops by itself and stays
+    // open. Non-zero when the device is not open.
+    virtual int play(std::int64_t fromMs, double tempo) = 0;
 
     // Stops playing; when it returns no more of the track is handed to the
     // output (what the output already holds, some tens of ms, still sounds).

@@ -2,6 +2,7 @@
 // step several times per frame. The driver's timers ask frameTimerTick and
 // cursorTimerTick on their own threads (through TickDelivery), which touch
 // only the atomic state.
+#include <algorithm>
 #include <utility>
 
 #include "player/playback_core.h"
@@ -21,8 +22,23 @@ bool PlaybackCore::cursorTimerTick() {
     return false;
 }
 
-std::uint32_t PlaybackCore::createFrameTimer(std::int64_t periodMs) {
-    return clock_.startFrameTimer(periodMs);
+double PlaybackCore::framePeriod() const {
+    const std::int32_t interval = streamHeader_.frameInterval;
+    if (fastPlay_) return std::max(interval / 5, 1);
+    return std::max(interval / rate_, 1.0);
+}
+
+double PlaybackCore::cursorPeriod() const {
+    return std::max(streamHeader_.frameInterval / cursorStepsPerFrame_ / rate_, 1.0);
+}
+
+void PlaybackCore::restartTimersAtRate() {
+    timerRate_ = rate_;
+    if (frameTimerId_ == 0 && cursorTimerId_ == 0) return;  // the clock never started
+    clock_.killTimer(std::exchange(frameTimerId_, 0));
+    clock_.killTimer(std::exchange(cursorTimerId_, 0));
+    frameTimerId_ = clock_.startFrameTimer(framePeriod());
+    cursorTimerId_ = clock_.startCursorTimer(cursorPeriod());
 }
 
 void PlaybackCore::startClock() {
@@ -35,11 +51,12 @@ void PlaybackCore::startClock() {
     } else {
         cursorStepsPerFrame_ = std::max(interval / 40, 1);
         cursorStepCount_ = cursorStepsPerFrame_;
-        frameTimerId_ = createFrameTimer(interval);
+        frameTimerId_ = clock_.startFrameTimer(framePeriod());
         if (frameTimerId_ == 0) showMessage("设置定时器1失败");
-        cursorTimerId_ = clock_.startCursorTimer(interval / cursorStepsPerFrame_);
+        cursorTimerId_ = clock_.startCursorTimer(cursorPeriod());
         if (cursorTimerId_ == 0) showMessage("设置定时器2失败");
     }
+    timerRate_ = rate_;
     playing_ = 1;
     gate_.open();
 }

@@ -17,9 +17,11 @@ public:
     virtual bool beginPeriod() = 0;
     // Ends the 1 ms period; 0, or non-zero when it fails.
     virtual int endPeriod() = 0;
-    // Timers ticking every `periodMs` from now; 0 when one cannot be made.
-    virtual std::uint32_t startFrameTimer(std::int64_t periodMs) = 0;
-    virtual std::uint32_t startCursorTimer(std::int64_t periodMs) = 0;
+    // Timers ticking every `periodMs` from now (a fraction of a millisecond
+    // where a playback rate divides the period: tick n falls at n x periodMs,
+    // rounded, never drifting); 0 when one cannot be made.
+    virtual std::uint32_t startFrameTimer(double periodMs) = 0;
+    virtual std::uint32_t startCursorTimer(double periodMs) = 0;
     // 0, or non-zero when `id` is no live timer. After it returns no tick of
     // the timer is delivered any more.
     virtual int killTimer(std::uint32_t id) = 0;

@@ -1,6 +1,9 @@
 // The commands of the popup menu and the control window's transport buttons.
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "player/pace_options.h"
 #include "player/playback_core.h"
 
 namespace player {
@@ -53,6 +56,8 @@ void PlaybackCore::togglePause() {
         // A player without a popup menu offers the control window to resume.
         if (!options_.popupMenu && options_.controlWindow) view_.offerControlWindow();
     } else {
+        // A rate chosen while paused takes effect now.
+        if (timerRate_ != rate_) restartTimersAtRate();
         if (hasAudio_) audio_.playAudioFrom(streamHeader_.frameInterval, nextFrame_);
         paused_ = false;
         view_.transportChanged();
@@ -63,16 +68,92 @@ void PlaybackCore::togglePause() {
 void PlaybackCore::toggleFastPlay() {
     const std::int32_t interval = streamHeader_.frameInterval;
     const bool start = !fastPlay_;
+    fastPlay_ = start;
     clock_.killTimer(frameTimerId_);
-    frameTimerId_ = createFrameTimer(start ? std::max(interval / 5, 1) : interval);
+    frameTimerId_ = clock_.startFrameTimer(framePeriod());
     if (start) {
         if (hasAudio_) audio_.stopAudio();
-        fastPlay_ = true;
     } else {
+        // A rate chosen during fast play takes effect now.
+        if (timerRate_ != rate_) restartTimersAtRate();
         if (hasAudio_) audio_.resyncAudio(interval, nextFrame_);
-        fastPlay_ = false;
     }
     view_.transportChanged();
+}
+
+void PlaybackCore::setRate(double rate) {
+    rate = std::clamp(rate, kMinRate, kMaxRate);
+    if (rate == rate_) return;
+    rate_ = rate;
+    audio_.setTempo(rate);
+    if (playing_ == 1 && !fastPlay_ && !paused_) {
+        restartTimersAtRate();
+        if (hasAudio_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
+    }
+    view_.transportChanged();
+}
+
+void PlaybackCore::setIdleLimit(std::int64_t ms) {
+    ms = std::max<std::int64_t>(ms, 0);
+    if (ms == idleLimitMs_) return;
+    idleLimitMs_ = ms;
+    workOutIdleCuts();
+    view_.transportChanged();
+}
+
+void PlaybackCore::setPauseAtMarks(bool pause) {
+    pauseAtMarks_ = pause;
+    view_.transportChanged();
+}
+
+std::vector<std::int32_t> PlaybackCore::markFrames() const {
+    std::vector<std::int32_t> frames;
+    if (!section_ || !options_.hasMarkList) return frames;
+    for (const rec::MarkRecord& m : section_->marks) {
+        // A frame line is matched as text: only the plain decimal text of a
+        // frame ever marks one.
+        const auto f = rec::parseInt(m.frameText);
+        if (f && *f >= 0 && *f < totalFrames_ && std::to_string(*f) == m.frameText &&
+            (frames.empty() || frames.back() != *f))
+            frames.push_back(*f);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+void PlaybackCore::goToMark(int direction) {
+    if (!reader_ || closing_) return;
+    const std::int32_t shown = nextFrame_ - 1;
+    const std::int32_t first = playRange_.active ? playRange_.start : 0;
+    const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
+    std::optional<std::int32_t> target;
+    for (std::int32_t f : markFrames()) {
+        if (f < first || f >= end) continue;
+        if (direction > 0 && f > shown) {
+            target = f;
+            break;
+        }
+        if (direction < 0 && f < shown) target = f;
+    }
+    if (!target) return;
+    if (playing_ == 1 && !fastPlay_) togglePause();  // navigation pauses first
+    showFrameAt(*target);
+}
+
+void PlaybackCore::nextMark() {
+    goToMark(1);
+}
+void PlaybackCore::previousMark() {
+    goToMark(-1);
+}
+
+void PlaybackCore::nextSection() {
+    if (currentSection_ + 1 < recording_->sectionCount()) playdjexei(currentSection_ + 1);
+}
+
+void PlaybackCore::previousSection() {
+    if (currentSection_ > 0) playdjexei(currentSection_ - 1);
 }
 
 }  // namespace player

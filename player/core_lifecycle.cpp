@@ -1,8 +1,10 @@
 // The core's life: the recording it was given, the first section's window
 // options, the waits that keep layout changes and closing apart from frame
 // steps, the snapshot the views read, and closing.
+#include <algorithm>
 #include <chrono>
 
+#include "player/pace_options.h"
 #include "player/playback_core.h"
 
 namespace player {
@@ -18,6 +20,8 @@ constexpr std::chrono::milliseconds kMaxWait{5000};
 
 CoreOptions kept(CoreOptions o) {
     if (o.commandLine.size() > kCommandLineMax) o.commandLine.resize(kCommandLineMax);
+    o.rate = std::clamp(o.rate, kMinRate, kMaxRate);
+    o.idleLimitMs = std::max<std::int64_t>(o.idleLimitMs, 0);
     return o;
 }
 
@@ -29,8 +33,14 @@ PlaybackCore::PlaybackCore(CorePorts ports, std::shared_ptr<const rec::Recording
       clock_(*ports_.clock),
       recording_(std::move(recording)),
       coreOptions_(kept(std::move(options))),
+      rate_(coreOptions_.rate),
+      timerRate_(coreOptions_.rate),
+      idleLimitMs_(coreOptions_.idleLimitMs),
+      pauseAtMarks_(coreOptions_.pauseAtMarks),
       audio_(ports_.makeDevice),
-      composer_(*ports_.drawer) {}
+      composer_(*ports_.drawer) {
+    audio_.setTempo(rate_);
+}
 
 PlaybackCore::~PlaybackCore() {
     // A core destroyed without closing (tests) still stops its timers before
@@ -87,6 +97,9 @@ PlaybackState PlaybackCore::state() const {
     s.pauseEnabled = !fastPlay_;
     s.fastPlayEnabled = !paused_;
     s.menu = menu_;
+    s.rate = rate_;
+    s.idleLimitMs = idleLimitMs_;
+    s.pauseAtMarks = pauseAtMarks_;
     s.scaledView = scaledView_;
     s.gate = gate_.state();
     s.cursorTickUnderWay = inCursorStep_ != 0;

@@ -4,6 +4,7 @@
 // composes the screen with the cursor at the start of its glide, reads the
 // glide's target, and, when frame ticks were missed meanwhile, passes over
 // records that change nothing so that playback keeps pace with the clock.
+#include <algorithm>
 #include <utility>
 
 #include "play_time.h"
@@ -76,8 +77,27 @@ void PlaybackCore::drawRecord(std::int32_t k) {
 
 void PlaybackCore::catchUp(int ticks) {
     if (ticks <= 1 || playing_ != 1 || nextFrame_ >= totalFrames_ - 2) return;
+    passOver(ticks - 1);
+}
+
+void PlaybackCore::cutIdleStretch() {
+    if (idleCuts_.empty() || playing_ != 1) return;
+    const auto it = std::lower_bound(idleCuts_.begin(), idleCuts_.end(), nextFrame_,
+                                     [](const IdleCut& c, std::int32_t frame) { return c.from < frame; });
+    if (it == idleCuts_.end() || it->from != nextFrame_) return;
+    // Never past the play range's last frame.
+    const std::int32_t count = playRange_.active ? std::min(it->count, playRange_.end - 1 - nextFrame_) : it->count;
+    if (count <= 0) return;
+    passOver(count);
+    // What the passed records' time held is silence: the sound goes on from
+    // the frame shown now.
+    if (hasAudio_ && !fastPlay_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
+}
+
+void PlaybackCore::passOver(int records) {
+    if (records <= 0) return;
     const bool cursor = streamHeader_.hasCursor();
-    for (int j = 0; j < ticks - 1; ++j) {
+    for (int j = 0; j < records; ++j) {
         if (j > 0 && cursor) readCursorTarget();
         // Records with a new cursor image or a block are always shown, and the
         // last two records are never passed over.
@@ -130,6 +150,7 @@ void PlaybackCore::onFrameTick() {
     if (!jump) gate_.beginStep();
     StepDepth depth(frameStepDepth_);
     try {
+        cutIdleStretch();
         if (recordingEnded()) return;
         const std::int32_t k = nextFrame_;
         if (k - 1 == timeDrawnFrame_) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
@@ -159,6 +180,8 @@ void PlaybackCore::onFrameTick() {
     cursorStepCount_ = cursorStepsPerFrame_ - cursorStep_ - 1;
     cursorStep_ = 0;
     gate_.endStep();
+    // A step-by-step lesson: playing stops at the click, the viewer goes on.
+    if (pauseAtMarks_ && frameHasMark_ && playing_ == 1 && !fastPlay_ && !closing_) togglePause();
 }
 
 }  // namespace player

@@ -30,6 +30,7 @@
 #include "player/clock_port.h"
 #include "player/frame_composer.h"
 #include "player/frame_step_gate.h"
+#include "player/idle_timeline.h"
 #include "player/playback_state.h"
 #include "player/player_audio.h"
 #include "player/player_view.h"
@@ -68,6 +69,10 @@ struct CoreOptions {
     // hears sectionEnded, instead of looping, switching or closing: drivers that
     // play a section once (the virtual clock, export).
     bool stopAtEnd = false;
+    // Watching at one's own pace (see the commands of that name).
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;
+    bool pauseAtMarks = false;
 };
 
 class PlaybackCore {
@@ -117,6 +122,31 @@ public:
     void toggleAutoScale();
     void restart();  // "重新开始": to key frame 0
 
+    // ---- watching at one's own pace
+    // The playback rate, kMinRate to kMaxRate (pace_options.h): every timer runs
+    // at its period divided by it, so the pictures are normal speed's, each
+    // shown for 1 / rate of its time, and the sound plays at the rate with its
+    // pitch kept. Paused or in fast play (the author's own option, which keeps
+    // its rules), it takes effect when playing resumes. Section switches,
+    // loops and restarts keep it.
+    void setRate(double rate);
+    // Still and silent stretches longer than `ms` are shortened to about it
+    // (idle_timeline.h); 0 keeps them whole. The open section is worked out
+    // again at once.
+    void setIdleLimit(std::int64_t ms);
+    // Playing pauses at each frame with a click mark (a step-by-step lesson).
+    void setPauseAtMarks(bool pause);
+    // The frame of the next or previous click mark on screen, paused first
+    // (in fast play, which cannot pause, it goes on from there); nothing when
+    // there is none.
+    void nextMark();
+    void previousMark();
+    // The next or previous section of a multi-section player.
+    void nextSection();
+    void previousSection();
+    // The frames of the open section's click marks, in order.
+    std::vector<std::int32_t> markFrames() const;
+
     // ---- seeking and stepping
     // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
     void showFrameAt(std::int32_t t);
@@ -162,7 +192,12 @@ private:
     bool frameTimerTick();
     bool cursorTimerTick();
     void startClock();
-    std::uint32_t createFrameTimer(std::int64_t periodMs);
+    // The timers' periods in ms: the frame interval (or fast play's fifth of
+    // it) and the glide's sub-step, divided by the rate.
+    double framePeriod() const;
+    double cursorPeriod() const;
+    // The timers again at the rate in force (the rate changed).
+    void restartTimersAtRate();
     void stopTimers(bool report);
 
     // ---- section opening (section_opening.cpp)
@@ -182,6 +217,14 @@ private:
     // own included): passes over a record without content for each tick missed
     // and reads the cursor target of the record the next step shows.
     void catchUp(int ticks);
+    // Passes over up to `records` records without content from nextFrame on
+    // (never the last two), reading the cursor target of the one shown next.
+    void passOver(int records);
+    // The idle limit's cut that starts at nextFrame, when playing: its records
+    // passed over, the sound going on from the frame shown then.
+    void cutIdleStretch();
+    void workOutIdleCuts();
+    void goToMark(int direction);
     CursorDraw cursorAt(double x, double y) const;
     void readCursorTarget();
     bool showsTime() const;
@@ -242,6 +285,13 @@ private:
 
     // ---- the clock
     std::uint32_t frameTimerId_ = 0, cursorTimerId_ = 0;
+    double rate_ = 1;
+    double timerRate_ = 1;  // the rate the running timers were made at
+
+    // ---- watching at one's own pace
+    std::int64_t idleLimitMs_ = 0;
+    std::vector<IdleCut> idleCuts_;  // the open section's
+    bool pauseAtMarks_ = false;
 
     // ---- reading and composing
     std::optional<rec::FrameReader> reader_;  // stands where the next frame step reads

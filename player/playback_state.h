@@ -54,6 +54,10 @@ struct PlaybackState {
     bool fast = false;     // "快速播放" is checked
     bool pauseEnabled = true, fastPlayEnabled = true;
     MenuChecks menu;
+    // Watching at one's own pace.
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;  // 0: stills are kept whole
+    bool pauseAtMarks = false;
     bool scaledView = false;  // the picture is stretched over a box smaller than it
     StepGate gate = StepGate::Idle;
     bool cursorTickUnderWay = false;  // a timer's thread waits for a cursor step to run

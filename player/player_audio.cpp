@@ -8,7 +8,7 @@ int PlayerAudio::openAudio(const std::string& path) {
 }
 
 int PlayerAudio::startAudio(std::int64_t fromMs) {
-    return device_ ? device_->play(fromMs) : 1;
+    return device_ ? device_->play(fromMs, tempo_) : 1;
 }
 
 void PlayerAudio::stopAudio() {
@@ -16,7 +16,7 @@ void PlayerAudio::stopAudio() {
 }
 
 void PlayerAudio::playAudioFrom(std::int32_t frameInterval, std::int32_t nextFrame) {
-    if (device_) device_->play(framePosition(frameInterval, nextFrame));
+    if (device_) device_->play(framePosition(frameInterval, nextFrame), tempo_);
 }
 
 void PlayerAudio::resyncAudio(std::int32_t frameInterval, std::int32_t nextFrame) {

@@ -19,6 +19,8 @@ public:
 
     // Opens the track; 0 or the device's error.
     int openAudio(const std::string& path);
+    // The tempo of every play from now on (the playback rate).
+    void setTempo(double tempo) { tempo_ = tempo; }
     // Plays from `fromMs` in the background; 0 or the device's error.
     int startAudio(std::int64_t fromMs);
     void stopAudio();
@@ -36,4 +38,5 @@ public:
 private:
     WaveDeviceFactory makeDevice_;
     std::unique_ptr<recplatform::WaveDevice> device_;
+    double tempo_ = 1;
 };

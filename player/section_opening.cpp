@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mapped_file.h"
 #include "player/playback_core.h"
 #include "player/track_unpacking.h"
 #include "text_encoding.h"
@@ -27,6 +28,19 @@ bool PlaybackCore::openSectionAudio() {
         return false;
     }
     return true;
+}
+
+void PlaybackCore::workOutIdleCuts() {
+    idleCuts_.clear();
+    if (idleLimitMs_ <= 0 || !section_) return;
+    // The track as it plays: the file it was unpacked into.
+    std::optional<rec::MappedFile> track;
+    if (hasAudio_ && track_) {
+        auto mapped = rec::MappedFile::open(track_->path());
+        if (!mapped) return;  // its silences unknown: nothing is cut
+        track.emplace(std::move(*mapped));
+    }
+    idleCuts_ = idleCuts(recording_->bytes(), *section_, track ? track->bytes() : rec::Bytes{}, idleLimitMs_);
 }
 
 void PlaybackCore::readPlayRange() {
@@ -91,6 +105,7 @@ void PlaybackCore::openSection(int index) {
     hasAudio_ = section_->hasAudio() && openSectionAudio();
 
     streamHeader_ = section_->header;
+    workOutIdleCuts();
     const rec::CaptionFields& c = section_->caption;
     FontSpec font{rec::gbToUtf8(c.captionFontName),
                   c.captionFontSize,

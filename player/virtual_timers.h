@@ -4,6 +4,7 @@
 // clock has reached. Ticks fall at start + n x period, the frame timer's first
 // where both are due.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -17,8 +18,17 @@ class VirtualTimers : public ClockPort {
 public:
     struct Timer {
         bool frame = false;
-        std::int64_t start = 0, period = 1, next = 1;
-        std::int64_t due() const { return start + period * next; }
+        std::int64_t start = 0;
+        double period = 1;  // ms: tick n falls at start + n x period, rounded
+        std::int64_t next = 1;
+        std::int64_t due() const { return start + std::llround(period * static_cast<double>(next)); }
+        // The first tick due at or after `ms`.
+        std::int64_t firstAtOrAfter(std::int64_t ms) const {
+            std::int64_t n = static_cast<std::int64_t>(std::ceil(static_cast<double>(ms - start) / period));
+            while (n > 1 && start + std::llround(period * static_cast<double>(n - 1)) >= ms) --n;
+            while (start + std::llround(period * static_cast<double>(n)) < ms) ++n;
+            return n;
+        }
     };
     struct Tick {
         std::uint32_t id = 0;
@@ -27,8 +37,8 @@ public:
 
     bool beginPeriod() override { return true; }
     int endPeriod() override { return 0; }
-    std::uint32_t startFrameTimer(std::int64_t periodMs) override { return add(true, periodMs); }
-    std::uint32_t startCursorTimer(std::int64_t periodMs) override { return add(false, periodMs); }
+    std::uint32_t startFrameTimer(double periodMs) override { return add(true, periodMs); }
+    std::uint32_t startCursorTimer(double periodMs) override { return add(false, periodMs); }
     int killTimer(std::uint32_t id) override { return timers_.erase(id) == 1 ? 0 : 1; }
 
     // The timer whose tick is due next (frame timer first at the same time).
@@ -70,8 +80,8 @@ public:
     std::int64_t now = 0;
 
 private:
-    std::uint32_t add(bool frame, std::int64_t period) {
-        if (period <= 0) return 0;
+    std::uint32_t add(bool frame, double period) {
+        if (!(period >= 1)) return 0;
         timers_[++lastId_] = Timer{frame, now, period, 1};
         return lastId_;
     }

@@ -14,6 +14,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # the player: windows, sound output, reading WAV files
   qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev
+  # playing faster or slower with the pitch kept (the player and the export)
+  libsoundtouch-dev
   # the translations: lupdate and lrelease, CMake's Qt6::LinguistTools
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   # CJK fonts of the kinds recordings name (drawing/windows_fonts.json): Song

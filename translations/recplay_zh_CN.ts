@@ -23,5 +23,13 @@
         <source>Player files (*.exe *.EXE);;All files (*)</source>
         <translation>播放文件 (*.exe *.EXE);;所有文件 (*)</translation>
     </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
 </context>
 </TS>

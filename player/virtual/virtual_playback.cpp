@@ -17,7 +17,7 @@ class RecordingDevice : public recplatform::WaveDevice {
 public:
     RecordingDevice(const VirtualTimers& clock, const SoundSink& sink) : clock_(clock), sink_(sink) {}
     int open(const std::string&) override { return report("open", 0), open_ = true, 0; }
-    int play(std::int64_t fromMs) override { return open_ ? (report("play", fromMs), 0) : 1; }
+    int play(std::int64_t fromMs, double tempo) override { return open_ ? (report("play", fromMs, tempo), 0) : 1; }
     int stop() override { return open_ ? (report("stop", 0), 0) : 1; }
     int close(bool) override {
         if (!open_) return 1;
@@ -28,8 +28,8 @@ public:
     bool isOpen() const override { return open_; }
 
 private:
-    void report(const char* command, std::int64_t from) {
-        if (sink_) sink_(SoundCommand{clock_.now, command, from});
+    void report(const char* command, std::int64_t from, double tempo = 1) {
+        if (sink_) sink_(SoundCommand{clock_.now, command, from, tempo});
     }
     const VirtualTimers& clock_;
     const SoundSink& sink_;
@@ -122,6 +122,8 @@ VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, con
     coreOptions.overlays = options.overlays;
     coreOptions.playRange = options.range;
     coreOptions.stopAtEnd = true;
+    coreOptions.rate = options.rate;
+    coreOptions.idleLimitMs = options.idleLimitMs;
     PlaybackCore core(ports, std::move(recording), coreOptions);
     TickDelivery ticks(core);
     view.core = &core;
@@ -140,7 +142,7 @@ VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, con
             // Ticks that could only count until the next frame step are passed
             // over at once: a long frame interval has millions of them.
             if (const auto frameDue = clock.nextFrameDue(); frameDue && *frameDue > t.due()) {
-                t.next = std::max(t.next + 1, (*frameDue - t.start + t.period - 1) / t.period);
+                t.next = std::max(t.next + 1, t.firstAtOrAfter(*frameDue));
                 continue;
             }
         }

@@ -28,15 +28,20 @@ struct VirtualPicture {
 };
 
 // A sound command with the millisecond of the virtual clock at which the player
-// gives it: "open", "play" (from `fromMs` of the track), "stop", "close".
+// gives it: "open", "play" (from `fromMs` of the track, `tempo` times as fast
+// with the pitch kept), "stop", "close".
 struct SoundCommand {
     std::int64_t ms = 0;
     std::string command;
     std::int64_t fromMs = 0;
+    double tempo = 1;
 };
 
 struct VirtualOptions {
     int section = 0;
+    // The playback rate and the idle limit, as the player takes them.
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;
     // Frames [first, end) of the section; empty: the whole section.
     std::optional<std::pair<std::int32_t, std::int32_t>> range;
     Overlays overlays;

@@ -47,7 +47,8 @@ Blob player(int frames, const rec::SectionOptions& o) {
 // A zlib-coded track whose stream does not inflate: the opening's box.
 Blob soundThatDoesNotUnpack() {
     Blob file = player(10, withSound(100, 2));
-    const rec::Section& s = rec::testing::opened(file)->section(0);
+    const auto recording = rec::testing::opened(file);
+    const rec::Section& s = recording->section(0);
     for (std::int64_t at = s.audioStart + 10; at < s.audioStart + 16; ++at) file[static_cast<std::size_t>(at)] ^= 0xFF;
     return file;
 }

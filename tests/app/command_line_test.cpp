@@ -46,6 +46,49 @@ TEST(CommandLine, PlainPlayerAndSelfPlayingProgram) {
     }
 }
 
+TEST(CommandLine, WatchingAtOnesOwnPaceBeforeOrAfterTheFile) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string own;
+        Action action;
+        std::string path, commandLine;
+        double rate;
+        std::int64_t idleMs;
+        bool pauseAtMarks;
+    };
+    const Case cases[] = {
+        {{"--speed", "1.5", "demo.exe"}, "", Action::Play, "demo.exe", "", 1.5, 0, false},
+        {{"demo.exe", "playfromto(5,20)", "--idle-limit", "2", "--pause-at-marks"},
+         "",
+         Action::Play,
+         "demo.exe",
+         "playfromto(5,20)",
+         1,
+         2000,
+         true},
+        {{"--speed", "2x", "playfromto(1,9)"}, "/bin/demo", Action::Play, "/bin/demo", "playfromto(1,9)", 2, 0, false},
+        {{"--open", "--idle-limit", "0.5"}, "", Action::Open, "", "", 1, 500, false},
+    };
+    for (const Case& c : cases) {
+        const Invocation inv = parseInvocation(c.args, c.own, true);
+        EXPECT_EQ(inv.action, c.action);
+        EXPECT_EQ(inv.playerPath, c.path);
+        EXPECT_EQ(inv.commandLine, c.commandLine);
+        EXPECT_EQ(inv.rate, c.rate);
+        EXPECT_EQ(inv.idleLimitMs, c.idleMs);
+        EXPECT_EQ(inv.pauseAtMarks, c.pauseAtMarks);
+    }
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--speed", "0", "demo.exe"},
+                                                                                     {"--speed", "abc", "demo.exe"},
+                                                                                     {"demo.exe", "--speed"},
+                                                                                     {"--idle-limit", "-1", "demo.exe"},
+                                                                                     {"--speed", "5", "demo.exe"}}) {
+        const Invocation inv = parseInvocation(bad, "", true);
+        EXPECT_EQ(inv.action, Action::BadValue) << bad[0] << " " << bad[1];
+        EXPECT_NE(inv.problem.find(bad[0] == "demo.exe" ? "--speed" : bad[0]), std::string::npos) << inv.problem;
+    }
+}
+
 TEST(RecordingCheck, NamesWhatIsWrong) {
     EXPECT_FALSE(checkRecording("/nonexistent/file"));
     char name[] = "/tmp/recplay-check-XXXXXX";

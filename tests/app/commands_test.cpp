@@ -49,9 +49,11 @@ TEST_F(Commands, PopupMenuHoldsTheItemsInTheirOrder) {
         names << a->objectName();
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    EXPECT_EQ(names.join(' '), QStringLiteral("N1 N10 N2 N3 N9 N4 N6 N12 N5 N11 N14 N7 N8 N13"));
-    EXPECT_EQ(texts.join(' '), QStringLiteral("全屏幕 显示时间 自动缩放 循环播放 - 重新开始 暂停 快速播放 - 控制窗体 - "
-                                              "结束自动退出 退出 -"));
+    // Our speed menu after "快速播放", in the desktop's language (English here).
+    EXPECT_EQ(names.join(' '), QStringLiteral("N1 N10 N2 N3 N9 N4 N6 N12 SpeedMenu N5 N11 N14 N7 N8 N13"));
+    EXPECT_EQ(texts.join(' '),
+              QStringLiteral("全屏幕 显示时间 自动缩放 循环播放 - 重新开始 暂停 快速播放 Speed - 控制窗体 - "
+                             "结束自动退出 退出 -"));
 }
 
 TEST_F(Commands, MenusAndButtonsShowTheTransportState) {
@@ -187,6 +189,46 @@ TEST_F(Commands, KeysAreShortcutsForTheirCommands) {
         EXPECT_EQ(state(), byCommand);
         EXPECT_FALSE(player->isClosing());
     }
+}
+
+// The keys and the menu of watching at one's own pace.
+TEST_F(Commands, SpeedSectionAndMarkKeysAndTheSpeedMenu) {
+    rec::SectionOptions o = windowedOptions();
+    o.marks = {rec::testing::clickMark(3, 5, 5), rec::testing::clickMark(9, 5, 5)};
+    open(singlePlayer(32, 24, 20, o));
+    auto rate = [this] { return player->core().state().rate; };
+    press(Qt::Key_BracketRight);
+    EXPECT_EQ(rate(), 1.25);
+    press(Qt::Key_BracketRight);
+    EXPECT_EQ(rate(), 1.5);
+    press(Qt::Key_BracketLeft);
+    press(Qt::Key_BracketLeft);
+    press(Qt::Key_BracketLeft);
+    EXPECT_EQ(rate(), 0.75);
+    EXPECT_EQ(control->windowTitle(), QStringLiteral("控制  0.75×")) << "the control window shows the rate";
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(rate(), 1);
+    EXPECT_EQ(control->windowTitle(), QStringLiteral("控制"));
+    // The menu's items, checked as the rate is.
+    const QList<QAction*> items = player->SpeedMenu->actions();
+    ASSERT_EQ(items.size(), 6);
+    items[4]->trigger();  // 1.5x
+    EXPECT_EQ(rate(), 1.5);
+    EXPECT_TRUE(items[4]->isChecked());
+    EXPECT_FALSE(items[2]->isChecked());
+    press(Qt::Key_Period);
+    EXPECT_EQ(player->core().state().nextFrame, 4);
+    EXPECT_TRUE(player->core().state().paused);
+    press(Qt::Key_Period);
+    EXPECT_EQ(player->core().state().nextFrame, 10);
+    press(Qt::Key_Comma);
+    EXPECT_EQ(player->core().state().nextFrame, 4);
+
+    open(threeSectionPlayer(0));
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(player->core().state().section, 1);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(player->core().state().section, 0);
 }
 
 TEST_F(Commands, EscClosesOtherKeysDoNothingAndAHeldKeyTogglesOnce) {

@@ -116,16 +116,16 @@ TEST_F(Drop, TheEventLoopRunsOnForTheDroppedFile) {
 }
 
 TEST_F(Drop, AnythingElseIsSaidOrRefusedAndChangesNothing) {
-    const TempFile recording(withSound(32, 24, 200));
+    const TempFile playing(withSound(32, 24, 200));
     const TempFile script(Blob(80, '#'));
-    auto session = openSession(recording.path);
+    auto session = openSession(playing.path);
     TPlayForm* window = session->player();
 
     std::unique_ptr<QMimeData> notARecording(files({script.path}));
     std::unique_ptr<QMimeData> missing(files({"/nonexistent/demo.exe"}));
     QMimeData remote, text;
     remote.setUrls({QUrl(QStringLiteral("https://example.com/demo.exe"))});
-    text.setText(recording.path.c_str());
+    text.setText(playing.path.c_str());
     struct Case {
         const char* what;
         const QMimeData* data;
@@ -146,7 +146,7 @@ TEST_F(Drop, AnythingElseIsSaidOrRefusedAndChangesNothing) {
         EXPECT_EQ(session->player(), window);
         EXPECT_FALSE(window->isClosing());
         EXPECT_FALSE(session->openDropped());
-        EXPECT_EQ(window->core().recording().name(), recording.path);
+        EXPECT_EQ(window->core().recording().name(), playing.path);
     }
 }
 

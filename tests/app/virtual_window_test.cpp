@@ -62,17 +62,17 @@ protected:
     std::vector<Picture> playVirtually(const std::string& path, int sections, const std::string& commandLine = {}) {
         std::vector<Picture> out;
         drawing::QtPictureDrawer drawer;
-        const RecordingPtr recording = *checkRecording(path);
+        const RecordingPtr played = *checkRecording(path);
         for (int s = 0; s < sections; ++s) {
             player::VirtualOptions o;
             o.section = s;
             o.drawer = &drawer;
             if (!commandLine.empty()) {
-                auto range = rec::parsePlayRange(commandLine, recording->section(0).header.frameCount);
+                auto range = rec::parsePlayRange(commandLine, played->section(0).header.frameCount);
                 EXPECT_TRUE(range.has_value());
                 o.range = std::make_pair(range->start, range->end);
             }
-            auto r = player::playVirtually(recording, o, [&](const player::VirtualPicture& p) {
+            auto r = player::playVirtually(played, o, [&](const player::VirtualPicture& p) {
                 out.push_back({s, p.frameStep ? p.frame : -1, hashOf(*p.screen)});
             });
             EXPECT_TRUE(r.ok) << r.error;

@@ -3,6 +3,8 @@
 // track. The tones are written with libsndfile too, so no other tool is needed.
 #include "wave_device.h"
 
+#include "tone_analysis.h"
+
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -251,11 +253,11 @@ TEST_P(CodingTest, PlaysFromTheSampleOfThePosition) {
     constexpr std::int64_t kFirstMs = 137, kSecondMs = 41;  // neither a whole number of frames
     const std::size_t first = frameAt(kFirstMs, c.rate), second = frameAt(kSecondMs, c.rate);
 
-    ASSERT_EQ(device->play(kFirstMs), 0);
+    ASSERT_EQ(device->play(kFirstMs, 1), 0);
     ASSERT_TRUE(out.waitForSound(track.soundingFrames(first)));
     ASSERT_TRUE(out.waitForBytes(out.bytes() + 16384));  // stopped by itself: silence
     EXPECT_TRUE(device->isOpen());
-    ASSERT_EQ(device->play(kSecondMs), 0);
+    ASSERT_EQ(device->play(kSecondMs, 1), 0);
     ASSERT_TRUE(out.waitForSound(track.soundingFrames(first) + track.soundingFrames(second)));
     ASSERT_TRUE(out.waitForBytes(out.bytes() + 16384));
     EXPECT_EQ(device->close(true), 0);
@@ -292,7 +294,7 @@ TEST_F(WaveDeviceTest, StopStopsAndTheNextPlayStartsWhereItIsTold) {
     ASSERT_EQ(device->open(wav), 0);
     Output out(output_, track.frameBytes);
 
-    ASSERT_EQ(device->play(20000), 0);
+    ASSERT_EQ(device->play(20000, 1), 0);
     ASSERT_TRUE(out.waitForSound(2000));
     ASSERT_EQ(device->stop(), 0);
     out.update();
@@ -302,7 +304,7 @@ TEST_F(WaveDeviceTest, StopStopsAndTheNextPlayStartsWhereItIsTold) {
     const std::size_t gap = 65536;
     ASSERT_TRUE(out.waitForBytes(atStop + gap));
     const std::size_t soundBefore = out.soundingFrames();
-    ASSERT_EQ(device->play(1001), 0);
+    ASSERT_EQ(device->play(1001, 1), 0);
     ASSERT_TRUE(out.waitForSound(soundBefore + 2000));
     ASSERT_EQ(device->stop(), 0);
     EXPECT_EQ(device->close(false), 0);
@@ -334,7 +336,7 @@ TEST_F(WaveDeviceTest, ATrackThatCannotSeekStillStartsAtTheSample) {
     const std::int64_t positions[] = {5003, 4871, 1009, 6007};
     for (const std::int64_t ms : positions) {
         const std::size_t before = out.soundingFrames();
-        ASSERT_EQ(device->play(ms), 0);
+        ASSERT_EQ(device->play(ms, 1), 0);
         ASSERT_TRUE(out.waitForSound(before + 2000));
         ASSERT_EQ(device->stop(), 0);
         out.update();
@@ -365,14 +367,14 @@ TEST_F(WaveDeviceTest, APlayPastTheEndIsSilentAndTheDeviceStillAnswers) {
     // given time to sound, though none may.
     for (const std::int64_t ms : {std::int64_t{1000}, std::int64_t{1500}, std::int64_t{536871},
                                   std::numeric_limits<std::int64_t>::max(), std::int64_t{-1}}) {
-        EXPECT_EQ(device->play(ms), 0) << ms;
+        EXPECT_EQ(device->play(ms, 1), 0) << ms;
         ASSERT_TRUE(out.waitForBytes(out.bytes() + 8192));
         EXPECT_EQ(out.soundingFrames(), 0u) << ms;
     }
 
     EXPECT_TRUE(device->isOpen());
     EXPECT_EQ(device->stop(), 0);
-    ASSERT_EQ(device->play(500), 0);
+    ASSERT_EQ(device->play(500, 1), 0);
     ASSERT_TRUE(out.waitForSound(track.soundingFrames(frameAt(500, 8000))));
     EXPECT_EQ(device->close(true), 0);
     out.update();
@@ -402,7 +404,7 @@ TEST_F(WaveDeviceTest, AFileThatCannotBeReadFailsAtOpen) {
         ASSERT_EQ(device->open(good), 0);
         EXPECT_NE(device->open(path), 0);  // and the good one is closed
         EXPECT_FALSE(device->isOpen());
-        EXPECT_NE(device->play(0), 0);
+        EXPECT_NE(device->play(0, 1), 0);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
 }
@@ -415,7 +417,7 @@ TEST_F(WaveDeviceTest, WithoutAnOutputOpenFailsAndNothingBreaks) {
     ::setenv("SDL_AUDIODRIVER", "dummy-does-not-exist", 1);
     EXPECT_NE(device->open(wav), 0);
     EXPECT_FALSE(device->isOpen());
-    EXPECT_NE(device->play(0), 0);
+    EXPECT_NE(device->play(0, 1), 0);
     EXPECT_NE(device->stop(), 0);
     EXPECT_NE(device->close(true), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -439,7 +441,7 @@ TEST_F(WaveDeviceTest, OpeningAndClosingKeepSdlsReferencesRight) {
             ASSERT_EQ(device->open(wav), 0);  // open again while open
         }
         if (i % 2 == 0) {
-            EXPECT_EQ(device->play(10 * i), 0);
+            EXPECT_EQ(device->play(10 * i, 1), 0);
         }
         if (i % 3 == 0) std::this_thread::sleep_for(2ms);
         if (i % 4 != 3) {
@@ -453,17 +455,76 @@ TEST_F(WaveDeviceTest, OpeningAndClosingKeepSdlsReferencesRight) {
     ASSERT_EQ(a->open(wav), 0);
     const fs::path bOutput = useOutput("b.raw");
     ASSERT_EQ(b->open(wav), 0);
-    ASSERT_EQ(a->play(0), 0);
+    ASSERT_EQ(a->play(0, 1), 0);
     EXPECT_EQ(a->close(true), 0);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     Output out(bOutput, track.frameBytes);
-    ASSERT_EQ(b->play(250), 0);
+    ASSERT_EQ(b->play(250, 1), 0);
     ASSERT_TRUE(out.waitForSound(track.soundingFrames(frameAt(250, 8000))));
     EXPECT_EQ(b->close(true), 0);
     out.update();
     expectTrackToEnd(out.pcm(), track, frameAt(250, 8000), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace
+}  // namespace recplatform
+
+namespace recplatform {
+namespace {
+
+// Faster or slower with the pitch kept: a 440 Hz tone played at 1.5 and 0.75
+// stays at 440 Hz, lasts 1 / tempo as long, and starts where playing from 0
+// puts it, 1 / tempo as far from the start: the sound keeps to the pictures.
+TEST_F(WaveDeviceTest, PlaysFasterOrSlowerWithThePitchKept) {
+    constexpr int kRate = 22050;
+    const fs::path wav = dir_ / "tone440.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const std::vector<std::int16_t> s = rec::testing::toneSamples(kRate, 0.5, 2.0, true);
+        sf_writef_short(file, s.data(), static_cast<sf_count_t>(s.size()));
+        sf_close(file);
+    }
+    for (double tempo : {1.5, 0.75}) {
+        SCOPED_TRACE(tempo);
+        const fs::path raw = useOutput("tempo" + std::to_string(tempo) + ".raw");
+        std::unique_ptr<WaveDevice> device = makeSdlWaveDevice();
+        ASSERT_EQ(device->open(wav), 0);
+        Output out(raw, 2);
+        out.update();
+        const std::size_t atPlay = out.pcm().frames();
+        ASSERT_EQ(device->play(0, tempo), 0);
+        const auto wanted = static_cast<std::size_t>((3.5 / tempo + 0.5) * kRate);
+        ASSERT_TRUE(out.waitUntil([&] { return out.pcm().frames() >= atPlay + wanted; }));
+        device->close(true);
+        out.update();
+
+        rec::testing::Sound sound{{}, kRate};
+        for (std::size_t i = 0; i < out.pcm().frames(); ++i) {
+            std::int16_t v;
+            std::memcpy(&v, &out.pcm().bytes[i * 2], 2);
+            sound.samples.push_back(static_cast<float>(v) / 32768.0f);
+        }
+        const std::size_t start = rec::testing::firstLoud(sound, atPlay);
+        EXPECT_LT(sound.seconds(start - atPlay), 0.1) << "playing starts with the track's first sample";
+        const std::size_t toneOn = rec::testing::firstLoud(sound, start + static_cast<std::size_t>(0.1 * kRate));
+        const std::size_t toneOff = rec::testing::lastLoud(sound);
+        EXPECT_NEAR(sound.seconds(toneOn - start), 0.5 / tempo, 0.04);
+        EXPECT_NEAR(sound.seconds(toneOff - start), 2.5 / tempo, 0.04);
+        const std::size_t middle = (toneOn + toneOff) / 2;
+        const double pitch = rec::testing::dominantFrequency(sound, middle - kRate / 4, kRate / 2);
+        EXPECT_NEAR(pitch, 440, 3);
+        std::printf(
+            "  tempo %g: the first sample %.1f ms after play, the tone from %.3f s to %.3f s (%.3f, %.3f), %.0f Hz\n",
+            tempo, 1000 * sound.seconds(start - atPlay), sound.seconds(toneOn - start), sound.seconds(toneOff - start),
+            0.5 / tempo, 2.5 / tempo, pitch);
+    }
 }
 
 }  // namespace

@@ -67,10 +67,8 @@ public:
         --openPeriods;
         return 0;
     }
-    std::uint32_t startFrameTimer(std::int64_t periodMs) override {
-        return faults.frameTimer ? 0 : add("frame", periodMs);
-    }
-    std::uint32_t startCursorTimer(std::int64_t periodMs) override {
+    std::uint32_t startFrameTimer(double periodMs) override { return faults.frameTimer ? 0 : add("frame", periodMs); }
+    std::uint32_t startCursorTimer(double periodMs) override {
         return faults.cursorTimer ? 0 : add("cursor", periodMs);
     }
     int killTimer(std::uint32_t id) override {
@@ -84,7 +82,7 @@ public:
     struct Timer {
         std::uint32_t id;
         std::string kind;
-        std::int64_t period;
+        double period;
         bool alive;
     };
     // The live frame timer (id 0: none).
@@ -102,7 +100,7 @@ public:
     int openPeriods = 0;
 
 private:
-    std::uint32_t add(const char* kind, std::int64_t period) {
+    std::uint32_t add(const char* kind, double period) {
         timers.push_back(Timer{++lastId_, kind, period, true});
         return lastId_;
     }
@@ -114,7 +112,11 @@ class LoggingDevice : public recplatform::WaveDevice {
 public:
     explicit LoggingDevice(std::vector<std::string>& log) : log_(log) {}
     int open(const std::string&) override { return log("open"), open_ = true, 0; }
-    int play(std::int64_t ms) override { return log("play " + std::to_string(ms)), 0; }
+    int play(std::int64_t ms, double tempo) override {
+        char at[32];
+        std::snprintf(at, sizeof at, "%g", tempo);
+        return log("play " + std::to_string(ms) + (tempo == 1 ? "" : std::string(" x") + at)), 0;
+    }
     int stop() override { return log("stop"), 0; }
     int close(bool) override { return log("close"), open_ = false, 0; }
     bool isOpen() const override { return open_; }

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <QGuiApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "qt_picture_drawer.h"
 #include "section_sound.h"
 #include "test_recordings.h"
+#include "tone_analysis.h"
 #include "writer/wav_header.h"
 
 extern char** environ;
@@ -261,6 +263,9 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         {"export " + path("ok.rec") + " -o /nonexistent/dir/a.mp4", 2, "/nonexistent/dir"},
         {"export " + path("ok.rec"), 1, "-o"},
         {"export " + path("endless.rec") + " -o " + path("a.mp4"), 2, "longer than a day"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --speed 0", 1, "--speed"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --speed abc", 1, "--speed"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --idle-limit -1", 1, "--idle-limit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -269,6 +274,89 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(path("a.mp4")));
     }
+}
+
+// A section of `seconds` of 200 ms frames whose sound is a 440 Hz tone from
+// 0.5 s for 2 s (8 kHz, mono).
+rec::SectionWriter toneSection(double seconds) {
+    rec::SectionOptions o;
+    o.frameInterval = 200;
+    o.settings.imageCoding = 3;
+    const std::vector<std::int16_t> tone = rec::testing::toneSamples(8000, 0.5, 2.0);
+    o.wav = wavOf(tone);
+    return rec::testing::writeSection(rec::testing::makeRecording(64, 48, static_cast<int>(seconds * 5)), o);
+}
+
+TEST_F(Export, FasterOrSlowerThePicturesKeepTheirOrderAndTheToneItsPitch) {
+    const rec::SectionWriter s = toneSection(4);
+    write("tone.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
+    for (double rate : {1.5, 0.75}) {
+        SCOPED_TRACE(rate);
+        char speed[16];
+        std::snprintf(speed, sizeof speed, "%g", rate);
+        const ToolRun r =
+            run("export " + path("tone.rec") + " -o " + path("tone.mkv") + " --lossless --speed " + speed);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const exporttest::Probe p = exporttest::probe(path("tone.mkv"));
+        EXPECT_NEAR(p.durationMs, 4000 / rate, 2);
+        // The pictures of normal speed, in their order, at 1 / rate of their times.
+        const std::vector<Shown> want = playerPictures(path("tone.rec"));
+        const std::vector<exporttest::DecodedPicture> got = exporttest::decodeVideo(path("tone.mkv"));
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].ptsMs, std::llround(static_cast<double>(want[i].ms) / rate)) << i;
+            ASSERT_EQ(got[i].picture, want[i].picture) << i;
+        }
+        const std::vector<std::int16_t> samples = exporttest::decodeAudio(path("tone.mkv"));
+        rec::testing::Sound sound{{}, 8000};
+        for (std::int16_t v : samples) sound.samples.push_back(static_cast<float>(v) / 32768.0f);
+        const std::size_t on = rec::testing::firstLoud(sound), off = rec::testing::lastLoud(sound);
+        EXPECT_NEAR(sound.seconds(on), 0.5 / rate, 0.04);
+        EXPECT_NEAR(sound.seconds(off), 2.5 / rate, 0.04);
+        EXPECT_NEAR(rec::testing::dominantFrequency(sound, (on + off) / 2 - 2000, 4000), 440, 3);
+    }
+}
+
+TEST_F(Export, KeyFramesStartEverySectionAndComeAtLeastEveryTwoSeconds) {
+    // A quiet recording: one picture per change would leave key frames minutes apart.
+    rec::SectionOptions o;
+    o.frameInterval = 1000;
+    o.settings.imageCoding = 3;
+    const rec::SectionWriter a =
+        rec::testing::writeSection(rec::testing::recordingOfPictures(64, 48, {0, 1, 1, 1, 1, 1, 1, 1, 1}), o);
+    const rec::SectionWriter b = toneSection(3);
+    write("quiet.rec", rec::writePlayerFile({}, {{"第一节", &a}, {"第二节", &b}}, {.multiSection = true}));
+    for (const char* out : {"quiet.mp4", "quiet.webm"}) {
+        SCOPED_TRACE(out);
+        ASSERT_EQ(run("export " + path("quiet.rec") + " -o " + path(out)).status, 0);
+        const std::vector<std::int64_t> keys = exporttest::videoKeyFramesMs(path(out));
+        const exporttest::Probe p = exporttest::probe(path(out));
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), 0);
+        for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 2000) << keys[i];
+        EXPECT_LE(p.durationMs - static_cast<double>(keys.back()), 2000);
+        for (const exporttest::Chapter& c : p.chapters)
+            EXPECT_NE(std::find(keys.begin(), keys.end(), c.startMs), keys.end()) << "a key frame at " << c.startMs;
+        // The reported length is the pictures', the sound's pre-skip included.
+        EXPECT_NEAR(p.durationMs, 12000, 1);
+    }
+}
+
+TEST_F(Export, TheIdleLimitShortensStillsAndMovesTheChapters) {
+    rec::SectionOptions o;
+    o.frameInterval = 1000;
+    o.settings.imageCoding = 3;
+    std::vector<int> pictures;
+    for (int n = 0; n < 30; ++n) pictures.push_back(n < 2 ? n : n < 28 ? 1 : n);
+    const rec::SectionWriter a = rec::testing::writeSection(rec::testing::recordingOfPictures(64, 48, pictures), o);
+    const rec::SectionWriter b = toneSection(3);
+    write("idle.rec", rec::writePlayerFile({}, {{"第一节", &a}, {"第二节", &b}}, {.multiSection = true}));
+    ASSERT_EQ(run("export " + path("idle.rec") + " -o " + path("idle.mkv") + " --idle-limit 2").status, 0);
+    const exporttest::Probe p = exporttest::probe(path("idle.mkv"));
+    // Frame 1's picture showed from 1 s to 28 s; now for 2 s: 25 s less.
+    ASSERT_EQ(p.chapters.size(), 2u);
+    EXPECT_EQ(p.chapters[1].startMs, 5000);
+    EXPECT_NEAR(p.durationMs, 8000, 2);
 }
 
 TEST(SectionSound, ATrackOfAnotherFormatIsConvertedWhole) {

@@ -71,6 +71,19 @@ inline Recording makeRecording(int w, int h, int count) {
     return r;
 }
 
+// Frame n shows screenFrame(w, h, pictures[n]); the cursor stands still at
+// (10, 10): a screen where only the given pictures change.
+inline Recording recordingOfPictures(int w, int h, const std::vector<int>& pictures) {
+    Recording r;
+    for (std::size_t n = 0; n < pictures.size(); ++n) {
+        r.frames.push_back(screenFrame(w, h, pictures[n]));
+        CursorSample c{10, 10, {}};
+        if (n == 0) c.icon = encodeIcon(cursorPicture(0xFF000000u), IconEncoding::Bmp32);
+        r.cursors.push_back(c);
+    }
+    return r;
+}
+
 inline SectionWriter writeSection(const Recording& r, SectionOptions o) {
     SectionWriter w(std::move(o));
     for (std::size_t i = 0; i < r.frames.size(); ++i) w.addFrame(r.frames[i], r.cursors[i]);

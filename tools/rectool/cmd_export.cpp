@@ -13,6 +13,7 @@ extern "C" {
 
 #include "args.h"
 #include "commands.h"
+#include "player/pace_options.h"
 #include "recording_export.h"
 #include "video_encoder.h"
 
@@ -92,7 +93,7 @@ int optionalNumber(const Args& args, const std::string& name, int fallback, int 
 }  // namespace
 
 int runExport(const Argv& argv) {
-    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset"},
+    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset", "--speed", "--idle-limit"},
               {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"});
     ExportRequest q;
     q.file = args.onlyPositional("FILE");
@@ -116,6 +117,16 @@ int runExport(const Argv& argv) {
     q.overlays.marks = !args.flag("--no-marks");
     q.overlays.caption = !args.flag("--no-caption");
     q.overlays.time = args.flag("--time") ? player::Overlays::Time::Always : player::Overlays::Time::Never;
+    if (auto speed = args.value("--speed")) {
+        const auto rate = player::parseRate(*speed);
+        if (!rate) throw UsageError("--speed takes a rate from 0.25 to 4 (such as 1.5), not '" + *speed + "'");
+        q.rate = *rate;
+    }
+    if (auto limit = args.value("--idle-limit")) {
+        const auto ms = player::parseIdleSeconds(*limit);
+        if (!ms) throw UsageError("--idle-limit takes seconds from 0.1 to 3600 (such as 2), not '" + *limit + "'");
+        q.idleLimitMs = *ms;
+    }
 
     // The caption and the readout are drawn with QtGui, which needs no display.
     // Its notes about the session (no runtime folder, no fonts database yet)

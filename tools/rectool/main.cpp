@@ -18,6 +18,7 @@ const char* kUsage =
     "  bundle FILE [--section S] -o OUT [--player PATH]     a self-playing program: the player and FILE's recording\n"
     "  export FILE -o OUT.mp4|.webm|.mkv|.gif [--section S] [--range A:B] [--fps N] [--lossless]\n"
     "         [--crf Q] [--preset P] [--no-cursor] [--no-marks] [--no-caption] [--time]\n"
+    "         [--speed R] [--idle-limit S]\n"
     "                                                       the recording as a video, as the player shows it\n"
     "  thumbs FILE -o SHEET.png [--section S] [--columns N] [--width W] [--every N]\n"
     "                                                       a contact sheet: key frames and click marks,\n"

@@ -1,11 +1,13 @@
 #include "recording_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "args.h"
 #include "audio_unpack.h"
 #include "open_recording.h"
+#include "player/idle_timeline.h"
 #include "player/virtual/virtual_playback.h"
 #include "qt_picture_drawer.h"
 #include "section_sound.h"
@@ -25,6 +27,28 @@ struct Planned {
     std::int64_t durationMs = 0;
     std::string title;
 };
+
+// The section's track as a WAV file's bytes; empty without one (or when it
+// does not unpack: it is said when the section is exported).
+std::vector<std::uint8_t> sectionWav(const OpenRecording& r, const rec::Section& s) {
+    if (!s.hasAudio()) return {};
+    rec::MemoryAudioSink sink;
+    if (rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink).code != 1) return {};
+    return sink.bytes();
+}
+
+// How long a section plays as the player plays it: frames [first, end) less
+// those the idle limit passes over, at the rate.
+std::int64_t playedMs(const OpenRecording& r, const rec::Section& s, std::int32_t first, std::int32_t end,
+                      const ExportRequest& q) {
+    std::int64_t frames = end - first;
+    if (q.idleLimitMs > 0) {
+        const std::vector<std::uint8_t> wav = sectionWav(r, s);
+        for (const player::IdleCut& cut : player::idleCuts(r.bytes(), s, wav, q.idleLimitMs))
+            if (cut.from > first && cut.from < end - 1) frames -= std::min(cut.count, end - 1 - cut.from);
+    }
+    return std::llround(static_cast<double>(frames) * s.header.frameInterval / q.rate);
+}
 
 std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
     std::vector<int> indices;
@@ -49,12 +73,13 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
             p.frames = std::make_pair(a, b + 1);
             count = b + 1 - a;
         }
-        p.durationMs = static_cast<std::int64_t>(count) * h.frameInterval;
         // A day of video is far beyond any screen recording; a file that
         // claims more would take days to encode.
-        if (p.durationMs > kMaxSectionMs)
+        if (static_cast<std::int64_t>(count) * h.frameInterval > kMaxSectionMs)
             throw FileError(p.section.context() + ": " + std::to_string(count) + " frames of " +
                             std::to_string(h.frameInterval) + " ms last longer than a day, more than export takes");
+        const std::int32_t first = p.frames ? p.frames->first : 0;
+        p.durationMs = playedMs(r, p.section, first, first + count, q);
         const std::string caption = r.recording->caption(i);
         p.title = caption.empty() ? "Section " + std::to_string(i + 1) : caption;
         out.push_back(std::move(p));
@@ -174,6 +199,8 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
         options.overlays = q.overlays;
         options.drawer = &drawer;
         options.settledOnly = true;
+        options.rate = q.rate;
+        options.idleLimitMs = q.idleLimitMs;
         bool first = true;
         const player::VirtualResult result = player::playVirtually(
             r.recording, options,
@@ -186,12 +213,13 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
                 const std::int64_t ms = offsetMs + v.ms;
                 feedSound(ms);
                 const PictureArea area{left + c.x, top + c.y, c.width, c.height};
-                encoder.addPicture(canvas, ms, first ? nullptr : &area);
+                // Each section (a chapter) starts with a key frame.
+                encoder.addPicture(canvas, ms, first ? nullptr : &area, first);
                 first = false;
                 ++figures.pictures;
                 if (progress) progress(ms, totalMs, figures.pictures);
             },
-            [&](const player::SoundCommand& c) { sound.command(c.ms, c.command, c.fromMs); },
+            [&](const player::SoundCommand& c) { sound.command(c.ms, c.command, c.fromMs, c.tempo); },
             [&] { return stop.load(); });
         if (stop) throw Interrupted();
         if (!result.ok) throw FileError(result.error);

@@ -22,6 +22,10 @@ struct ExportRequest {
     std::optional<std::pair<std::int32_t, std::int32_t>> range;  // frames A..B of one section
     EncodeSettings encode;                                       // container, quality, fps
     player::Overlays overlays;
+    // As the player plays them: faster or slower (the sound's pitch kept),
+    // still and silent stretches shortened (0: kept).
+    double rate = 1;
+    std::int64_t idleLimitMs = 0;
 };
 
 struct ExportFigures {

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -119,12 +120,42 @@ SoundTimeline::SoundTimeline(PcmTrack track, int rate, int channels, std::int64_
     spans_.push_back({startSample, -1});
 }
 
-void SoundTimeline::command(std::int64_t ms, const std::string& what, std::int64_t fromMs) {
+void SoundTimeline::command(std::int64_t ms, const std::string& what, std::int64_t fromMs, double tempo) {
     const std::int64_t at = start_ + ms * rate_ / 1000;
     const std::int64_t from = what == "play" ? std::max<std::int64_t>(fromMs, 0) * rate_ / 1000 : -1;
     if (what != "play" && what != "stop" && what != "close") return;
     // A command at a time already given out takes effect from what is next.
-    spans_.push_back({std::max(at, written_), from});
+    spans_.push_back({std::max(at, written_), from, tempo});
+}
+
+void SoundTimeline::stretched(std::size_t index, std::int64_t n, std::int16_t* out) {
+    const Span& span = spans_[index];
+    if (index != stretchedSpan_) {
+        stretchedSpan_ = index;
+        stretch_ = std::make_unique<recplatform::TimeStretch>(rate_, channels_, span.tempo);
+        stretchFed_ = span.trackFrom;
+    }
+    constexpr std::int64_t kChunk = 4096;
+    const auto ch = static_cast<std::size_t>(channels_);
+    std::int64_t done = 0;
+    while (done < n) {
+        while (static_cast<std::int64_t>(stretch_->ready()) < n - done && stretchFed_ < track_.frames()) {
+            const std::int64_t count = std::min(kChunk, track_.frames() - stretchFed_);
+            floats_.resize(static_cast<std::size_t>(count) * ch);
+            for (std::size_t i = 0; i < floats_.size(); ++i)
+                floats_[i] = track_.samples[static_cast<std::size_t>(stretchFed_) * ch + i] / 32768.0f;
+            stretch_->put(floats_.data(), static_cast<std::size_t>(count));
+            stretchFed_ += count;
+            if (stretchFed_ >= track_.frames()) stretch_->finish();
+        }
+        floats_.resize(static_cast<std::size_t>(n - done) * ch);
+        const auto got = static_cast<std::int64_t>(stretch_->take(floats_.data(), static_cast<std::size_t>(n - done)));
+        if (got == 0) return;  // the track has ended: silence after it
+        for (std::size_t i = 0; i < static_cast<std::size_t>(got) * ch; ++i)
+            out[static_cast<std::size_t>(done) * ch + i] =
+                static_cast<std::int16_t>(std::lround(std::clamp(floats_[i] * 32768.0f, -32768.0f, 32767.0f)));
+        done += got;
+    }
 }
 
 void SoundTimeline::render(std::int64_t until, std::vector<std::int16_t>& out) {
@@ -140,7 +171,9 @@ void SoundTimeline::render(std::int64_t until, std::vector<std::int16_t>& out) {
         const std::int64_t n = end - written_;
         const std::size_t before = out.size();
         out.resize(before + static_cast<std::size_t>(n * channels_), 0);
-        if (s.trackFrom >= 0 && track_.channels == channels_) {
+        if (s.trackFrom >= 0 && track_.channels == channels_ && s.tempo != 1) {
+            stretched(i, n, out.data() + before);
+        } else if (s.trackFrom >= 0 && track_.channels == channels_) {
             // The track plays on from where the span started it, until it ends.
             const std::int64_t first = s.trackFrom + (written_ - s.start);
             const std::int64_t available = std::clamp<std::int64_t>(track_.frames() - first, 0, n);

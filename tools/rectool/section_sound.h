@@ -4,13 +4,16 @@
 // player's sound device reads), converted to the export's rate and channels
 // when they differ, and laid out on the section's timeline as the player's
 // sound commands say: "play from X ms" at T ms plays the track from sample
-// floor(X x rate / 1000) on from T; "stop" and "close" fall silent.
+// floor(X x rate / 1000) on from T (at the command's tempo, its pitch kept, as
+// the player's sound device stretches it); "stop" and "close" fall silent.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "byte_reader.h"
+#include "time_stretch.h"
 
 namespace rectool {
 
@@ -34,7 +37,7 @@ public:
     SoundTimeline(PcmTrack track, int rate, int channels, std::int64_t startSample);
 
     // A sound command at `ms` of the section.
-    void command(std::int64_t ms, const std::string& what, std::int64_t fromMs);
+    void command(std::int64_t ms, const std::string& what, std::int64_t fromMs, double tempo = 1);
 
     // Appends the output's samples [written, untilSample) to `out`, as the
     // commands so far say.
@@ -45,12 +48,20 @@ private:
     struct Span {
         std::int64_t start;      // output sample where it starts
         std::int64_t trackFrom;  // track sample played there; -1: silence
+        double tempo = 1;
     };
+    // Output of span `index`, at another tempo than 1, from `written_` on.
+    void stretched(std::size_t index, std::int64_t n, std::int16_t* out);
     PcmTrack track_;
     int rate_, channels_;
     std::int64_t start_;
     std::int64_t written_;
     std::vector<Span> spans_;
+    // The span being stretched, and how far into the track it has read.
+    std::size_t stretchedSpan_ = static_cast<std::size_t>(-1);
+    std::unique_ptr<recplatform::TimeStretch> stretch_;
+    std::int64_t stretchFed_ = 0;
+    std::vector<float> floats_;
 };
 
 }  // namespace rectool

@@ -4,7 +4,7 @@
 
 // clang-format off
 EM_JS(int, recplay_sound_open, (const char* path), { return Module.recplaySound.open(UTF8ToString(path)); });
-EM_JS(void, recplay_sound_play, (double fromMs), { Module.recplaySound.play(fromMs); });
+EM_JS(void, recplay_sound_play, (double fromMs, double tempo), { Module.recplaySound.play(fromMs, tempo); });
 EM_JS(void, recplay_sound_stop, (), { Module.recplaySound.stop(); });
 EM_JS(void, recplay_sound_close, (), { Module.recplaySound.close(); });
 // clang-format on
@@ -22,9 +22,9 @@ public:
         open_ = recplay_sound_open(path.c_str()) == 0;
         return open_ ? 0 : 1;
     }
-    int play(std::int64_t fromMs) override {
+    int play(std::int64_t fromMs, double tempo) override {
         if (!open_) return 1;
-        if (fromMs >= 0) recplay_sound_play(static_cast<double>(fromMs));
+        if (fromMs >= 0) recplay_sound_play(static_cast<double>(fromMs), tempo);
         return 0;
     }
     int stop() override {

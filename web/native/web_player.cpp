@@ -51,12 +51,12 @@ constexpr double kTickBudgetMs = 40;
 
 }  // namespace
 
-std::uint32_t WebPlayer::WallTimers::startFrameTimer(std::int64_t periodMs) {
+std::uint32_t WebPlayer::WallTimers::startFrameTimer(double periodMs) {
     catchUp();
     return VirtualTimers::startFrameTimer(periodMs);
 }
 
-std::uint32_t WebPlayer::WallTimers::startCursorTimer(std::int64_t periodMs) {
+std::uint32_t WebPlayer::WallTimers::startCursorTimer(double periodMs) {
     catchUp();
     return VirtualTimers::startCursorTimer(periodMs);
 }

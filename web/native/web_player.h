@@ -58,8 +58,8 @@ private:
     // counts from the moment it is started, as a real one does, not from the
     // tick before the work that started it.
     struct WallTimers : player::VirtualTimers {
-        std::uint32_t startFrameTimer(std::int64_t periodMs) override;
-        std::uint32_t startCursorTimer(std::int64_t periodMs) override;
+        std::uint32_t startFrameTimer(double periodMs) override;
+        std::uint32_t startCursorTimer(double periodMs) override;
         void catchUp();
         double zero = -1;  // the page's ms at the timers' 0
     };

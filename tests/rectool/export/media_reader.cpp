@@ -110,6 +110,21 @@ std::vector<std::int64_t> videoPacketDurations(const std::string& path) {
     return durations;
 }
 
+std::vector<std::int64_t> videoKeyFramesMs(const std::string& path) {
+    auto input = open(path);
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ok(index, "no video");
+    const AVRational base = input->streams[index]->time_base;
+    std::vector<std::int64_t> keys;
+    auto packet = av::allocPacket();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY))
+            keys.push_back(av_rescale_q(packet->pts, base, AVRational{1, 1000}));
+        av_packet_unref(packet.get());
+    }
+    return keys;
+}
+
 std::vector<std::int16_t> decodeAudio(const std::string& path) {
     std::vector<std::int16_t> samples;
     av::SwrPtr swr;

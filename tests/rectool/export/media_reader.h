@@ -31,6 +31,8 @@ Probe probe(const std::string& path);
 std::vector<DecodedPicture> decodeVideo(const std::string& path);
 // Each video packet's duration in the stream's time base (a GIF's: hundredths).
 std::vector<std::int64_t> videoPacketDurations(const std::string& path);
+// The video's key frames, by their times in ms.
+std::vector<std::int64_t> videoKeyFramesMs(const std::string& path);
 // Interleaved 16-bit samples, from the first one the decoder presents.
 std::vector<std::int16_t> decodeAudio(const std::string& path);
 

@@ -65,6 +65,7 @@ void AudioStream::release(std::int64_t ms) {
 }
 
 void AudioStream::end(std::int64_t ms) {
+    endPts_ = av_rescale_q(ms, AVRational{1, 1000}, encoder_->time_base);
     release(ms);
     waiting_.clear();
     waitingStart_ = 0;
@@ -121,6 +122,11 @@ void AudioStream::send(AVFrame* frame) {
     av::encode(*encoder_, frame, *packet_, kFailed, [this](AVPacket& packet) {
         packet.pts += shift_;
         packet.dts += shift_;
+        if (packet.pts >= endPts_) {  // all of it after the end: only the shift's padding
+            av_packet_unref(&packet);
+            return;
+        }
+        packet.duration = std::min(packet.duration, endPts_ - packet.pts);
         muxer_.write(packet, encoder_->time_base, *stream_);
     });
 }

@@ -38,6 +38,10 @@ private:
     int channels_;
     int frameSize_;
     std::int64_t shift_;
+    // Where the sound ends, in the encoder's units: the last packets' lengths
+    // are cut there, so that a shifted stream (Opus's pre-skip) does not make
+    // the file look longer than its pictures.
+    std::int64_t endPts_ = INT64_MAX;
     av::SwrPtr resampler_;    // null: the encoder takes the input as it is
     av::AudioFifoPtr queue_;  // converted samples not yet in a frame
     av::FramePtr frame_ = av::allocFrame();

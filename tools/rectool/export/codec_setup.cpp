@@ -82,6 +82,8 @@ av::CodecContextPtr h264(const EncodeSettings& s) {
     ctx->thread_count = 0;  // x264 picks its own frame threads
     setOption(*ctx, "preset", s.preset.empty() ? kH264Preset : s.preset);
     setOption(*ctx, "crf", std::to_string(s.crf >= 0 ? s.crf : kH264Crf));
+    // A key frame asked for is one a reader can start at.
+    setOption(*ctx, "forced-idr", "1");
     // No B-frames: frames out of order would make MP4 take the last frame's
     // length from one in the middle (its last sample in decode order), so the
     // last picture would not last until the end. Screens gain little from them.

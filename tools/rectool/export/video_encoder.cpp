@@ -82,7 +82,7 @@ struct VideoEncoder::Impl {
         muxer.start(options.get());
     }
 
-    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed) {
+    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed, bool keyFrame) {
         if (ms < 0 || (hasPicture && ms < lastMs)) throw std::invalid_argument("pictures must come in time order");
         if (picture.width != settings.width || picture.height != settings.height)
             throw std::invalid_argument("picture size differs from the video's");
@@ -91,7 +91,7 @@ struct VideoEncoder::Impl {
             gif->spool.add(picture, from, gif->colours);
         } else {
             start();
-            video->show(picture, from, changed);
+            video->show(picture, from, changed, keyFrame);
             if (audio) audio->release(ms);
         }
         hasPicture = true;
@@ -151,8 +151,8 @@ void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs, const st
     });
 }
 
-void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed) {
-    impl_->guarded([&] { impl_->addPicture(picture, ms, changed); });
+void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed, bool keyFrame) {
+    impl_->guarded([&] { impl_->addPicture(picture, ms, changed, keyFrame); });
 }
 
 void VideoEncoder::addAudio(const std::int16_t* interleaved, std::size_t frames) {

@@ -33,8 +33,10 @@ public:
     // The picture shown from `ms` until the next picture's (or the end). One
     // with the same time as the previous replaces it. `changed`, when given,
     // holds every pixel where it differs from the picture before: only that
-    // part is converted again.
-    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed = nullptr);
+    // part is converted again. `keyFrame`: a key frame starts there (a
+    // chapter's start); MP4, WebM and MKV have one at least every 2 s anyway.
+    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed = nullptr,
+                    bool keyFrame = false);
     // Appends `frames` samples of every channel; ignored without sound.
     void addAudio(const std::int16_t* interleaved, std::size_t frames);
     // The last picture lasts until `endMs`, and the sound stops there. Writes

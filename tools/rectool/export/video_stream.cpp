@@ -10,11 +10,13 @@ VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureW
       muxer_(muxer),
       stream_(muxer.addStream(*encoder_)),
       converter_(*encoder_, pictureWidth, pictureHeight),
-      repeatFrames_(repeatFrames) {}
+      repeatFrames_(repeatFrames),
+      keyGap_(std::max<std::int64_t>(av_rescale_q(kKeyFrameGapMs, AVRational{1, 1000}, encoder_->time_base), 1)) {}
 
-void VideoStream::show(const rec::Image& picture, std::int64_t start, const PictureArea* changed) {
+void VideoStream::show(const rec::Image& picture, std::int64_t start, const PictureArea* changed, bool keyFrame) {
     if (pending_ && start > pendingStart_) emit(start);
     pending_ = &converter_.convert(picture, changed);
+    pendingKey_ = keyFrame || (pending_ && start == pendingStart_ && pendingKey_);
     pendingStart_ = start;
 }
 
@@ -27,16 +29,25 @@ void VideoStream::end(std::int64_t end) {
 
 void VideoStream::emit(std::int64_t until) {
     emitted_ = true;
-    if (repeatFrames_) {
-        for (std::int64_t pts = pendingStart_; pts < until; ++pts) {
-            pending_->pts = pts;
-            durations_[pts] = 1;
-            send(pending_);
+    // One frame per unit at a constant rate; else one per picture, repeated
+    // where it holds longer than the key-frame gap, so that a key frame comes
+    // at least that often (seeking in a quiet recording stays fine).
+    for (std::int64_t pts = pendingStart_; pts < until;) {
+        bool key = pts == 0 || pendingKey_ || pts - lastKey_ >= keyGap_;
+        std::int64_t next = repeatFrames_ ? pts + 1 : until;
+        if (!repeatFrames_) {
+            // The next picture would come too late to be the next key frame:
+            // this one is; held longer than the gap, it is shown again.
+            if (until - lastKey_ > keyGap_) key = true;
+            next = std::min(until, pts + keyGap_);
         }
-    } else {
-        pending_->pts = pendingStart_;
-        durations_[pendingStart_] = until - pendingStart_;
+        pending_->pts = pts;
+        pending_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        durations_[pts] = next - pts;
         send(pending_);
+        if (key) lastKey_ = pts;
+        pendingKey_ = false;
+        pts = next;
     }
 }
 

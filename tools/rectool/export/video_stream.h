@@ -19,8 +19,12 @@ public:
 
     // The picture shown from `start` on; one with the same start as the
     // previous replaces it. Starts never decrease. `changed`: where it differs
-    // from the picture before (null: anywhere).
-    void show(const rec::Image& picture, std::int64_t start, const PictureArea* changed = nullptr);
+    // from the picture before (null: anywhere). `keyFrame`: it starts with a
+    // key frame (a section's start); key frames come at least every 2 s anyway.
+    void show(const rec::Image& picture, std::int64_t start, const PictureArea* changed = nullptr,
+              bool keyFrame = false);
+
+    static constexpr std::int64_t kKeyFrameGapMs = 2000;
     // The last picture lasts until `end`; flushes the encoder.
     void end(std::int64_t end);
 
@@ -34,6 +38,9 @@ private:
     const AVStream* stream_;
     FrameConverter converter_;
     bool repeatFrames_;
+    std::int64_t keyGap_;       // kKeyFrameGapMs in the encoder's units
+    std::int64_t lastKey_ = 0;  // the last frame made a key frame
+    bool pendingKey_ = false;
     av::PacketPtr packet_ = av::allocPacket();
     AVFrame* pending_ = nullptr;
     std::int64_t pendingStart_ = 0;
