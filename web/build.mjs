@@ -1,5 +1,9 @@
-// Bundles the page's script (with pako, jpeg-js and fast-png) and lays out the
-// static site: build/web/{index.html, recplay.js, recplay.css, recplay_core.wasm};
+// Bundles the browser player's scripts (with pako, jpeg-js and fast-png, and
+// the WebAssembly module inside, gzip-compressed) and lays out:
+//   OUT_DIR/{index.html, recplay.js, recplay.css}  the page
+//   OUT_DIR/recplay-player.js                      the embeddable player (window.RecPlay)
+//   OUT_DIR/recplay-standalone.html                the self-playing page rectool export fills in
+//   web/dist/                                      the npm package's module and types
 // with TEST_DIR, also the test module's page there (never part of the site).
 // Usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR [TEST_DIR]
 import { build } from 'esbuild';
@@ -11,39 +15,64 @@ import { fileURLToPath } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 const [wasmDir, outDir, testDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!wasmDir || !outDir) {
-  console.error('usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR');
+  console.error('usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR [TEST_DIR]');
   process.exit(1);
 }
 mkdirSync(outDir, { recursive: true });
 
-// One script with everything it imports; `alias` names the module build it loads.
-const bundle = (entry, alias, outfile, minify) => build({
-  entryPoints: [join(here, entry)], bundle: true, format: 'esm', target: 'es2022', minify,
-  legalComments: 'eof', alias, outfile, logLevel: 'warning',
+// 'recplay-wasm': the module's bytes, gzip-compressed, as base64 text.
+const wasm = readFileSync(join(wasmDir, 'recplay_core.wasm'));
+const wasmModule = {
+  name: 'recplay-wasm',
+  setup(b) {
+    b.onResolve({ filter: /^recplay-wasm$/ }, () => ({ path: 'recplay-wasm', namespace: 'recplay-wasm' }));
+    b.onLoad({ filter: /.*/, namespace: 'recplay-wasm' }, () => ({
+      contents: `export const wasmGzipBase64 = ${JSON.stringify(gzipSync(wasm, { level: 9 }).toString('base64'))};`,
+      loader: 'js',
+    }));
+  },
+};
+
+// One script with everything it imports.
+const bundle = (entry, outfile, more = {}) => build({
+  entryPoints: [join(here, entry)], bundle: true, format: 'esm', target: 'es2022', minify: true,
+  legalComments: 'eof', alias: { 'recplay-core': join(wasmDir, 'recplay_core.mjs') }, plugins: [wasmModule],
+  outfile, logLevel: 'warning', ...more,
 });
 
-await bundle('src/page.js', { 'recplay-core': join(wasmDir, 'recplay_core.mjs') }, join(outDir, 'recplay.js'), true);
+await bundle('src/page.js', join(outDir, 'recplay.js'));
+// A classic script: the module's own address is never asked for (its bytes are inside).
+await bundle('src/embed.js', join(outDir, 'recplay-player.js'),
+  { format: 'iife', globalName: 'RecPlay', define: { 'import.meta.url': 'undefined' } });
+const dist = join(here, 'dist');
+mkdirSync(dist, { recursive: true });
+await bundle('src/embed.js', join(dist, 'recplay-player.mjs'));
+copyFileSync(join(here, 'src/recplay-player.d.ts'), join(dist, 'recplay-player.d.ts'));
 copyFileSync(join(here, 'index.html'), join(outDir, 'index.html'));
+copyFileSync(join(here, 'standalone.html'), join(outDir, 'recplay-standalone.html'));
 copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
-copyFileSync(join(wasmDir, 'recplay_core.wasm'), join(outDir, 'recplay_core.wasm'));
 if (testDir) {
   mkdirSync(testDir, { recursive: true });
-  await bundle('test/test_page.js', { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') },
-    join(testDir, 'test.js'), false);
+  await build({
+    entryPoints: [join(here, 'test/test_page.js')], bundle: true, format: 'esm', target: 'es2022',
+    alias: { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') }, outfile: join(testDir, 'test.js'),
+    logLevel: 'warning',
+  });
   copyFileSync(join(here, 'test/index.html'), join(testDir, 'index.html'));
   copyFileSync(join(wasmDir, 'recplay_core_test.wasm'), join(testDir, 'recplay_core_test.wasm'));
 }
 
 // The budget: everything the page loads, compressed, at most 1.5 MB.
 const BUDGET = 1.5 * 1024 * 1024;
-let total = 0;
-for (const name of ['index.html', 'recplay.css', 'recplay.js', 'recplay_core.wasm']) {
+const gzipped = (name) => {
   const bytes = readFileSync(join(outDir, name));
   const packed = gzipSync(bytes, { level: 9 }).length;
-  total += packed;
   console.log(`${name.padEnd(20)} ${String(bytes.length).padStart(9)} bytes, ${String(packed).padStart(8)} gzip`);
-}
-console.log(`${'total'.padEnd(20)} ${' '.repeat(16)}${String(total).padStart(8)} gzip (budget ${BUDGET})`);
+  return packed;
+};
+const total = ['index.html', 'recplay.css', 'recplay.js'].reduce((sum, name) => sum + gzipped(name), 0);
+console.log(`${'page'.padEnd(20)} ${' '.repeat(16)}${String(total).padStart(8)} gzip (budget ${BUDGET})`);
+gzipped('recplay-player.js');
 if (total > BUDGET) {
   console.error('the page is over its size budget');
   process.exit(1);

@@ -1,91 +1,25 @@
-// The browser player in headless Chromium: it opens the demo and a
+// The browser player's page in headless Chromium: it opens the demo and a
 // three-section recording written by rectool, its pictures equal rectool's
 // for the same frame, sections switch, damaged files get a message, the track
-// handed to Web Audio is rectool's, and its inflating judges zlib streams as
-// the desktop library does.
+// handed to Web Audio is rectool's, its inflating judges zlib streams as the
+// desktop library does, and it plays at the viewer's pace.
 //   node --test tests/web/   (after scripts/web and the default build)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
-import { join, resolve, dirname } from 'node:path';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
 import { serve, launch } from './harness.mjs';
-
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const require = createRequire(join(root, 'web/package.json'));
-const { decode: decodePng } = await import(require.resolve('fast-png'));
-const build = process.env.RECPLAY_BUILD || join(root, 'build/default');
-const site = process.env.RECPLAY_WEB || join(root, 'build/web');
-const rectool = join(build, 'tools/rectool/rectool');
-const demoDir = join(build, 'demo');
+import {
+  build, site, rectool, writeRecordings, rectoolFrame as frameOf, canvasPixels as pixelsOf, compare, SAME,
+} from './recordings.mjs';
 
 let files, server, browser, page;
 
-// Three sections from the demo's sources without caption, readout or rings
-// (what rectool's frames do not draw): block codec kinds 3 and 2, then JPEG.
-function writeThreeSections(dir) {
-  const src = join(demoDir, 'src');
-  const demo = JSON.parse(readFileSync(join(src, 'demo.json'), 'utf8'));
-  const plain = (s, caption, changes = {}) => {
-    const section = { ...s, caption, frames: join(src, s.frames), ...changes };
-    delete section.captionText;
-    if (section.audio) section.audio = join(src, section.audio);
-    section.settings = { ...s.settings, showTime: 0, drawMarks: 0 };
-    section.cursor = s.cursor.map((c) => (c.icon ? { ...c, icon: join(src, c.icon) } : c));
-    return section;
-  };
-  const [editor, list] = demo.sections;
-  const third = plain(list, '第三节 JPEG', { imageCoding: 0, keyFrameSpacing: 20 });
-  delete third.audio;
-  const description = {
-    multiSection: true,
-    sections: [plain(editor, '第一节 编辑器'), plain(list, '第二节 文件列表'), third],
-  };
-  writeFileSync(join(dir, 'three.json'), JSON.stringify(description));
-  execFileSync(rectool, ['pack', join(dir, 'three.json'), '-o', join(dir, 'three.exe')]);
-  // Six frames of 100 ms and no loop: it ends in well under a second.
-  const frames = Array.from({ length: 6 }, (_, i) => join(src, editor.frames, `${String(i).padStart(4, '0')}.png`));
-  const cursor = editor.cursor.slice(0, 6).map((c) => (c.icon ? { ...c, icon: join(src, c.icon) } : c));
-  const short = (name, more = {}) => {
-    writeFileSync(join(dir, `${name}.json`), JSON.stringify({ sections: [{ frames, frameInterval: 100, cursor, ...more }] }));
-    execFileSync(rectool, ['pack', join(dir, `${name}.json`), '-o', join(dir, `${name}.exe`)]);
-  };
-  short('short');
-  // Captions partly off the picture, one of them far off and enormous.
-  short('caption', { captionText: { text: '演示', x: -20, y: 10, fontSize: 36, color: 255 } });
-  short('hugecaption', { captionText: { text: '演示', x: -90000, y: -90000, fontSize: 30000, color: 255 } });
-  // A track in a coding no browser decodes (TrueSpeech): it plays silent.
-  const data = Buffer.alloc(8000, 0x5a);
-  const fmt = Buffer.alloc(20);
-  fmt.writeUInt16LE(0x22, 0); fmt.writeUInt16LE(1, 2); fmt.writeUInt32LE(8000, 4);
-  fmt.writeUInt32LE(1067, 8); fmt.writeUInt16LE(32, 12); fmt.writeUInt16LE(1, 14);
-  const chunk = (tag, body) => {
-    const head = Buffer.alloc(8);
-    head.write(tag, 0, 'latin1');
-    head.writeUInt32LE(body.length, 4);
-    return Buffer.concat([head, body]);
-  };
-  const wave = Buffer.concat([Buffer.from('WAVE'), chunk('fmt ', fmt), chunk('data', data)]);
-  writeFileSync(join(dir, 'truespeech.wav'), chunk('RIFF', wave));
-  short('silent', { audio: join(dir, 'truespeech.wav'), audioCoding: 1 });
-}
-
 before(async () => {
   files = mkdtempSync(join(tmpdir(), 'recplay-web-'));
-  writeThreeSections(files);
-  const demo = readFileSync(join(demoDir, 'demo.rec'));
-  writeFileSync(join(files, 'demo.exe'), demo);
-  writeFileSync(join(files, 'cut.exe'), demo.subarray(0, demo.length - 4096));
-  // The record of the second key frame overwritten: the file opens, playing
-  // it fails there.
-  const damaged = Buffer.from(readFileSync(join(files, 'three.exe')));
-  const info = JSON.parse(execFileSync(rectool, ['info', join(files, 'three.exe'), '--json']).toString());
-  const record = info.sections[0].frameDataStart + info.sections[0].keyFrames[1][1];
-  damaged.fill(0xff, record, record + 24);
-  writeFileSync(join(files, 'damaged.exe'), damaged);
+  writeRecordings(files);
   server = await serve(site, files);
   browser = await launch();
   page = await browser.context.newPage();
@@ -97,55 +31,19 @@ after(async () => {
   rmSync(files, { recursive: true, force: true });
 });
 
-async function open(name) {
-  await page.goto(`${server.url}?src=/files/${name}`);
+async function open(name, query = '') {
+  await page.goto(`${server.url}?src=/files/${name}${query}`);
   await page.waitForFunction(() => window.recplayPage && window.recplayPage.ok !== null, null, { timeout: 20000 });
   return page.evaluate(() => window.recplayPage.ok);
 }
+
+const rectoolFrame = (file, section, frame) => frameOf(files, file, section, frame);
+const canvasPixels = () => pixelsOf(page);
 
 const state = () => page.evaluate(() => {
   const p = window.recplayPage.player;
   return { ...p.state, frame: p.frameShown, section: p.section, frames: p.frames, open: p.isOpen };
 });
-
-// The canvas's RGB bytes.
-async function canvasPixels() {
-  const { width, height, base64 } = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode(...data.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, base64: btoa(s) };
-  });
-  return { width, height, rgba: Buffer.from(base64, 'base64') };
-}
-
-function rectoolFrame(file, section, frame) {
-  const out = join(files, `frame-${section}-${frame}.png`);
-  execFileSync(rectool, ['frame', join(files, file), '--section', String(section), '--frame', String(frame), '-o', out, '--cursor']);
-  const png = decodePng(readFileSync(out));
-  return { width: png.width, height: png.height, channels: png.channels, data: png.data };
-}
-
-// Pixels that differ in some channel by more than `tolerance`, the largest
-// difference, and the mean difference of a channel.
-function compare(canvas, expected, tolerance = 0) {
-  assert.equal(canvas.width, expected.width);
-  assert.equal(canvas.height, expected.height);
-  let differing = 0, largest = 0, sum = 0;
-  const pixels = expected.width * expected.height;
-  for (let p = 0; p < pixels; ++p) {
-    let worst = 0;
-    for (let c = 0; c < 3; ++c) {
-      const d = Math.abs(canvas.rgba[p * 4 + c] - expected.data[p * expected.channels + c]);
-      worst = Math.max(worst, d);
-      sum += d;
-    }
-    largest = Math.max(largest, worst);
-    if (worst > tolerance) ++differing;
-  }
-  return { differing, largest, mean: sum / (pixels * 3) };
-}
 
 async function pauseAt(frame) {
   await page.evaluate((k) => window.recplayPage.player.module._rp_pause_at(k), frame);
@@ -153,11 +51,11 @@ async function pauseAt(frame) {
   return (await state()).frame;
 }
 
+// The player's seek to the time frame `frame` of the section on show starts.
 async function seekTo(frame) {
   await page.evaluate((k) => {
-    const seek = document.getElementById('seek');
-    seek.value = String(k);
-    seek.dispatchEvent(new Event('change'));
+    const element = window.recplayPage.element;
+    element.seek(element.timeline.timeOf(element.section, k) / 1000);
   }, frame);
   return (await state()).frame;
 }
@@ -195,7 +93,7 @@ test('after playing to a frame the canvas is rectool\'s picture of it', async ()
   const frame = await pauseAt(12);
   assert.ok(frame >= 12);
   const diff = compare(await canvasPixels(), rectoolFrame('three.exe', 0, frame));
-  assert.deepEqual(diff, { differing: 0, largest: 0, mean: 0 });
+  assert.deepEqual(diff, SAME);
 });
 
 test('seeking and stepping show rectool\'s picture of the frame', async () => {
@@ -204,14 +102,14 @@ test('seeking and stepping show rectool\'s picture of the frame', async () => {
   assert.equal((await state()).paused, true);
   for (const k of [75, 3, 41]) {  // forwards past key frames, back to the start, between key frames
     assert.equal(await seekTo(k), k);
-    assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', 0, k)), { differing: 0, largest: 0, mean: 0 });
+    assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', 0, k)), SAME);
   }
   await page.keyboard.press('ArrowRight');
   assert.equal((await state()).frame, 42);
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowLeft');
   assert.equal((await state()).frame, 40);
-  assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', 0, 40)), { differing: 0, largest: 0, mean: 0 });
+  assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', 0, 40)), SAME);
 });
 
 test('sections switch, and each shows its own pictures', async () => {
@@ -223,7 +121,7 @@ test('sections switch, and each shows its own pictures', async () => {
     assert.equal(await seekTo(frame), frame);
     const diff = compare(await canvasPixels(), rectoolFrame('three.exe', section, frame), 8);
     if (section === 1) {
-      assert.deepEqual(diff, { differing: 0, largest: 0, mean: 0 });
+      assert.deepEqual(diff, SAME);
     } else {
       // JPEG: jpeg-js doubles the halved colour samples where libjpeg-turbo
       // interpolates them, so colour edges differ; the rest is the same picture.
@@ -287,7 +185,7 @@ test('captions partly or far off the picture are drawn where they land', async (
   const diff = compare(await canvasPixels(), rectoolFrame('caption.exe', 0, frame));
   assert.ok(diff.differing > 200, JSON.stringify(diff));  // the caption, over the picture rectool gives
   const rows = await page.evaluate(() => {
-    const c = document.getElementById('screen');
+    const c = window.recplayPage.canvas;
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let lowest = -1;
     for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] < 40 && d[i + 2] < 40) lowest = Math.floor(i / 4 / c.width);
@@ -359,4 +257,72 @@ test('the page\'s own texts follow the browser\'s language; the system\'s stay C
   }
   await open('demo.exe');
   assert.equal(await page.locator('#restart').getAttribute('title'), 'Restart');
+});
+
+test('the speed comes from ?speed=, the control and the keys; the sound keeps pace at its pitch', async () => {
+  assert.equal(await open('sound.exe', '&speed=1.5'), true);
+  const rate = () => page.evaluate(() => window.recplayPage.player.rate);
+  assert.equal(await rate(), 1.5);
+  assert.equal(await page.locator('#speed').inputValue(), '1.5');
+  // The track plays through the browser's own pitch-keeping playback, at the rate.
+  await page.waitForFunction(() => {
+    const media = window.recplayPage.player.sound.media;
+    return media && media.playbackRate === 1.5 && media.preservesPitch && !media.paused;
+  }, null, { timeout: 20000 });
+  await page.selectOption('#speed', '2');
+  assert.equal(await rate(), 2);
+  await page.keyboard.press('[');
+  assert.equal(await rate(), 1.5);
+  await page.keyboard.press('Backspace');
+  assert.equal(await rate(), 1);
+  // Six frames of 100 ms at 3x: the end comes long before the 600 ms they take at 1x.
+  assert.equal(await open('short.exe', '&speed=3'), true);
+  await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
+  const took = await page.evaluate(() => performance.now() - window.recplayPage.firstPicture);
+  assert.ok(took < 450, `ended ${took} ms after the first picture`);
+});
+
+test('?t= starts at a time of the whole recording', async () => {
+  assert.equal(await open('demo.exe', '&t=12.5'), true);  // the second section starts at 11 s
+  const s = await state();
+  assert.equal(s.section, 1);
+  assert.ok(s.frame >= 15, `frame ${s.frame}`);
+});
+
+test('the idle limit shortens a still, silent stretch; the frames keep their own numbers', async () => {
+  // 3 frames, 40 still ones, 3 more: 4.6 s at 1x.
+  assert.equal(await open('still.exe', '&idle=0.5'), true);
+  assert.equal(await page.locator('#idle').isChecked(), true);
+  await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
+  const took = await page.evaluate(() => performance.now() - window.recplayPage.firstPicture);
+  assert.ok(took < 2500, `ended ${took} ms after the first picture`);
+  assert.equal(await page.evaluate(() => window.recplayPage.frame), 45);
+  // The control turns it off and on (2 s).
+  assert.equal(await open('still.exe'), true);
+  const limit = () => page.evaluate(() => window.recplayPage.player.idleLimitMs);
+  assert.equal(await limit(), 0);
+  await page.locator('#idle').check();
+  assert.equal(await limit(), 2000);
+});
+
+test('pausing at click marks, and the keys to the next mark and section', async () => {
+  assert.equal(await open('demo.exe', '&speed=4'), true);  // click marks at frames 20 and 21
+  const ticks = await page.evaluate(() => {
+    const root = window.recplayPage.element.shadowRoot;
+    return { starts: root.querySelectorAll('#ticks .start').length, marks: root.querySelectorAll('#ticks .mark').length };
+  });
+  assert.deepEqual(ticks, { starts: 1, marks: 2 });
+  // From the start, paused, with pausing at marks on: playing stops at the first.
+  await page.keyboard.press('Space');
+  await page.evaluate(() => window.recplayPage.element.seek(0));
+  await page.locator('#marks').click();
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.recplayPage.player.state.paused, null, { timeout: 20000 });
+  assert.equal((await state()).frame, 20);
+  await page.keyboard.press('.');
+  assert.equal((await state()).frame, 21);
+  await page.keyboard.press(',');
+  assert.equal((await state()).frame, 20);
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction(() => window.recplayPage.player.section === 1);
 });

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "args.h"
 #include "commands.h"
+#include "html_export.h"
 #include "player/pace_options.h"
 #include "recording_export.h"
 #include "video_encoder.h"
@@ -90,6 +91,25 @@ int optionalNumber(const Args& args, const std::string& name, int fallback, int 
     return n;
 }
 
+bool isHtmlPath(const std::string& out) {
+    const auto dot = out.find_last_of('.');
+    if (dot == std::string::npos || out.find('/', dot) != std::string::npos) return false;
+    std::string ext = out.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "html" || ext == "htm";
+}
+
+// The page plays the recording itself: the video's encoding and drawing
+// options have no meaning there.
+int runHtmlExport(const Args& args, const ExportRequest& q) {
+    for (const char* name : {"--fps", "--crf", "--preset"})
+        if (args.value(name)) throw UsageError(std::string(name) + " does not apply to an .html export");
+    for (const char* name : {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"})
+        if (args.flag(name)) throw UsageError(std::string(name) + " does not apply to an .html export");
+    exportHtml({q.file, q.out, q.section, q.range, q.rate, q.idleLimitMs});
+    return 0;
+}
+
 }  // namespace
 
 int runExport(const Argv& argv) {
@@ -98,11 +118,14 @@ int runExport(const Argv& argv) {
     ExportRequest q;
     q.file = args.onlyPositional("FILE");
     q.out = args.required("-o");
+    const bool html = isHtmlPath(q.out);
     const auto container = containerForPath(q.out);
-    if (!container) throw UsageError("cannot tell the format of " + q.out + ": use .mp4, .webm, .mkv or .gif");
-    q.encode.container = *container;
+    if (!container && !html)
+        throw UsageError("cannot tell the format of " + q.out + ": use .mp4, .webm, .mkv, .gif or .html");
+    if (container) q.encode.container = *container;
     q.encode.lossless = args.flag("--lossless");
-    if (q.encode.lossless && *container != Container::Mkv) throw UsageError("--lossless needs an .mkv output");
+    if (q.encode.lossless && container && *container != Container::Mkv)
+        throw UsageError("--lossless needs an .mkv output");
     q.encode.fps = optionalNumber(args, "--fps", 0, 1);
     q.encode.crf = optionalNumber(args, "--crf", -1, 0);
     q.encode.preset = args.value("--preset").value_or("");
@@ -127,6 +150,7 @@ int runExport(const Argv& argv) {
         if (!ms) throw UsageError("--idle-limit takes seconds from 0.1 to 3600 (such as 2), not '" + *limit + "'");
         q.idleLimitMs = *ms;
     }
+    if (html) return runHtmlExport(args, q);
 
     // The caption and the readout are drawn with QtGui, which needs no display.
     // Its notes about the session (no runtime folder, no fonts database yet)

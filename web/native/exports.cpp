@@ -41,10 +41,17 @@ EMSCRIPTEN_KEEPALIVE unsigned char* rp_file(unsigned size) {
     return theFile.data();
 }
 
-// Opens the file handed over and plays its first section: 1, or 0 after the
-// page heard the message.
-EMSCRIPTEN_KEEPALIVE int rp_open(double nowMs) {
-    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile));
+// Opens the file handed over and plays its first section at `rate`, with the
+// idle limit and pausing at marks, and only frames [rangeFirst, rangeEnd) when
+// rangeFirst is not negative: 1, or 0 after the page heard the message.
+EMSCRIPTEN_KEEPALIVE int rp_open(double nowMs, double rate, double idleLimitMs, int pauseAtMarks, int rangeFirst,
+                                 int rangeEnd) {
+    player::CoreOptions options;
+    if (rangeFirst >= 0) options.playRange = std::make_pair(rangeFirst, rangeEnd);
+    options.rate = rate;
+    options.idleLimitMs = static_cast<std::int64_t>(idleLimitMs);
+    options.pauseAtMarks = pauseAtMarks != 0;
+    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile), options);
     theFile = {};
     thePlayer->tick(nowMs);
     return thePlayer->open() ? 1 : 0;
@@ -84,11 +91,58 @@ EMSCRIPTEN_KEEPALIVE const char* rp_caption(int section) {
     return handOut(thePlayer && thePlayer->hasCore() ? thePlayer->core().sectionCaption(section) : std::string());
 }
 
+// Section `section`'s frames and frame interval (ms), for the whole
+// recording's timeline.
+EMSCRIPTEN_KEEPALIVE int rp_section_frames(int section) {
+    if (!thePlayer || !thePlayer->hasCore() || section < 0 || section >= state().sectionCount) return 0;
+    return thePlayer->core().recording().section(section).header.frameCount;
+}
+EMSCRIPTEN_KEEPALIVE int rp_section_interval(int section) {
+    if (!thePlayer || !thePlayer->hasCore() || section < 0 || section >= state().sectionCount) return 0;
+    return thePlayer->core().recording().section(section).header.frameInterval;
+}
+
+// The open section's click marks: how many, and the frame of each.
+EMSCRIPTEN_KEEPALIVE int rp_mark_count() {
+    return thePlayer && thePlayer->hasCore() ? static_cast<int>(thePlayer->core().markFrames().size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int rp_mark_frame(int i) {
+    if (!thePlayer || !thePlayer->hasCore()) return -1;
+    const std::vector<std::int32_t> marks = thePlayer->core().markFrames();
+    return i >= 0 && i < static_cast<int>(marks.size()) ? marks[static_cast<std::size_t>(i)] : -1;
+}
+
 // The transport's state: bit 0 paused, 1 fast play, 2 pause possible, 3 fast
-// play possible.
+// play possible, 4 pausing at marks.
 EMSCRIPTEN_KEEPALIVE int rp_state() {
     const player::PlaybackState s = state();
-    return (s.paused ? 1 : 0) | (s.fast ? 2 : 0) | (s.pauseEnabled ? 4 : 0) | (s.fastPlayEnabled ? 8 : 0);
+    return (s.paused ? 1 : 0) | (s.fast ? 2 : 0) | (s.pauseEnabled ? 4 : 0) | (s.fastPlayEnabled ? 8 : 0) |
+           (s.pauseAtMarks ? 16 : 0);
+}
+EMSCRIPTEN_KEEPALIVE double rp_rate() {
+    return state().rate;
+}
+EMSCRIPTEN_KEEPALIVE double rp_idle_limit() {
+    return static_cast<double>(state().idleLimitMs);
+}
+
+// Watching at one's own pace.
+EMSCRIPTEN_KEEPALIVE void rp_set_rate(double rate, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().setRate(rate);
+}
+EMSCRIPTEN_KEEPALIVE void rp_set_idle_limit(double ms, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().setIdleLimit(static_cast<std::int64_t>(ms));
+}
+EMSCRIPTEN_KEEPALIVE void rp_set_pause_at_marks(int pause, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().setPauseAtMarks(pause != 0);
+}
+// The next (+1) or previous (-1) click mark, paused first.
+EMSCRIPTEN_KEEPALIVE void rp_mark(int direction, double nowMs) {
+    if (auto* p = at(nowMs)) direction > 0 ? p->core().nextMark() : p->core().previousMark();
+}
+// The next (+1) or previous (-1) section.
+EMSCRIPTEN_KEEPALIVE void rp_next_section(int direction, double nowMs) {
+    if (auto* p = at(nowMs)) direction > 0 ? p->core().nextSection() : p->core().previousSection();
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {

@@ -65,7 +65,8 @@ void WebPlayer::WallTimers::catchUp() {
     if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
 }
 
-WebPlayer::WebPlayer(std::vector<std::uint8_t> file) : file_(std::move(file)) {}
+WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options)
+    : file_(std::move(file)), options_(std::move(options)) {}
 
 WebPlayer::~WebPlayer() {
     if (core_) core_->close();
@@ -86,8 +87,8 @@ bool WebPlayer::open() {
     ports.clock = &timers_;
     ports.makeDevice = [] { return makeBrowserWaveDevice(); };
     ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
-    core_ = std::make_unique<player::PlaybackCore>(std::move(ports),
-                                                   std::make_shared<const rec::Recording>(std::move(*recording)));
+    core_ = std::make_unique<player::PlaybackCore>(
+        std::move(ports), std::make_shared<const rec::Recording>(std::move(*recording)), options_);
     ticks_ = std::make_unique<player::TickDelivery>(*core_);
     core_->repareplay1();
     if (closed_) return false;

@@ -1,7 +1,8 @@
-// The playback core in WebAssembly, driven by the page: the wall clock's ticks
-// come from requestAnimationFrame (a timer while the tab is hidden), commands
-// from the controls, and what the core reports goes to the page's view.
-import createRecplayCore from 'recplay-core';
+// One player: an instance of the playback core in WebAssembly, driven by the
+// page's clock. Its ticks come from requestAnimationFrame (a timer while the
+// tab is hidden), its commands from the controls, and what the core reports
+// goes to `view`.
+import { instantiateCore } from './core_module.js';
 import { nativeHooks } from './native.js';
 import { WebAudioDevice } from './sound.js';
 
@@ -12,7 +13,7 @@ export class Player {
   static async create(view) {
     const player = new Player(view);
     const hooks = {};
-    const module = await createRecplayCore({
+    const module = await instantiateCore({
       recplayNative: hooks,
       recplaySound: null,
       recplayView: player.coreView(),
@@ -58,16 +59,19 @@ export class Player {
     };
   }
 
-  // Opens a player file's bytes and plays it at once; false after the view
-  // heard the message. The bytes are written once into the module's memory,
-  // where the recording reads them.
-  open(bytes) {
+  // Opens a player file's bytes and plays it at once, at `rate`, with the
+  // idle limit (ms, 0: none), pausing at click marks, and only frames
+  // range[0]..range[1] when given; false after the view heard the message.
+  // The bytes are written once into the module's memory, where the recording
+  // reads them.
+  open(bytes, { rate = 1, idleLimitMs = 0, pauseAtMarks = false, range = null } = {}) {
     this.stopTicks();
     const m = this.module;
     m._rp_close();
     const at = m._rp_file(bytes.length);
     m.HEAPU8.set(bytes, at);
-    const ok = m._rp_open(performance.now()) === 1;
+    const [first, last] = range || [-1, -1];
+    const ok = m._rp_open(performance.now(), rate, idleLimitMs, pauseAtMarks ? 1 : 0, first, last + 1) === 1;
     this.open_ = ok;
     if (ok) this.startTicks();
     return ok;
@@ -114,6 +118,7 @@ export class Player {
     this.stopTicks();
     this.open_ = false;
     this.module._rp_close();
+    this.sound?.close();
   }
 
   // ---- what the controls call
@@ -124,17 +129,37 @@ export class Player {
   seek(frame) { this.module._rp_seek(frame, this.now()); }
   step(direction) { this.module._rp_step(direction, this.now()); }
   playSection(index) { this.module._rp_play_section(index, this.now()); }
+  setRate(rate) { this.module._rp_set_rate(rate, this.now()); }
+  setIdleLimit(ms) { this.module._rp_set_idle_limit(ms, this.now()); }
+  setPauseAtMarks(on) { this.module._rp_set_pause_at_marks(on ? 1 : 0, this.now()); }
+  mark(direction) { this.module._rp_mark(direction, this.now()); }
+  nextSection(direction) { this.module._rp_next_section(direction, this.now()); }
+  pauseAt(frame) { this.module._rp_pause_at(frame); }
 
   // ---- what the view reads
   get frameShown() { return this.module._rp_frame(); }
   get frames() { return this.module._rp_frames(); }
   get sectionCount() { return this.module._rp_sections(); }
   get section() { return this.module._rp_section(); }
+  get rate() { return this.module._rp_rate(); }
+  get idleLimitMs() { return this.module._rp_idle_limit(); }
   caption(index) { return this.module.UTF8ToString(this.module._rp_caption(index)); }
+  // Every section's caption, frames and frame interval (ms).
+  sections() {
+    const m = this.module;
+    return Array.from({ length: this.sectionCount }, (_, i) => ({
+      caption: this.caption(i), frames: m._rp_section_frames(i), interval: m._rp_section_interval(i),
+    }));
+  }
+  // The open section's click marks, by frame.
+  marks() {
+    const m = this.module;
+    return Array.from({ length: m._rp_mark_count() }, (_, i) => m._rp_mark_frame(i));
+  }
   get state() {
     const s = this.module._rp_state();
     return {
-      paused: !!(s & 1), fast: !!(s & 2), canPause: !!(s & 4), canFast: !!(s & 8),
+      paused: !!(s & 1), fast: !!(s & 2), canPause: !!(s & 4), canFast: !!(s & 8), pauseAtMarks: !!(s & 16),
     };
   }
 }

@@ -2,7 +2,12 @@
 // unpacked into the module's memory file system and decodes it in the
 // background at the track's own rate (no resampling before playback); a play
 // asked for meanwhile starts, once decoded, where the track would be by then.
-// A track the browser cannot decode plays silent, with a notice.
+// Faster or slower than recorded, the track plays through a media element,
+// the browser's own playback that keeps the pitch (preservesPitch). A track
+// the browser cannot decode plays silent, with a notice. Every player on a
+// page has a device of its own on one shared AudioContext.
+
+let sharedContext = null;
 
 // The sample rate and channels of a RIFF WAVE file, or null.
 export function waveFormat(bytes) {
@@ -29,20 +34,43 @@ export class WebAudioDevice {
     this.playing = null;     // where the track started playing, and when
     this.generation = 0;
     this.lastTrack = null;   // the decoded track, for the page's tests
+    this.bytes = null;       // the track's file, for the media element
+    this.media = null;       // playing faster or slower
+    this.mediaUrl = null;
+    this.gain = null;
+    this.muted = false;
+  }
+
+  // No sound at all, or sound again.
+  setMuted(muted) {
+    this.muted = muted;
+    if (this.gain) this.gain.gain.value = muted ? 0 : 1;
+    if (this.media) this.media.muted = muted;
+  }
+
+  output() {
+    if (!this.gain) {
+      const context = this.audioContext();
+      this.gain = context.createGain();
+      this.gain.gain.value = this.muted ? 0 : 1;
+      this.gain.connect(context.destination);
+    }
+    return this.gain;
   }
 
   audioContext() {
     if (!this.context) {
-      this.context = new AudioContext();
+      this.context = sharedContext || (sharedContext = new AudioContext());
       // Without a gesture on the page yet, the browser holds the sound back;
       // once it lets it out, the track starts again where it should be by then.
       if (this.context.state === 'suspended') {
         this.notice('soundBlocked');
-        this.context.onstatechange = () => {
+        const resumed = () => {
           if (this.context.state !== 'running') return;
-          this.context.onstatechange = null;
-          if (this.playing) this.start(this.playing.fromMs + (performance.now() - this.playing.at));
+          this.context.removeEventListener('statechange', resumed);
+          if (this.playing && !this.playing.tempo) this.start(this.playing.fromMs + (performance.now() - this.playing.at));
         };
+        this.context.addEventListener('statechange', resumed);
       }
     }
     return this.context;
@@ -62,6 +90,7 @@ export class WebAudioDevice {
     } catch {
       return 1;
     }
+    this.bytes = bytes;
     // Starting Web Audio takes a while (hundreds of ms the first time): it
     // waits until the picture is on screen.
     setTimeout(() => {
@@ -98,10 +127,39 @@ export class WebAudioDevice {
       });
   }
 
-  play(fromMs) {
+  play(fromMs, tempo = 1) {
     this.stop();
+    if (tempo !== 1) {
+      this.playMedia(fromMs, tempo);
+      return;
+    }
     if (this.buffer) this.start(fromMs);
     else this.pending = { fromMs, at: performance.now() };
+  }
+
+  // The track from `fromMs` at `tempo`, its pitch kept by the browser.
+  playMedia(fromMs, tempo) {
+    if (!this.bytes) return;
+    if (!this.media) {
+      this.mediaUrl = URL.createObjectURL(new Blob([this.bytes], { type: 'audio/wav' }));
+      this.media = new Audio(this.mediaUrl);
+      this.media.preload = 'auto';
+      this.media.onerror = () => this.notice('soundUndecodable');
+    }
+    const media = this.media;
+    media.muted = this.muted;
+    media.preservesPitch = true;
+    media.playbackRate = tempo;
+    media.currentTime = fromMs / 1000;
+    const started = { fromMs, at: performance.now(), tempo };
+    this.playing = started;
+    media.play().then(() => {
+      // Started later than asked (the seek, the output): once, put it where it
+      // should be by now.
+      if (this.playing !== started) return;
+      const due = started.fromMs + (performance.now() - started.at) * tempo;
+      if (Math.abs(media.currentTime * 1000 - due) > 30) media.currentTime = due / 1000;
+    }, () => {});
   }
 
   start(fromMs) {
@@ -112,7 +170,7 @@ export class WebAudioDevice {
     const context = this.audioContext();
     const source = context.createBufferSource();
     source.buffer = this.buffer;
-    source.connect(context.destination);
+    source.connect(this.output());
     source.start(0, offset);
     this.source = source;
   }
@@ -121,6 +179,7 @@ export class WebAudioDevice {
     this.pending = null;
     this.playing = null;
     this.stopSource();
+    this.media?.pause();
   }
 
   stopSource() {
@@ -134,6 +193,13 @@ export class WebAudioDevice {
   close() {
     this.stop();
     this.buffer = null;
+    this.bytes = null;
+    if (this.media) {
+      this.media.removeAttribute('src');
+      this.media.load();
+      URL.revokeObjectURL(this.mediaUrl);
+      this.media = null;
+    }
     ++this.generation;
   }
 }

@@ -12,8 +12,11 @@ const TEXTS = {
     frame: 'Frame', soundUndecodable: 'This recording\'s sound cannot be played in this browser; it plays silent.',
     soundBlocked: 'Click the page to turn the sound on.',
     loadFailed: 'The file could not be loaded', ended: 'The recording has ended. Press Restart to play it again.',
-    keys: 'Keys: Space pause, F full screen, ← → one frame, Home restart',
+    keys: 'Keys: Space pause, F full screen, ← → one frame, Home restart, [ ] slower/faster, Backspace normal speed, '
+      + 'PageUp/PageDown section, , . click mark',
     opening: 'Opening section',
+    speed: 'Speed', normalSpeed: 'Normal', idle: 'Skip idle', idleHint: 'Shorten still, silent stretches to 2 seconds',
+    pauseAtMarks: 'Pause at each click', time: 'Time',
   },
   zh: {
     title: 'recplay：播放屏幕录像',
@@ -26,8 +29,10 @@ const TEXTS = {
     frame: '帧', soundUndecodable: '此浏览器无法播放这个录像的声音，将无声播放。',
     soundBlocked: '点击页面以打开声音。',
     loadFailed: '无法载入文件', ended: '录像已播完。按“重新播放”再看一遍。',
-    keys: '按键：空格 暂停，F 全屏，← → 逐帧，Home 重新播放',
+    keys: '按键：空格 暂停，F 全屏，← → 逐帧，Home 重新播放，[ ] 减速/加速，Backspace 正常速度，PageUp/PageDown 上一节/下一节，, . 上一个/下一个单击',
     opening: '正在打开第',
+    speed: '速度', normalSpeed: '正常', idle: '跳过静止', idleHint: '静止且无声的片段缩短为 2 秒',
+    pauseAtMarks: '每次单击处暂停', time: '时间',
   },
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// rectool export FILE -o LESSON.html: one HTML file that plays the recording
+// when opened, from disk or from any web server, with nothing loaded from
+// elsewhere: the browser player's script (gzip-compressed, the WebAssembly
+// module inside it) and the recording's sections (never the program they were
+// appended to) travel inside the page as bytes, and the first picture is the
+// poster shown before the player is ready.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace rectool {
+
+struct HtmlExportRequest {
+    std::string file, out;
+    std::optional<int> section;                                  // empty: every section
+    std::optional<std::pair<std::int32_t, std::int32_t>> range;  // frames A..B of one section
+    double rate = 1;                                             // the player's starting speed
+    std::int64_t idleLimitMs = 0;                                // and idle limit (0: none)
+};
+
+struct HtmlExportFigures {
+    std::int64_t recordingBytes = 0;  // the recording's bytes inside
+    std::int64_t fileBytes = 0;       // the whole page
+};
+
+// Throws FileError for a file that is not a recording (or a section that does
+// not read) and for an output that cannot be written, UsageError for a request
+// the recording cannot meet; OUT is then not written.
+HtmlExportFigures exportHtml(const HtmlExportRequest& request);
+
+}  // namespace rectool

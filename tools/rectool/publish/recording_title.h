@@ -1,0 +1,12 @@
+#pragma once
+// The name a recording goes by on the pages rectool makes: its window title,
+// else its first section's caption, else the file's name.
+#include <string>
+
+#include "open_recording.h"
+
+namespace rectool {
+
+std::string recordingTitle(const OpenRecording& r, const std::string& path);
+
+}  // namespace rectool

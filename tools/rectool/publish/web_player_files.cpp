@@ -1,0 +1,20 @@
+#include "web_player_files.h"
+
+#include <filesystem>
+
+#include "args.h"
+
+namespace rectool {
+
+std::string webPlayerFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    for (const fs::path& folder : {self.parent_path() / "../share/recplay", fs::path(RECPLAY_WEB_BUILD_DIR)}) {
+        const fs::path file = folder / name;
+        if (fs::is_regular_file(file, ec)) return file.lexically_normal().string();
+    }
+    throw FileError("the browser player's " + name + " is not here: build it with scripts/web");
+}
+
+}  // namespace rectool

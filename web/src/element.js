@@ -1,0 +1,547 @@
+// <recplay-player>: a recording played in place, in any page. It fetches its
+// src (or takes a File, a Blob or bytes), plays the recording in a core of
+// its own and offers the player's controls and keys (when it has the focus).
+// Attributes: src, autoplay, loop, muted, start (seconds), poster (seconds, or
+// an image's URL), controls ("none" hides them), speed, idle-limit (seconds),
+// pause-at-marks, range ("A:B": frames A to B of a single section only).
+// fill makes it fill its box, the picture as large as the box allows. API: play(), pause(), seek(seconds), load(source),
+// currentTime, duration, paused, sections; events play, pause, ended,
+// timeupdate, sectionchange, error (its detail the library's one line).
+import { compileCore } from './core_module.js';
+import { icon, styleSheet, template } from './element_template.js';
+import { Player } from './player.js';
+import { texts } from './texts.js';
+import { Timeline } from './timeline.js';
+
+const DEFAULT_IDLE_MS = 2000;
+const RATE_STEPS = [0.5, 0.75, 1, 1.25, 1.5, 2, 3];
+
+const clampRate = (r) => (Number.isFinite(r) ? Math.min(Math.max(r, 0.25), 4) : 1);
+const minutes = (ms) => {
+  const s = Math.max(0, Math.floor(ms / 1000));
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+};
+
+export class RecPlayPlayer extends HTMLElement {
+  static get observedAttributes() { return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster']; }
+
+  constructor() {
+    super();
+    this.T = texts();
+    const root = this.attachShadow({ mode: 'open' });
+    // A constructed style sheet: a page's policy that forbids inline styles
+    // does not forbid it.
+    root.adoptedStyleSheets = [styleSheet()];
+    root.innerHTML = template(this.T);
+    this.$ = (id) => root.getElementById(id);
+    this.canvas = this.$('screen');
+    this.g = this.canvas.getContext('2d');
+    this.posterImage = root.querySelector('.poster');
+    this.player = null;
+    this.creating = null;
+    this.bytes = null;          // the open file, for playing it again after its end
+    this.timeline = null;
+    this.marks = [];
+    this.request = 0;           // the latest load: an older one still loading is dropped
+    this.opening = false;       // events wait until the opening is done
+    this.wasPaused = true;
+    this.lastMessage = '';      // a message the core gave in this very call
+    this.position = { frame: -1, readout: '' };
+    this.pictures = 0;
+    this.recordingTitle = '';
+    this.firstPicture = 0;      // when the first picture was drawn (performance.now())
+    this.posterMs = null;       // the poster's time, until playing starts
+    this.started = false;       // playing has started: an image poster goes
+    this.wire();
+    new ResizeObserver(() => this.fit()).observe(this.$('stage'));
+  }
+
+  connectedCallback() {
+    if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
+    compileCore();  // while the file comes
+    const src = this.getAttribute('src');
+    if (src && this.request === 0) this.load(src);
+  }
+
+  disconnectedCallback() {
+    this.player?.close();
+  }
+
+  attributeChangedCallback(name, old, value) {
+    if (old === value) return;
+    const open = this.player?.isOpen;
+    if (name === 'src' && value && this.isConnected) this.load(value);
+    else if (name === 'speed' && open) this.player.setRate(this.speedValue());
+    else if (name === 'idle-limit' && open && this.player.idleLimitMs > 0) this.player.setIdleLimit(this.idleValue());
+    else if (name === 'pause-at-marks' && open) this.player.setPauseAtMarks(value !== null);
+    else if (name === 'muted') this.player?.sound?.setMuted(value !== null);
+    else if (name === 'poster') this.showPosterImage();
+    this.updateControls();
+  }
+
+  // ---- the API
+  get muted() { return this.hasAttribute('muted'); }
+  set muted(m) { this.toggleAttribute('muted', !!m); }
+  get loop() { return this.hasAttribute('loop'); }
+  set loop(l) { this.toggleAttribute('loop', !!l); }
+  get paused() { return !this.player?.isOpen || this.player.state.paused; }
+  get duration() { return this.timeline ? this.timeline.duration / 1000 : 0; }
+  get currentTime() {
+    if (!this.timeline || this.position.frame < 0) return 0;
+    return this.timeline.timeOf(this.player.section, this.position.frame) / 1000;
+  }
+  set currentTime(seconds) { this.seek(seconds); }
+  // The player's own message or notice on show, '' when none.
+  get notice() { return this.$('notice').hidden ? '' : this.$('notice').textContent; }
+  // The section on show (from 0) and its frame, as the control window counts them.
+  get section() { return this.player?.section ?? 0; }
+  get frame() { return this.position.frame; }
+  get sections() {
+    if (!this.timeline) return [];
+    return this.timeline.sections.map((s, i) => ({
+      caption: s.caption, start: this.timeline.starts[i] / 1000, duration: (s.frames * s.interval) / 1000,
+    }));
+  }
+
+  // Plays a player file: a URL (fetched), a File, a Blob, an ArrayBuffer or
+  // bytes. True once it plays (or stands paused at its poster).
+  async load(source) {
+    const mine = ++this.request;
+    try {
+      let bytes;
+      if (typeof source === 'string') {
+        const response = await fetch(new URL(source, document.baseURI));
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        bytes = new Uint8Array(await response.arrayBuffer());
+      } else if (source instanceof Blob) {
+        bytes = new Uint8Array(await source.arrayBuffer());
+      } else if (source instanceof ArrayBuffer) {
+        bytes = new Uint8Array(source.slice(0));
+      } else if (ArrayBuffer.isView(source)) {
+        bytes = new Uint8Array(source.buffer.slice(source.byteOffset, source.byteOffset + source.byteLength));
+      } else {
+        throw new Error('not a file');
+      }
+      if (mine !== this.request) return false;
+      const ok = await this.openBytes(bytes, this.hasAttribute('autoplay'));
+      if (mine !== this.request) return false;
+      return ok;
+    } catch (e) {
+      if (mine === this.request) this.fail(`${this.T.loadFailed}: ${e.message || e}`);
+      return false;
+    }
+  }
+
+  play() {
+    this.startPlaying();
+    return Promise.resolve();
+  }
+
+  pause() {
+    const p = this.player;
+    if (p?.isOpen && !p.state.paused && p.state.canPause) this.command(() => p.togglePause());
+  }
+
+  // The picture at `seconds` of the whole recording, playing or paused as it was.
+  seek(seconds) {
+    const p = this.player;
+    if (!this.timeline || !p) return;
+    if (!p.isOpen) {
+      if (!this.reopen(false)) return;
+    }
+    const { section, frame } = this.timeline.at(Math.max(0, seconds * 1000));
+    const paused = p.state.paused;
+    if (section !== p.section) {
+      p.playSection(section);
+      if (paused && !p.state.paused && p.state.canPause) p.togglePause();
+    }
+    p.seek(frame);
+    this.posterMs = null;
+    this.updateControls();
+  }
+
+  // ---- inside
+  speedValue() { return clampRate(Number(this.getAttribute('speed') || 1)); }
+  // [A, B] from range="A:B", or null.
+  rangeValue() {
+    const m = /^\s*(\d+)\s*:\s*(\d+)\s*$/.exec(this.getAttribute('range') || '');
+    return m && Number(m[1]) <= Number(m[2]) ? [Number(m[1]), Number(m[2])] : null;
+  }
+  idleValue() {
+    const s = Number(this.getAttribute('idle-limit'));
+    return Number.isFinite(s) && s > 0 ? Math.round(s * 1000) : DEFAULT_IDLE_MS;
+  }
+
+  // Makes the player's core ready before a file comes.
+  prepare() { return this.ensurePlayer(); }
+
+  // Lets the sound out where the browser held it back for want of a gesture.
+  wake() {
+    this.player?.sound?.resume();
+    if (this.$('notice').textContent === this.T.soundBlocked) this.showNotice('');
+  }
+
+  async ensurePlayer() {
+    if (!this.creating) this.creating = Player.create(this.coreView());
+    this.player = await this.creating;
+    return this.player;
+  }
+
+  async openBytes(bytes, autoplay) {
+    await this.ensurePlayer();
+    this.bytes = bytes;
+    return this.openPlayer(autoplay);
+  }
+
+  // Opens the file held; playing, or paused at its poster.
+  openPlayer(autoplay) {
+    const p = this.player;
+    this.showNotice('');
+    this.opening = true;
+    this.pictures = 0;
+    this.position = { frame: -1, readout: '' };
+    const idle = this.getAttribute('idle-limit') !== null ? this.idleValue() : 0;
+    const range = this.rangeValue();
+    const ok = p.open(this.bytes, {
+      rate: this.speedValue(), idleLimitMs: idle, pauseAtMarks: this.hasAttribute('pause-at-marks'), range,
+    });
+    if (!ok) {
+      this.opening = false;
+      this.fail(this.lastMessage || this.T.loadFailed);
+      return false;
+    }
+    p.sound.setMuted(this.muted);
+    this.started = !!autoplay;
+    this.showPosterImage();
+    const sections = p.sections();
+    if (range && sections.length === 1) {
+      const last = Math.min(range[1], sections[0].frames - 1);
+      Object.assign(sections[0], { first: range[0], frames: Math.max(last - range[0] + 1, 1) });
+    }
+    this.timeline = new Timeline(sections);
+    this.marks = p.marks();
+    this.fillSections();
+    const start = Number(this.getAttribute('start')) || 0;
+    if (start > 0) this.seek(start);
+    if (!autoplay) {
+      if (p.state.canPause && !p.state.paused) p.togglePause();
+      const poster = this.getAttribute('poster');
+      if (poster !== null && poster !== '' && Number.isFinite(Number(poster))) {
+        this.posterMs = Number(poster) * 1000;
+        this.seek(Number(poster));
+        this.posterMs = Number(poster) * 1000;
+      }
+    }
+    this.opening = false;
+    this.wasPaused = p.state.paused;
+    if (!this.wasPaused) this.dispatch('play');
+    this.updateControls();
+    return true;
+  }
+
+  reopen(autoplay) {
+    return this.bytes ? this.openPlayer(autoplay) : false;
+  }
+
+  startPlaying() {
+    const p = this.player;
+    if (!p) return;
+    p.sound?.resume();
+    if (!p.isOpen) {
+      this.reopen(true);
+      return;
+    }
+    if (this.posterMs !== null) {  // the poster was a preview: playing starts at the start
+      this.posterMs = null;
+      this.seek(Number(this.getAttribute('start')) || 0);
+    }
+    if (p.state.paused) this.command(() => p.togglePause());
+    this.started = true;
+    this.showPosterImage();
+  }
+
+  command(run) {
+    const p = this.player;
+    if (!p) return;
+    p.sound?.resume();
+    if (!p.isOpen) {
+      this.reopen(true);  // after the end: play again
+      return;
+    }
+    run();
+    this.updateControls();
+  }
+
+  dispatch(type, detail) {
+    if (!this.opening) this.dispatchEvent(new CustomEvent(type, { detail }));
+  }
+
+  fail(text) {
+    this.showNotice(text, true);
+    this.dispatchEvent(new CustomEvent('error', { detail: text }));
+    this.updateControls();
+  }
+
+  showNotice(text, error = false) {
+    const notice = this.$('notice');
+    notice.textContent = text;
+    notice.classList.toggle('error', error);
+    notice.hidden = !text;
+  }
+
+  showPosterImage() {
+    const poster = this.getAttribute('poster');
+    const image = poster && !Number.isFinite(Number(poster)) ? poster : null;
+    this.posterImage.hidden = !image || this.started;
+    if (image) this.posterImage.src = image;
+  }
+
+  coreView() {
+    return {
+      picture: (x, y, w, h) => {
+        const image = this.player.screen();
+        if (image) this.g.putImageData(image, 0, 0, x, y, w, h);
+        if (this.pictures++ === 0) this.firstPicture = performance.now();
+      },
+      layout: (w, h) => {
+        this.canvas.width = w;
+        this.canvas.height = h;
+        this.canvas.hidden = false;
+        this.fit();
+      },
+      message: (text) => {
+        // The system's own messages, as the desktop player's message boxes show them.
+        this.lastMessage = text;
+        queueMicrotask(() => { this.lastMessage = ''; });
+        this.showNotice(text, true);
+      },
+      closed: () => {
+        if (this.lastMessage) {  // a fault: said, and playing ends
+          this.dispatchEvent(new CustomEvent('error', { detail: this.lastMessage }));
+        } else if (this.loop && this.bytes) {
+          setTimeout(() => this.reopen(true), 0);
+          return;
+        } else {
+          this.showNotice(this.T.ended);
+          this.dispatch('ended');
+        }
+        this.updateControls();
+      },
+      position: (frame, readout) => {
+        this.position = { frame, readout };
+        this.dispatch('timeupdate');
+        this.updatePosition();
+      },
+      transport: () => {
+        this.updateControls();
+        const paused = this.paused;
+        if (paused !== this.wasPaused && this.player?.isOpen) {
+          this.wasPaused = paused;
+          this.dispatch(paused ? 'pause' : 'play');
+        }
+      },
+      counter: (current) => {
+        if (!this.player) return;
+        this.marks = this.player.marks();
+        this.$('sections').value = String(current - 1);
+        this.dispatch('sectionchange', { section: current - 1 });
+        this.drawTicks();
+      },
+      progress: (state, value, section) => {
+        if (state === 0 && section >= 0) this.showNotice(`${this.T.opening} ${section + 1} ${this.T.section}…`);
+        if (state === 2 && this.$('notice').textContent.startsWith(this.T.opening)) this.showNotice('');
+      },
+      // The recording's title, and its window colour (0xRRGGBB) around the picture.
+      window: (title, colour) => {
+        this.recordingTitle = title;
+    this.firstPicture = 0;      // when the first picture was drawn (performance.now())
+        this.$('stage').style.background =
+          `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
+      },
+      notice: (key) => this.showNotice(this.T[key] || key),
+    };
+  }
+
+  fillSections() {
+    const select = this.$('sections');
+    select.replaceChildren();
+    const count = this.timeline.sections.length;
+    select.hidden = count < 2;
+    this.timeline.sections.forEach((s, i) => {
+      const option = document.createElement('option');
+      option.value = String(i);
+      option.textContent = `${i + 1}. ${s.caption}`;
+      select.append(option);
+    });
+    const seek = this.$('seek');
+    seek.max = String(Math.max(this.timeline.duration - 1, 0));
+    this.drawTicks();
+  }
+
+  // Where each section starts and where the open section's click marks are,
+  // under the position bar.
+  drawTicks() {
+    const ticks = this.$('ticks');
+    ticks.replaceChildren();
+    if (!this.timeline || this.timeline.duration <= 0) return;
+    const put = (ms, kind) => {
+      const span = document.createElement('span');
+      span.className = kind;
+      span.style.left = `${(100 * ms) / this.timeline.duration}%`;
+      ticks.append(span);
+    };
+    this.timeline.starts.forEach((ms, i) => { if (i > 0) put(ms, 'start'); });
+    const section = this.player?.section ?? 0;
+    for (const frame of this.marks) put(this.timeline.timeOf(section, frame), 'mark');
+  }
+
+  updatePosition() {
+    if (!this.timeline) return;
+    const ms = this.currentTime * 1000;
+    if (!this.seeking) this.$('seek').value = String(Math.round(ms));
+    this.$('readout').textContent = this.position.readout;  // the control window's readout, as the system writes it
+    this.$('time').textContent = `${minutes(ms)} / ${minutes(this.timeline.duration)}`;
+  }
+
+  updateControls() {
+    const p = this.player;
+    const open = !!p?.isOpen, s = open ? p.state : { paused: true };
+    const pause = this.$('pause');
+    pause.innerHTML = icon(s.paused || !open ? 'play' : 'pause');
+    pause.title = pause.ariaLabel = s.paused || !open ? this.T.play : this.T.pause;
+    pause.disabled = open && !s.canPause;
+    this.$('fast').disabled = !open || !s.canFast;
+    this.$('fast').setAttribute('aria-pressed', String(!!s.fast));
+    for (const id of ['back', 'forward', 'seek', 'sections', 'restart']) this.$(id).disabled = !open;
+    if (open) {
+      this.$('speed').value = String(RATE_STEPS.includes(p.rate) ? p.rate : 1);
+      this.$('idle').checked = p.idleLimitMs > 0;
+      this.$('marks').setAttribute('aria-pressed', String(!!s.pauseAtMarks));
+    }
+  }
+
+  // Filling its box (the attribute `fill`, or full screen), the picture is as
+  // large as the box allows, its proportions kept; otherwise it is its own
+  // size, scaled down to fit (the style sheet's max-width).
+  fit() {
+    const { canvas } = this, w = canvas.width, h = canvas.height;
+    const filling = this.hasAttribute('fill') || document.fullscreenElement === this;
+    if (!w || !h || !filling || this.classList.contains('actual')) {
+      canvas.style.width = canvas.style.height = '';
+      return;
+    }
+    const stage = this.$('stage');
+    const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+    if (!(scale > 0)) return;
+    canvas.style.width = `${Math.floor(w * scale)}px`;
+    canvas.style.height = `${Math.floor(h * scale)}px`;
+  }
+
+  toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else this.requestFullscreen?.().catch(() => {});
+  }
+
+  keys() {
+    const p = () => this.player;
+    const stepRate = (direction) => {
+      const rate = p().rate;
+      const next = direction > 0 ? RATE_STEPS.find((r) => r > rate + 1e-9) : [...RATE_STEPS].reverse().find((r) => r < rate - 1e-9);
+      if (next) p().setRate(next);
+    };
+    return {
+      ' ': () => this.togglePlay(),
+      f: () => this.toggleFullScreen(), F: () => this.toggleFullScreen(), F11: () => this.toggleFullScreen(),
+      Home: () => this.command(() => p().restart()),
+      ArrowLeft: () => this.command(() => p().step(-1)),
+      ArrowRight: () => this.command(() => p().step(1)),
+      '[': () => this.command(() => stepRate(-1)),
+      ']': () => this.command(() => stepRate(1)),
+      Backspace: () => this.command(() => p().setRate(1)),
+      PageUp: () => this.command(() => p().nextSection(-1)),
+      PageDown: () => this.command(() => p().nextSection(1)),
+      ',': () => this.command(() => p().mark(-1)),
+      '.': () => this.command(() => p().mark(1)),
+    };
+  }
+
+  togglePlay() {
+    if (this.paused) this.startPlaying();
+    else this.pause();
+  }
+
+  wire() {
+    const $ = this.$;
+    $('pause').onclick = () => this.togglePlay();
+    $('restart').onclick = () => this.command(() => this.player.restart());
+    $('back').onclick = () => this.command(() => this.player.step(-1));
+    $('forward').onclick = () => this.command(() => this.player.step(1));
+    $('fast').onclick = () => this.command(() => this.player.toggleFast());
+    $('seek').oninput = () => {
+      this.seeking = true;
+      this.$('time').textContent = `${minutes(Number($('seek').value))} / ${minutes(this.timeline?.duration ?? 0)}`;
+    };
+    $('seek').onchange = () => {
+      this.seeking = false;
+      this.seek(Number($('seek').value) / 1000);
+    };
+    $('sections').onchange = () => this.command(() => this.player.playSection(Number($('sections').value)));
+    $('speed').onchange = () => this.command(() => this.player.setRate(Number($('speed').value)));
+    $('idle').onchange = () => this.command(() => this.player.setIdleLimit($('idle').checked ? this.idleValue() : 0));
+    $('marks').onclick = () => this.command(() => this.player.setPauseAtMarks(!this.player.state.pauseAtMarks));
+    $('scale').onclick = () => {
+      const actual = this.classList.toggle('actual');
+      $('scale').textContent = actual ? '⤢' : '1:1';
+      $('scale').title = $('scale').ariaLabel = actual ? this.T.fit : this.T.actual;
+      this.fit();
+    };
+    $('fullscreen').onclick = () => this.toggleFullScreen();
+    this.canvas.ondblclick = () => this.togglePlay();
+    // Any gesture lets the sound out where the browser held it back.
+    this.addEventListener('pointerdown', () => this.wake(), true);
+    // The desktop player's keys, only while the player has the focus.
+    this.keyCommands = this.keys();
+    this.addEventListener('keydown', (e) => this.handleKey(e));
+    document.addEventListener('fullscreenchange', () => this.fit());
+  }
+
+  // A key pressed in the player (or handed on by its page): a command of the
+  // desktop player's keys, or nothing.
+  handleKey(e) {
+    const inside = e.composedPath()[0];
+    if (inside instanceof HTMLSelectElement || (inside instanceof HTMLInputElement && inside.type !== 'checkbox') ||
+        e.ctrlKey || e.altKey || e.metaKey) return;
+    if (e.key === 'Escape' && document.fullscreenElement) return;  // the browser leaves full screen
+    const run = this.keyCommands[e.key];
+    if (!run) return;
+    e.preventDefault();
+    this.wake();
+    // A held key steps frame after frame, or mark after mark; it does not toggle.
+    if (e.repeat && !['ArrowLeft', 'ArrowRight', ',', '.'].includes(e.key)) return;
+    run();
+  }
+}
+
+// The player in `element` (a <recplay-player>, or a container that gets one)
+// on `src` (a URL, a File, a Blob or bytes), with `options`: autoplay, loop,
+// muted, start, poster, controls, speed, idleLimit, pauseAtMarks.
+export async function create(src, element, options = {}) {
+  let player = element;
+  if (!(element instanceof RecPlayPlayer)) {
+    player = document.createElement('recplay-player');
+    element.append(player);
+  }
+  const attributes = {
+    autoplay: options.autoplay, loop: options.loop, muted: options.muted, 'pause-at-marks': options.pauseAtMarks,
+  };
+  for (const [name, on] of Object.entries(attributes)) if (on !== undefined) player.toggleAttribute(name, !!on);
+  for (const [name, value] of [['start', options.start], ['poster', options.poster], ['controls', options.controls],
+    ['speed', options.speed], ['idle-limit', options.idleLimit]])
+    if (value !== undefined && value !== null) player.setAttribute(name, String(value));
+  await player.load(src);
+  return player;
+}
+
+export function define() {
+  if (!customElements.get('recplay-player')) customElements.define('recplay-player', RecPlayPlayer);
+}

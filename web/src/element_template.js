@@ -1,0 +1,92 @@
+// What a <recplay-player> holds inside: the picture with its poster and
+// notices, and the controls. Styles are its own (nothing is loaded from
+// elsewhere); the controls' pictures are drawn paths, not a font.
+
+const ICONS = {
+  play: 'M8 5v14l11-7z',
+  pause: 'M6 5h4v14H6zM14 5h4v14h-4z',
+  restart: 'M5 5h2v14H5zM8.5 12l9.5 7V5z',
+  back: 'M6 5h2v14H6zM19 5v14l-9.5-7z',
+  forward: 'M16 5h2v14h-2zM5 5v14l9.5-7z',
+  fast: 'M3 5v14l9-7zM12 5v14l9-7z',
+  marks: 'M12 3a9 9 0 100 18 9 9 0 000-18zm0 4a5 5 0 110 10 5 5 0 010-10z',
+  fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+};
+
+export function icon(name) {
+  return `<svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true"><path fill="currentColor" d="${ICONS[name]}"/></svg>`;
+}
+
+const STYLE = `
+:host { display: inline-block; position: relative; max-width: 100%; color: #e8e8e8; background: #1e1f22;
+  font: 13px system-ui, sans-serif; outline: none; vertical-align: top; min-width: min(100%, 240px); }
+:host([hidden]) { display: none; }
+:host(:focus-visible) { box-shadow: 0 0 0 2px #6c8fd0; }
+:host([fill]), :host(:fullscreen) { display: flex; flex-direction: column; width: 100%; height: 100%; }
+.stage { position: relative; display: flex; align-items: center; justify-content: center; overflow: hidden;
+  min-height: 60px; }
+:host([fill]) .stage, :host(:fullscreen) .stage { flex: 1; min-height: 0; }
+canvas, .poster { display: block; max-width: 100%; height: auto; }
+canvas:not([hidden]) + .poster { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: contain; }
+:host([fill]) canvas, :host(:fullscreen) canvas { max-width: none; }
+:host(.actual) canvas { max-width: none; image-rendering: pixelated; }
+:host(.actual) .stage { overflow: auto; }
+.notice { position: absolute; left: 0; right: 0; bottom: 0; margin: 0; padding: 6px 10px; background: #5a3d1ee6; }
+.notice.error { background: #7a2430f0; }
+canvas[hidden] ~ .notice { position: static; }
+.controls { contain: inline-size; display: flex; flex-wrap: wrap; align-items: center; gap: 6px; padding: 5px 8px; background: #2b2d31; }
+:host([controls="none"]) .controls { display: none; }
+button, select { background: #3a3d43; color: inherit; border: 1px solid #55585f; border-radius: 4px;
+  padding: 3px 8px; font: inherit; cursor: pointer; min-width: 2.2em; }
+button:disabled, select:disabled { opacity: .4; cursor: default; }
+button svg { display: block; }
+button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
+.bar { position: relative; flex: 1 1 160px; min-width: 100px; height: 22px; }
+.bar input { position: absolute; inset: 0; width: 100%; margin: 0; }
+.ticks { position: absolute; left: 8px; right: 8px; bottom: 0; height: 6px; pointer-events: none; }
+.ticks span { position: absolute; bottom: 0; width: 2px; height: 6px; margin-left: -1px; }
+.ticks .start { background: #d8d8d8; height: 8px; }
+.ticks .mark { background: #e04848; }
+.readout { font-variant-numeric: tabular-nums; white-space: nowrap; }
+.time { font-variant-numeric: tabular-nums; white-space: nowrap; opacity: .8; }
+label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
+:host(:fullscreen) { background: #000; }
+`;
+
+let sheet = null;
+
+// One style sheet for every player on the page.
+export function styleSheet() {
+  if (!sheet) {
+    sheet = new CSSStyleSheet();
+    sheet.replaceSync(STYLE);
+  }
+  return sheet;
+}
+
+export function template(T) {
+  return `
+<div class="stage" part="stage" id="stage">
+  <canvas id="screen" hidden></canvas>
+  <img class="poster" alt="" hidden>
+  <p id="notice" class="notice" role="status" hidden></p>
+</div>
+<div class="controls" part="controls" id="controls">
+  <button id="pause" type="button">${icon('play')}</button>
+  <button id="restart" type="button" title="${T.restart}" aria-label="${T.restart}">${icon('restart')}</button>
+  <button id="back" type="button" title="${T.back}" aria-label="${T.back}">${icon('back')}</button>
+  <button id="forward" type="button" title="${T.forward}" aria-label="${T.forward}">${icon('forward')}</button>
+  <button id="fast" type="button" title="${T.fast}" aria-label="${T.fast}" aria-pressed="false">${icon('fast')}</button>
+  <div class="bar"><input id="seek" type="range" min="0" max="0" value="0" step="1" aria-label="${T.seek}"><div class="ticks" id="ticks"></div></div>
+  <span id="time" class="time"></span>
+  <span id="readout" class="readout"></span>
+  <select id="speed" title="${T.speed}" aria-label="${T.speed}">
+    ${[0.5, 0.75, 1, 1.25, 1.5, 2, 3].map((r) => `<option value="${r}">${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
+  </select>
+  <label class="idle" title="${T.idleHint}"><input id="idle" type="checkbox">${T.idle}</label>
+  <button id="marks" type="button" title="${T.pauseAtMarks}" aria-label="${T.pauseAtMarks}" aria-pressed="false">${icon('marks')}</button>
+  <select id="sections" title="${T.section}" aria-label="${T.section}" hidden></select>
+  <button id="scale" type="button" title="${T.actual}" aria-label="${T.actual}">1:1</button>
+  <button id="fullscreen" type="button" title="${T.fullScreen}" aria-label="${T.fullScreen}">${icon('fullScreen')}</button>
+</div>`;
+}
