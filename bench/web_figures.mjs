@@ -1,10 +1,12 @@
 // The browser player's figures, in Debian's headless Chromium (prints them,
 // asserts nothing): the time from choosing the demo file to its first picture,
-// the WebAssembly decoder's speed against the native one on the same files, and
-// the tab's memory while a long 1920 x 1080 recording plays.
+// the self-playing HTML page's size and its times to the poster and to
+// playing, the WebAssembly decoder's speed against the native one on the same
+// files, and the tab's memory while a long 1920 x 1080 recording plays.
 //   node bench/web_figures.mjs     (after scripts/web and the default build)
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync, statSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { join, resolve, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -45,6 +47,30 @@ console.log(`the page loaded to its module ready: median ${median(ready).toFixed
   `(${ready.map((t) => t.toFixed(1)).join(', ')})`);
 console.log(`choosing the demo file to its first picture: median ${median(firstPicture).toFixed(1)} ms ` +
   `(${firstPicture.map((t) => t.toFixed(1)).join(', ')})`);
+
+// ---- the self-playing page (rectool export -o X.html), opened from disk
+const script = readFileSync(join(site, 'recplay-player.js'));
+console.log(`recplay-player.js: ${script.length} bytes, ${gzipSync(script, { level: 9 }).length} gzip-compressed`);
+for (const [name, path] of [['the demo', demo], ['the 1920 x 1080 recording', long]]) {
+  const html = `${path}.html`;
+  execFileSync(join(build, 'tools/rectool/rectool'), ['export', path, '-o', html]);
+  const size = statSync(html).size, recording = statSync(path).size;
+  const poster = [], playing = [];
+  for (let run = 0; run < 5; ++run) {
+    const page = await browser.context.newPage();
+    await page.goto(`file://${html}`);
+    await page.waitForFunction(() => window.recplayPage?.element?.firstPicture > 0, null, { timeout: 20000 });
+    const t = await page.evaluate(() => ({
+      poster: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+      playing: window.recplayPage.element.firstPicture,
+    }));
+    poster.push(t.poster);
+    playing.push(t.playing);
+    await page.close();
+  }
+  console.log(`${name} as one HTML page: ${size} bytes, the recording ${recording}, overhead ${size - recording}; ` +
+    `opening it to the poster: median ${median(poster).toFixed(1)} ms, to playing: median ${median(playing).toFixed(1)} ms`);
+}
 
 // ---- decoding: every record of section 0, best of 5 in the page (native: best of 3)
 const tests = await browser.context.newPage();

@@ -7,6 +7,11 @@ install(TARGETS recplay rectool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # handler is set, so a file manager keeps running or opening them as before.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The browser player's files that rectool puts into the web pages it writes,
+# once scripts/web has built them.
+foreach(file recplay-player.js recplay-standalone.html)
+  install(FILES ${CMAKE_SOURCE_DIR}/build/web/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/recplay OPTIONAL)
+endforeach()
 foreach(page recplay rectool)
   configure_file(${CMAKE_SOURCE_DIR}/dist/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

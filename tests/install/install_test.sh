@@ -24,6 +24,11 @@ share/applications/recplay.desktop
 share/icons/hicolor/scalable/apps/recplay.svg
 share/man/man1/recplay.1
 share/man/man1/rectool.1"
+# The browser player's files, when scripts/web has built them, for rectool's web pages.
+web=$(cd "$(dirname "$0")/../.." && pwd)/build/web
+if [ -f "$web/recplay-player.js" ] && [ -f "$web/recplay-standalone.html" ]; then
+    expected+=$'\nshare/recplay/recplay-player.js\nshare/recplay/recplay-standalone.html'
+fi
 installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$installed"
 
@@ -36,6 +41,11 @@ rectool_help=$("$prefix/bin/rectool" --help)
 "$prefix/bin/rectool" bundle "$recording" -o "$work/bundled"
 cmp -s -n "$(stat -c %s "$prefix/bin/recplay")" "$prefix/bin/recplay" "$work/bundled" ||
     fail "rectool bundle did not take the installed recplay"
+# An installed rectool writes web pages with the player installed beside it.
+if [ -f "$prefix/share/recplay/recplay-player.js" ]; then
+    "$prefix/bin/rectool" export "$recording" -o "$work/lesson.html"
+    grep -q 'id="recplay-recording"' "$work/lesson.html" || fail "rectool export -o lesson.html"
+fi
 
 # The desktop entry: valid, opening a file with recplay, offered for Windows
 # programs.

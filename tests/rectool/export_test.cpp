@@ -255,7 +255,9 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
     const Case cases[] = {
         {"export " + path("junk.rec") + " -o " + path("a.mp4"), 2, "junk.rec"},
         {"export " + path("missing.rec") + " -o " + path("a.mp4"), 2, "missing.rec"},
-        {"export " + path("ok.rec") + " -o " + path("a.avi"), 1, ".mp4, .webm, .mkv or .gif"},
+        {"export " + path("ok.rec") + " -o " + path("a.avi"), 1, ".mp4, .webm, .mkv, .gif or .html"},
+        {"export " + path("junk.rec") + " -o " + path("a.html"), 2, "junk.rec"},
+        {"export " + path("ok.rec") + " -o " + path("a.html") + " --fps 5", 1, "--fps"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --lossless", 1, "--lossless"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --range 2:9", 1, "--range"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --section 4", 2, "section"},
@@ -273,6 +275,7 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(path("a.mp4")));
+        EXPECT_FALSE(fs::exists(path("a.html")));
     }
 }
 

@@ -20,6 +20,8 @@ const char* kUsage =
     "         [--crf Q] [--preset P] [--no-cursor] [--no-marks] [--no-caption] [--time]\n"
     "         [--speed R] [--idle-limit S]\n"
     "                                                       the recording as a video, as the player shows it\n"
+    "  export FILE -o LESSON.html [--section S] [--range A:B] [--speed R] [--idle-limit S]\n"
+    "                                                       one web page that plays the recording\n"
     "  thumbs FILE -o SHEET.png [--section S] [--columns N] [--width W] [--every N]\n"
     "                                                       a contact sheet: key frames and click marks,\n"
     "                                                       or a picture every N seconds\n"

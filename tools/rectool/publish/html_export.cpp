@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "args.h"
+#include "encode_error.h"
 #include "html_text.h"
 #include "image_files.h"
-#include "encode_error.h"
 #include "jpeg.h"
 #include "pending_file.h"
 #include "poster_picture.h"
@@ -19,7 +19,7 @@
 namespace rectool {
 namespace {
 
-constexpr int kPosterSide = 960;   // large enough for the page, small beside the recording
+constexpr int kPosterSide = 960;  // large enough for the page, small beside the recording
 constexpr int kPosterQuality = 80;
 
 std::vector<std::uint8_t> gzip(const std::vector<std::uint8_t>& bytes) {
@@ -76,8 +76,8 @@ std::pair<std::vector<rec::Section>, bool> chosenSections(const OpenRecording& r
         const auto [a, b] = *q.range;
         const std::int32_t frames = sections.front().header.frameCount;
         if (a < 0 || b < a || b >= frames)
-            throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) + " is not inside 0:" +
-                             std::to_string(frames - 1));
+            throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) +
+                             " is not inside 0:" + std::to_string(frames - 1));
     }
     return {std::move(sections), r.layout().multiSection && !q.section};
 }
@@ -130,14 +130,15 @@ HtmlExportFigures exportHtml(const HtmlExportRequest& q) {
     std::string options = playerOptions(q);
     const std::string page = readText(webPlayerFile("recplay-standalone.html"));
     const std::vector<std::uint8_t> script = readWholeFile(webPlayerFile("recplay-player.js"));
-    std::string scriptText, recordingText;
-    appendEmbeddedBytes(scriptText, gzip(script));
-    appendEmbeddedBytes(recordingText, recording);
+    EmbeddedBytes scriptText = embedBytes(gzip(script));
+    EmbeddedBytes recordingText = embedBytes(recording);
     const std::string html = fillTemplate(page, {{"TITLE", &title},
                                                  {"POSTER", &poster},
                                                  {"OPTIONS", &options},
-                                                 {"SCRIPT", &scriptText},
-                                                 {"RECORDING", &recordingText}});
+                                                 {"SCRIPT", &scriptText.text},
+                                                 {"SCRIPT_KINDS", &scriptText.kinds},
+                                                 {"RECORDING", &recordingText.text},
+                                                 {"RECORDING_KINDS", &recordingText.kinds}});
 
     // Written under a temporary name beside it and renamed: a failed export
     // leaves no page behind, nor half of one.

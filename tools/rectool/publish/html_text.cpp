@@ -1,5 +1,6 @@
 #include "html_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 extern "C" {
@@ -40,39 +41,68 @@ std::string htmlText(std::string_view utf8) {
 }
 
 namespace {
-bool escaped(std::uint8_t b) {
-    return b == 0x00 || b == 0x0D || b == '<' || b == '=';
-}
+
+// Bits appended most significant first.
+class BitWriter {
+public:
+    void put(bool bit) {
+        if (count_ % 8 == 0) bytes_.push_back(0);
+        if (bit) bytes_.back() |= static_cast<std::uint8_t>(0x80u >> (count_ % 8));
+        ++count_;
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
-void appendEmbeddedBytes(std::string& out, rec::Bytes bytes) {
-    out.reserve(out.size() + bytes.size() + bytes.size() / 32);
-    for (const std::uint8_t b : bytes) {
-        if (escaped(b)) {
-            out += '=';
-            out += static_cast<char>(b + 0x40);
+EmbeddedBytes embedBytes(rec::Bytes bytes) {
+    EmbeddedBytes out;
+    out.text.resize(bytes.size());
+    BitWriter kinds;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        const bool endsText = b == '<' && i + 1 < bytes.size() && (bytes[i + 1] == '/' || bytes[i + 1] == '!');
+        if (b == '\n' || b == '\r' || endsText) {
+            out.text[i] = '\n';
+            kinds.put(b != '\n');
+            if (b != '\n') kinds.put(endsText);
         } else {
-            out += static_cast<char>(b);
+            out.text[i] = static_cast<char>(b);
         }
     }
-}
-
-std::vector<std::uint8_t> embeddedBytes(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(text[i]);
-        if (b == '=' && i + 1 < text.size()) b = static_cast<std::uint8_t>(static_cast<std::uint8_t>(text[++i]) - 0x40);
-        out.push_back(b);
-    }
+    out.kinds = base64(kinds.bytes());
     return out;
 }
 
+std::vector<std::uint8_t> embeddedBytes(std::string_view text, std::string_view kinds) {
+    std::vector<std::uint8_t> bits(kinds.size());
+    const int n = av_base64_decode(bits.data(), std::string(kinds).c_str(), static_cast<int>(bits.size()));
+    bits.resize(static_cast<std::size_t>(std::max(n, 0)));
+    std::size_t at = 0;
+    auto next = [&] {
+        const bool bit = at / 8 < bits.size() && (bits[at / 8] & (0x80u >> (at % 8))) != 0;
+        ++at;
+        return bit;
+    };
+    std::vector<std::uint8_t> out(text.begin(), text.end());
+    for (std::uint8_t& b : out)
+        if (b == '\n') b = next() ? (next() ? '<' : '\r') : '\n';
+    return out;
+}
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    std::string text(AV_BASE64_SIZE(bytes.size()), '\0');
+    av_base64_encode(text.data(), static_cast<int>(text.size()), bytes.data(), static_cast<int>(bytes.size()));
+    text.resize(text.find('\0'));
+    return text;
+}
+
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes) {
-    std::string base64(AV_BASE64_SIZE(bytes.size()), '\0');
-    av_base64_encode(base64.data(), static_cast<int>(base64.size()), bytes.data(), static_cast<int>(bytes.size()));
-    base64.resize(base64.find('\0'));
-    return "data:" + std::string(mime) + ";base64," + base64;
+    return "data:" + std::string(mime) + ";base64," + base64(bytes);
 }
 
 }  // namespace rectool

@@ -15,16 +15,26 @@ namespace rectool {
 // encoding).
 std::string htmlText(std::string_view utf8);
 
-// Appends `bytes` as the text of a <script type="application/octet-stream">:
-// each byte one windows-1252 character, except NUL, CR (which the HTML parser
-// would change), '<' (which could end the element) and '=' itself, written as
-// '=' and the byte plus 0x40. The page reads them back character by character.
-void appendEmbeddedBytes(std::string& out, rec::Bytes bytes);
+// Bytes as the text of a <script type="application/octet-stream"> in a
+// windows-1252 page, where every byte is one character and the page reads
+// them back one for one. Three things the HTML parser does to such text are
+// undone: NUL arrives as U+FFFD (left as it is: no other byte becomes that),
+// CR becomes LF, and "</" or "<!" could end the element. So every CR, and
+// every '<' before '/' or '!', is written as LF, and `kinds` says what each LF
+// of the text stands for: bits, most significant first, "0" a line feed,
+// "10" a CR, "11" a '<', base64-coded. About 0.2% more than the bytes for
+// compressed data, where escaping would cost 1 to 2%.
+struct EmbeddedBytes {
+    std::string text;
+    std::string kinds;
+};
+EmbeddedBytes embedBytes(rec::Bytes bytes);
 
-// The reverse of appendEmbeddedBytes, given the characters as bytes.
-std::vector<std::uint8_t> embeddedBytes(std::string_view text);
+// The reverse of embedBytes, given the text as bytes (NUL for U+FFFD).
+std::vector<std::uint8_t> embeddedBytes(std::string_view text, std::string_view kinds);
 
 // A data: URL of `bytes` of type `mime` (base64).
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes);
+std::string base64(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace rectool

@@ -1,0 +1,112 @@
+// <recplay-player> in a page of its own, as a site embeds it: one classic
+// script (recplay-player.js), then the elements. Two players play on one page
+// each on its own, a damaged third says why without stopping them, the API
+// seeks to the right frame, and the events come in order.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { serve, launch } from './harness.mjs';
+import { site, rectool, writeRecordings, rectoolFrame, canvasPixels, compare, SAME } from './recordings.mjs';
+
+let files, server, browser, page;
+
+const EMBED = `<!doctype html>
+<meta charset="utf-8">
+<title>embedding</title>
+<script src="/recplay-player.js"></script>
+<div style="width: 500px"><recplay-player id="sound" src="/files/sound.exe" autoplay muted></recplay-player></div>
+<recplay-player id="three" src="/files/three.exe" autoplay></recplay-player>
+<recplay-player id="broken" src="/files/cut.exe" autoplay></recplay-player>
+<div id="more"></div>
+<script>
+  window.heard = { sound: [], three: [], broken: [] };
+  for (const [id, events] of Object.entries(window.heard)) {
+    for (const type of ['play', 'pause', 'ended', 'timeupdate', 'sectionchange', 'error'])
+      document.getElementById(id).addEventListener(type, (e) => events.push([type, e.detail ?? null]));
+  }
+</script>`;
+
+before(async () => {
+  files = mkdtempSync(join(tmpdir(), 'recplay-element-'));
+  writeRecordings(files);
+  writeFileSync(join(files, 'embed.html'), EMBED);
+  server = await serve(site, files);
+  browser = await launch();
+  page = await browser.context.newPage();
+  await page.goto(`${server.url}files/embed.html`);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(files, { recursive: true, force: true });
+});
+
+const frameOf = (id) => page.evaluate((i) => document.getElementById(i).frame, id);
+
+test('two players play on one page, each on its own; a damaged third shows why and the others go on', async () => {
+  await page.waitForFunction(() => ['sound', 'three'].every((id) => document.getElementById(id).frame >= 3),
+    null, { timeout: 20000 });
+  const broken = await page.evaluate(() => document.getElementById('broken').notice);
+  let said = '';
+  try { execFileSync(rectool, ['info', join(files, 'cut.exe')], { stdio: 'pipe' }); } catch (e) { said = e.stderr.toString(); }
+  assert.ok(broken && !broken.includes('\n') && said.includes(broken), `${broken} / ${said}`);
+  assert.deepEqual(await page.evaluate(() => window.heard.broken), [['error', broken]]);
+  // Their own cores and sound; the first sized to its picture, scaled down to its 500 px container.
+  const own = await page.evaluate(() => {
+    const [a, b] = ['sound', 'three'].map((id) => document.getElementById(id));
+    return {
+      cores: a.player.module !== b.player.module, sound: a.player.sound !== b.player.sound,
+      width: a.canvas.width, shown: a.canvas.getBoundingClientRect().width, threeShown: b.canvas.getBoundingClientRect().width,
+    };
+  });
+  assert.deepEqual(own, { cores: true, sound: true, width: 640, shown: 500, threeShown: 640 });
+  // Keys go to the player that has the focus only.
+  await page.evaluate(() => document.getElementById('three').focus());
+  await page.keyboard.press('Space');
+  assert.equal(await page.evaluate(() => document.getElementById('three').paused), true);
+  const before = await frameOf('sound');
+  await page.waitForFunction((k) => document.getElementById('sound').frame > k + 2, before);
+  assert.equal(await page.evaluate(() => document.getElementById('sound').paused), false);
+});
+
+test('the API\'s seek lands on the frame of that time, in its section; sections and times as the recording has them', async () => {
+  await page.evaluate(() => document.getElementById('three').pause());
+  const sections = await page.evaluate(() => document.getElementById('three').sections);
+  assert.deepEqual(sections.map((s) => s.caption), ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
+  assert.equal(sections[0].start, 0);
+  assert.equal(sections[1].start, sections[0].duration);
+  for (const [section, frame] of [[1, 33], [0, 75], [1, 0]]) {
+    const at = sections[section].start + frame * 0.1;
+    const shown = await page.evaluate((t) => {
+      const player = document.getElementById('three');
+      player.seek(t);
+      return { section: player.section, frame: player.frame, time: player.currentTime, paused: player.paused };
+    }, at);
+    assert.deepEqual({ ...shown, time: Math.round(shown.time * 1000) }, { section, frame, time: Math.round(at * 1000), paused: true });
+    assert.deepEqual(compare(await canvasPixels(page, 'three'), rectoolFrame(files, 'three.exe', section, frame)), SAME);
+  }
+  const changes = await page.evaluate(() => window.heard.three.filter(([type]) => type === 'sectionchange').map(([, d]) => d.section));
+  assert.deepEqual(changes.slice(-3), [1, 0, 1]);
+});
+
+test('the events come in order: play, time, pause, play, time, ended', async () => {
+  const heard = await page.evaluate(async () => {
+    const player = document.createElement('recplay-player');
+    document.getElementById('more').append(player);
+    const events = [];
+    for (const type of ['play', 'pause', 'ended', 'timeupdate', 'error'])
+      player.addEventListener(type, () => { if (events.at(-1) !== type) events.push(type); });
+    const response = await fetch('/files/short.exe');
+    await RecPlay.create(new Blob([await response.arrayBuffer()]), player, { autoplay: true, muted: true });
+    await new Promise((resolve) => player.addEventListener('timeupdate', resolve, { once: true }));
+    player.pause();
+    await player.play();
+    await new Promise((resolve) => player.addEventListener('ended', resolve, { once: true }));
+    return events;
+  });
+  assert.deepEqual(heard, ['play', 'timeupdate', 'pause', 'play', 'timeupdate', 'ended']);
+});
