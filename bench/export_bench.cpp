@@ -53,7 +53,8 @@ void report(benchmark::State& state, std::int64_t pictures, std::int64_t playedM
         benchmark::Counter(static_cast<double>(playedMs) / 1000.0, benchmark::Counter::kIsRate);
 }
 
-void exportTo(benchmark::State& state, const char* suffix, rectool::Container container) {
+// x_real_time counts the exported video's own length: at --speed 2 half the recording's.
+void exportTo(benchmark::State& state, const char* suffix, rectool::Container container, double rate = 1) {
     std::int64_t pictures = 0, playedMs = 0;
     const std::atomic<bool> stop{false};
     for (auto _ : state) {
@@ -62,6 +63,7 @@ void exportTo(benchmark::State& state, const char* suffix, rectool::Container co
         q.out = temp(suffix);
         q.encode.container = container;
         q.overlays.time = player::Overlays::Time::Never;
+        q.rate = rate;
         const rectool::ExportFigures f = rectool::exportRecording(q, {}, stop);
         pictures += f.pictures;
         playedMs += f.durationMs;
@@ -72,6 +74,9 @@ void exportTo(benchmark::State& state, const char* suffix, rectool::Container co
 
 void BM_ExportMp4(benchmark::State& state) {
     exportTo(state, ".mp4", rectool::Container::Mp4);
+}
+void BM_ExportMp4Speed2(benchmark::State& state) {
+    exportTo(state, ".mp4", rectool::Container::Mp4, 2);
 }
 void BM_ExportGif(benchmark::State& state) {
     exportTo(state, ".gif", rectool::Container::Gif);
@@ -135,6 +140,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
 
 BENCHMARK(BM_EncoderAloneMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportMp4Speed2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportGif)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -9,11 +9,13 @@
 //     wall time; playing alone, the CPU time of its threads from 3 s to 18 s
 //     (/proc/PID/task/*/schedstat), and as a check the difference from a run
 //     of 30 frames;
-//   - peak memory (ru_maxrss) playing 30 and 600 frames of 1920 x 1080.
+//   - peak memory (ru_maxrss) playing 30 and 600 frames of 1920 x 1080;
+//   - CPU at 1x and at --speed 2, 1920 x 1080 with a sound track (the sound
+//     time-stretched at 2x), playing alone.
 // A plain program rather than a Google Benchmark one: every figure is one
 // process from start to end. It asserts nothing.
 //
-// player_figures [--only startup|cpu|memory] [--startup-runs N] [--cpu-runs N]
+// player_figures [--only startup|cpu|memory|pace] [--startup-runs N] [--cpu-runs N]
 //                [--self-playing] [--keep DIR]
 //   --self-playing  play copies of the player with the recording appended
 //                   instead of `recplay FILE` (chosen by itself when
@@ -44,6 +46,7 @@
 
 #include "player_writer.h"
 #include "screen_recording.h"
+#include "voice_track.h"
 
 extern char** environ;
 
@@ -70,18 +73,22 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 struct Recording {
     RecordingShape shape;
     fs::path file, program;
+    std::vector<std::string> options;  // after the file, such as --speed 2
 
     std::vector<std::string> command(bool selfPlaying) const {
-        if (selfPlaying) return {program.string()};
-        return {RECPLAY_PATH, file.string()};
+        std::vector<std::string> c = selfPlaying ? std::vector<std::string>{program.string()}
+                                                 : std::vector<std::string>{RECPLAY_PATH, file.string()};
+        c.insert(c.end(), options.begin(), options.end());
+        return c;
     }
 };
 
 // Every frame types a glyph; the cursor, recorded every frame, goes round a
 // circle about 40 pixels a frame.
 Recording writeRecording(const RecordingShape& s, const fs::path& dir, const std::string& name,
-                         const std::vector<std::uint8_t>& player) {
+                         const std::vector<std::uint8_t>& player, bool withSound = false) {
     rec::SectionOptions o;
+    if (withSound) o.wav = bench::voiceTrack(s.frames * s.intervalMs / 1000.0);
     rec::PlaySettings& p = o.settings;
     p.sizeableBorder = 1;
     p.maximized = 0;
@@ -452,7 +459,33 @@ int main(int argc, char** argv) {
                         static_cast<double>(r.maxRssKb) / 1024, static_cast<double>(r.maxRssKb - firstRss) / 1024);
             std::fflush(stdout);
         }
-        std::printf("  (goal: no growth with the length)\n");
+        std::printf("  (goal: no growth with the length)\n\n");
+        std::fflush(stdout);
+    }
+
+    // ---- CPU at 1x and at 2x, with sound
+    if (want("pace")) {
+        Recording hd = writeRecording({1920, 1080, 150, 200}, work, "voice1080", program, true);
+        std::printf(
+            "CPU playing 1920 x 1080, 200 ms frames, a glyph typed and the cursor moved each frame, a 22 kHz "
+            "voice-like track (%d runs each)\n",
+            cpuRuns);
+        std::printf("  %-10s %9s %9s %22s\n", "", "wall s", "CPU s", "playing alone CPU/wall");
+        double at1 = 0;
+        for (const char* rate : {"1", "2"}) {
+            hd.options = {"--speed", rate};
+            const double nominal = 30.0 / std::atof(rate);
+            const std::vector<Run> runs =
+                playToEnd(player, hd, selfPlaying, cpuRuns, {.windowFromS = 3, .windowToS = nominal - 2});
+            const double ww = medianOf(runs, [](const Run& r) { return r.windowWallS; });
+            const double wc = medianOf(runs, [](const Run& r) { return r.windowCpuS; });
+            const double share = 100 * wc / ww;
+            if (!at1) at1 = share;
+            std::printf("  %-10s %9.2f %9.3f %20.2f %%\n", (std::string("--speed ") + rate).c_str(),
+                        medianOf(runs, [](const Run& r) { return r.wallS; }),
+                        medianOf(runs, [](const Run& r) { return r.cpuS; }), share);
+        }
+        std::printf("  (goal: at 2x at most twice the 1x figure)\n");
     }
     return 0;
 }
