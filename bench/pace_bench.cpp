@@ -32,8 +32,8 @@ void BM_TimeStretchSecond(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TimeStretchSecond)->Arg(75)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 

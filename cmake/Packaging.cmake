@@ -1,5 +1,6 @@
 # Installation (cmake --install) and the Debian package (cpack -G DEB): the two
-# programs, the desktop entry with its icon, and a man page for each.
+# programs, the desktop entry with its icon, the thumbnailer entry, a man page
+# for each, and the browser player's files for rectool's web pages.
 include(GNUInstallDirs)
 
 install(TARGETS recplay rectool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -7,9 +8,13 @@ install(TARGETS recplay rectool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # handler is set, so a file manager keeps running or opening them as before.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# File managers that follow the freedesktop thumbnailer entries (GNOME Files
+# and others) show a player file's picture through rectool thumbnail; a
+# program without a recording makes it fail and keeps its usual icon.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 # The browser player's files that rectool puts into the web pages it writes,
 # once scripts/web has built them.
-foreach(file recplay-player.js recplay-standalone.html)
+foreach(file recplay-player.js recplay-standalone.html recplay-site.js recplay-site.css)
   install(FILES ${CMAKE_SOURCE_DIR}/build/web/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/recplay OPTIONAL)
 endforeach()
 foreach(page recplay rectool)

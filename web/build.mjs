@@ -3,6 +3,7 @@
 //   OUT_DIR/{index.html, recplay.js, recplay.css}  the page
 //   OUT_DIR/recplay-player.js                      the embeddable player (window.RecPlay)
 //   OUT_DIR/recplay-standalone.html                the self-playing page rectool export fills in
+//   OUT_DIR/recplay-site.{js,css}                  an archive site's own script and style (rectool site)
 //   web/dist/                                      the npm package's module and types
 // with TEST_DIR, also the test module's page there (never part of the site).
 // Usage: node web/build.mjs WASM_BUILD_DIR OUT_DIR [TEST_DIR]
@@ -50,6 +51,8 @@ await bundle('src/embed.js', join(dist, 'recplay-player.mjs'));
 copyFileSync(join(here, 'src/recplay-player.d.ts'), join(dist, 'recplay-player.d.ts'));
 copyFileSync(join(here, 'index.html'), join(outDir, 'index.html'));
 copyFileSync(join(here, 'standalone.html'), join(outDir, 'recplay-standalone.html'));
+copyFileSync(join(here, 'site/site.js'), join(outDir, 'recplay-site.js'));
+copyFileSync(join(here, 'site/site.css'), join(outDir, 'recplay-site.css'));
 copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
 if (testDir) {
   mkdirSync(testDir, { recursive: true });

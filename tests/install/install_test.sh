@@ -26,9 +26,10 @@ share/man/man1/recplay.1
 share/man/man1/rectool.1"
 # The browser player's files, when scripts/web has built them, for rectool's web pages.
 web=$(cd "$(dirname "$0")/../.." && pwd)/build/web
-if [ -f "$web/recplay-player.js" ] && [ -f "$web/recplay-standalone.html" ]; then
-    expected+=$'\nshare/recplay/recplay-player.js\nshare/recplay/recplay-standalone.html'
+if [ -f "$web/recplay-player.js" ]; then
+    expected+=$'\nshare/recplay/recplay-player.js\nshare/recplay/recplay-site.css\nshare/recplay/recplay-site.js\nshare/recplay/recplay-standalone.html'
 fi
+expected+=$'\nshare/thumbnailers/recplay.thumbnailer'
 installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$installed"
 
@@ -41,6 +42,27 @@ rectool_help=$("$prefix/bin/rectool" --help)
 "$prefix/bin/rectool" bundle "$recording" -o "$work/bundled"
 cmp -s -n "$(stat -c %s "$prefix/bin/recplay")" "$prefix/bin/recplay" "$work/bundled" ||
     fail "rectool bundle did not take the installed recplay"
+# The thumbnailer entry's command line, as a file manager runs it (%i the
+# file, %o the picture, %s the size), with the installed programs on PATH.
+thumbnailer=$prefix/share/thumbnailers/recplay.thumbnailer
+grep -qx 'TryExec=rectool' "$thumbnailer" || fail "thumbnailer TryExec"
+grep -q '^MimeType=.*application/x-ms-dos-executable;' "$thumbnailer" || fail "thumbnailer MimeType"
+thumbnail() {
+    local exec
+    exec=$(sed -n 's/^Exec=//p' "$thumbnailer")
+    exec=${exec//%i/$1}
+    exec=${exec//%o/$2}
+    exec=${exec//%s/128}
+    PATH=$prefix/bin:$PATH bash -c "$exec"
+}
+thumbnail "$recording" "$work/thumb.png" || fail "the thumbnailer's command failed"
+# A PNG (its signature) whose longer side (IHDR's width or height) is 128.
+[ "$(od -An -tx1 -N4 "$work/thumb.png" | tr -d ' ')" = 89504e47 ] || fail "the thumbnail is no PNG"
+size=$(od -An -tu1 -j16 -N8 "$work/thumb.png" | awk '{w = $3 * 256 + $4; h = $7 * 256 + $8; print (w > h ? w : h)}')
+[ "$size" = 128 ] || fail "the thumbnail's longer side is $size, not 128"
+head -c 4096 /dev/urandom >"$work/plain.exe"
+if thumbnail "$work/plain.exe" "$work/plain.png" 2>/dev/null; then fail "a program without a recording got a thumbnail"; fi
+[ ! -e "$work/plain.png" ] || fail "a program without a recording left a picture"
 # An installed rectool writes web pages with the player installed beside it.
 if [ -f "$prefix/share/recplay/recplay-player.js" ]; then
     "$prefix/bin/rectool" export "$recording" -o "$work/lesson.html"

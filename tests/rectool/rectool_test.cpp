@@ -187,6 +187,8 @@ TEST_F(Rectool, ExitStatusesAndOneLineErrors) {
         {"info " + path("missing.rec"), 2, "cannot open"},
         {"info " + path("garbage"), 2, "section 0: byte range"},
         {"frame " + path("one.rec") + " --section 1 --frame 0 -o x.png", 2, "section 1 does not exist"},
+        {"thumbnail " + path("garbage") + " " + path("thumb.png"), 2, "section 0: byte range"},
+        {"thumbnail " + path("one.rec") + " " + path("thumb.png") + " --size 0", 1, "--size"},
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
@@ -196,6 +198,35 @@ TEST_F(Rectool, ExitStatusesAndOneLineErrors) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
     }
+    EXPECT_FALSE(fs::exists(path("thumb.png")));  // a file without a recording gets no thumbnail
+}
+
+// The picture at a tenth of the first section, or past a blank one the first
+// key frame that is not; longest side --size (never enlarged).
+TEST_F(Rectool, ThumbnailIsTheRepresentativePictureScaledDown) {
+    fs::create_directories(dir_ / "late");
+    const rec::Image blank(64, 40, 0xFF202020u);
+    rec::Image content(64, 40, 0xFFFFFFFFu);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 32; ++x) content.row(y)[x] = 0xFFFF0000u;
+    nlohmann::json frames = nlohmann::json::array();
+    for (int n = 0; n < 30; ++n) {
+        const std::string name = "late/f" + std::to_string(n) + ".png";
+        write(dir_ / name, rec::encodePng(n < 15 ? blank : content));
+        frames.push_back(name);
+    }
+    std::ofstream(dir_ / "late.json") << nlohmann::json{
+        {"sections", {{{"frames", frames}, {"keyFrameSpacing", 5}, {"cursorRecorded", false}}}}};
+    ASSERT_EQ(run("pack " + path("late.json") + " -o " + path("late.rec")).status, 0);
+
+    ASSERT_EQ(run("thumbnail " + path("late.rec") + " " + path("late.png") + " --size 32").status, 0);
+    const rec::Image small = png("late.png");
+    EXPECT_EQ(small.width, 32);
+    EXPECT_EQ(small.height, 20);
+    EXPECT_EQ(small.at(4, 10) & 0xFFFFFF, 0xFF0000u);  // frame 15's picture, not the blank tenth
+    EXPECT_EQ(small.at(28, 10) & 0xFFFFFF, 0xFFFFFFu);
+    ASSERT_EQ(run("thumbnail " + path("late.rec") + " " + path("late.png")).status, 0);
+    EXPECT_EQ(png("late.png").width, 64);
 }
 
 }  // namespace

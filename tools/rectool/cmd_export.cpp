@@ -16,34 +16,11 @@ extern "C" {
 #include "html_export.h"
 #include "player/pace_options.h"
 #include "recording_export.h"
+#include "stop_on_signals.h"
 #include "video_encoder.h"
 
 namespace rectool {
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-void onSignal(int) {
-    interrupted = true;
-}
-
-// Ctrl+C and SIGTERM stop the export between two pictures; the partial file
-// is removed on the way out.
-struct StopOnSignals {
-    StopOnSignals() {
-        struct sigaction a {};
-        a.sa_handler = onSignal;
-        sigemptyset(&a.sa_mask);
-        sigaction(SIGINT, &a, &oldInt_);
-        sigaction(SIGTERM, &a, &oldTerm_);
-    }
-    ~StopOnSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    struct sigaction oldInt_ {
-    }, oldTerm_{};
-};
 
 std::string clock(std::int64_t seconds) {
     char text[32];
@@ -168,7 +145,7 @@ int runExport(const Argv& argv) {
     StopOnSignals stopOnSignals;
     ProgressLine line;
     try {
-        exportRecording(q, std::ref(line), interrupted);
+        exportRecording(q, std::ref(line), stopOnSignals.stop());
     } catch (const EncodeError& e) {
         line.end();
         std::fprintf(stderr, "rectool: %s\n", e.what());

@@ -16,5 +16,7 @@ int runPack(const Argv& args);
 int runBundle(const Argv& args);
 int runExport(const Argv& args);
 int runThumbs(const Argv& args);
+int runThumbnail(const Argv& args);
+int runSite(const Argv& args);
 
 }  // namespace rectool

@@ -7,7 +7,9 @@
 
 #include "args.h"
 #include "bmp.h"
+#include "encode_error.h"
 #include "jpeg.h"
+#include "pending_file.h"
 #include "png.h"
 #include "stream_header.h"
 
@@ -24,6 +26,21 @@ void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw FileError("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    try {
+        PendingFile pending(path);
+        {
+            std::ofstream out(pending.path(), std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) throw FileError("cannot write " + path + ": " + std::strerror(errno));
+        }
+        pending.commit();
+    } catch (const EncodeError& e) {
+        throw FileError(e.what());
+    }
 }
 
 rec::Image loadPicture(const std::string& path) {

@@ -25,6 +25,9 @@ const char* kUsage =
     "  thumbs FILE -o SHEET.png [--section S] [--columns N] [--width W] [--every N]\n"
     "                                                       a contact sheet: key frames and click marks,\n"
     "                                                       or a picture every N seconds\n"
+    "  thumbnail FILE OUT.png [--size N]                    the representative picture, N pixels at most a side\n"
+    "  site DIR... -o SITE [--jobs N] [--export mp4]        a static web site of every recording under the folders\n"
+    "  site --merge SITE1 SITE2... -o SITE                  one site of several\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
     "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
 
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
         if (command == "bundle") return rectool::runBundle(rest);
         if (command == "export") return rectool::runExport(rest);
         if (command == "thumbs") return rectool::runThumbs(rest);
+        if (command == "thumbnail") return rectool::runThumbnail(rest);
+        if (command == "site") return rectool::runSite(rest);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;

@@ -51,7 +51,9 @@ TEST(EmbeddedBytes, ComeBackAsTheyWentIn) {
 
 TEST(HtmlText, MarkupAndAllBeyondAsciiAreReferences) {
     EXPECT_EQ(htmlText("录像 <a & \"b\">"), "&#x5F55;&#x50CF; &lt;a &amp; &quot;b&quot;&gt;");
-    EXPECT_EQ(htmlText("a\xff" "b\xe5\xbd"), "a&#xFFFD;b&#xFFFD;&#xFFFD;");  // broken UTF-8
+    EXPECT_EQ(htmlText("a\xff"
+                       "b\xe5\xbd"),
+              "a&#xFFFD;b&#xFFFD;&#xFFFD;");  // broken UTF-8
 }
 
 }  // namespace

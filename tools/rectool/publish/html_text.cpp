@@ -101,6 +101,30 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
+std::string fillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string*>>& values) {
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = page.find("{{", at);
+        if (open == std::string::npos) break;
+        const std::size_t close = page.find("}}", open);
+        if (close == std::string::npos) break;
+        out.append(page, at, open - at);
+        const std::string name = page.substr(open + 2, close - open - 2);
+        bool known = false;
+        for (const auto& [key, value] : values) {
+            if (key == name) {
+                out += *value;
+                known = true;
+            }
+        }
+        if (!known) out.append(page, open, close + 2 - open);
+        at = close + 2;
+    }
+    out.append(page, at);
+    return out;
+}
+
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes) {
     return "data:" + std::string(mime) + ";base64," + base64(bytes);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "byte_reader.h"
@@ -32,6 +33,9 @@ EmbeddedBytes embedBytes(rec::Bytes bytes);
 
 // The reverse of embedBytes, given the text as bytes (NUL for U+FFFD).
 std::vector<std::uint8_t> embeddedBytes(std::string_view text, std::string_view kinds);
+
+// `page` with each {{NAME}} replaced by its value (names not given stay).
+std::string fillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string*>>& values);
 
 // A data: URL of `bytes` of type `mime` (base64).
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes);

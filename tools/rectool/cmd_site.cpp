@@ -1,0 +1,71 @@
+// rectool site: a static web site of the recordings under some folders, or of
+// several such sites merged into one.
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "args.h"
+#include "commands.h"
+#include "recording_export.h"
+#include "site_builder.h"
+#include "stop_on_signals.h"
+
+namespace rectool {
+
+int runSite(const Argv& argv) {
+    Args args(argv, {"-o", "--jobs", "--export"}, {"--merge"});
+    const std::string out = args.required("-o");
+    if (args.positional().empty()) throw UsageError(args.flag("--merge") ? "--merge takes SITE folders" : "site takes DIR folders");
+    const auto started = std::chrono::steady_clock::now();
+    SiteFigures f;
+    StopOnSignals stopOnSignals;
+    if (args.flag("--merge")) {
+        f = mergeSites({args.positional(), out});
+    } else {
+        SiteRequest q;
+        q.folders = args.positional();
+        q.out = out;
+        q.jobs = args.intValue("--jobs", static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        if (q.jobs < 1) throw UsageError("--jobs takes 1 or more");
+        if (auto e = args.value("--export")) {
+            if (*e != "mp4") throw UsageError("--export takes mp4");
+            q.mp4 = true;
+        }
+        // The videos' texts are drawn with QtGui, which needs no display.
+        std::unique_ptr<QGuiApplication> app;
+        int qtArgc = 1;
+        char name[] = "rectool";
+        char* qtArgv[] = {name, nullptr};
+        if (q.mp4) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+        }
+        const bool terminal = ::isatty(STDERR_FILENO) == 1;
+        bool drawn = false;
+        auto progress = [&](int done, int total, const std::string& path) {
+            if (!terminal) return;
+            std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, std::filesystem::path(path).filename().c_str());
+            std::fflush(stderr);
+            drawn = true;
+        };
+        try {
+            f = buildSite(q, progress, stopOnSignals.stop());
+        } catch (const Interrupted&) {
+            if (drawn) std::fputs("\n", stderr);
+            std::fprintf(stderr, "rectool: interrupted; %s left as it was\n", out.c_str());
+            return 130;
+        }
+        if (drawn) std::fputs("\r\033[K", stderr);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %d recordings, %d damaged, %d read, %d removed, in %.1f s\n", out.c_str(), f.recordings,
+                f.damaged, f.redone, f.removed, seconds);
+    return 0;
+}
+
+}  // namespace rectool

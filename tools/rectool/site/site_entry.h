@@ -1,0 +1,42 @@
+#pragma once
+// One recording of an archive site, as its catalogue (catalogue.json) keeps
+// it: where the file was and what it was when read (to tell on the next run
+// whether it changed), and what the index shows of it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace rectool {
+
+struct SiteSection {
+    std::string caption;
+    std::int64_t startMs = 0, durationMs = 0;
+};
+
+struct SiteEntry {
+    std::string id;    // its folder under r/, from its path: stable from run to run
+    std::string path;  // absolute
+    std::string file;  // the file's name
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // the file's modification time
+    std::string reason;           // a damaged recording's one line; empty when it plays
+    std::string title;
+    std::int64_t durationMs = 0;
+    int width = 0, height = 0;
+    bool sound = false;
+    bool mp4 = false;  // an MP4 beside its page
+    std::vector<SiteSection> sections;
+
+    bool damaged() const { return !reason.empty(); }
+};
+
+nlohmann::json toJson(const SiteEntry& e);
+SiteEntry entryFromJson(const nlohmann::json& j);  // throws nlohmann::json::exception
+
+// The id of the file at `path`: its name made safe for a folder, and a hash of
+// the whole path so that files of the same name differ.
+std::string entryId(const std::string& path);
+
+}  // namespace rectool

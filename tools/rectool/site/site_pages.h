@@ -1,0 +1,26 @@
+#pragma once
+// The archive site's own pages: the index of every recording, and what goes
+// around the player on a recording's page. UTF-8 text written in ASCII (the
+// rest as character references); the site's own texts carry a data-text key
+// by which recplay-site.js shows them in the viewer's language.
+#include <string>
+#include <vector>
+
+#include "site_entry.h"
+
+namespace rectool {
+
+// Where an entry's files lie in the site.
+std::string entryFolder(const SiteEntry& e);  // r/ID
+std::string mp4Name(const SiteEntry& e);      // the video beside its page
+
+std::string siteIndexPage(const std::vector<SiteEntry>& entries);
+std::string entryNav();
+std::string entryAside(const SiteEntry& e);
+
+// 0:42, 12:05, 1:02:03
+std::string clockText(std::int64_t ms);
+// 812 bytes, 14.2 KB, 3.4 MB
+std::string sizeText(std::int64_t bytes);
+
+}  // namespace rectool

@@ -1,0 +1,54 @@
+#include "survey.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "args.h"
+#include "open_recording.h"
+#include "recording_title.h"
+#include "representative_picture.h"
+
+namespace rectool {
+
+Survey surveyRecording(const std::string& path) {
+    Survey s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.entry.path = path;
+    s.entry.id = entryId(path);
+    s.entry.file = std::filesystem::path(path).filename().string();
+    s.entry.size = st.st_size;
+    s.entry.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.entry.title = s.entry.file;
+
+    // A file whose tail names no recording is no concern of the site.
+    auto opened = rec::Recording::open(path);
+    if (!opened) return s;
+    const OpenRecording r{std::make_shared<const rec::Recording>(std::move(*opened))};
+    s.kind = Survey::Kind::Damaged;
+    s.entry.title = recordingTitle(r, path);
+    if (auto problem = r.recording->problem()) {
+        s.entry.reason = *problem;
+        return s;
+    }
+    for (int i = 0; i < r.layout().sectionCount(); ++i) {
+        const rec::Section& section = r.recording->section(i);
+        const std::int64_t ms = static_cast<std::int64_t>(section.header.frameCount) * section.header.frameInterval;
+        s.entry.sections.push_back({r.recording->caption(i), s.entry.durationMs, ms});
+        s.entry.durationMs += ms;
+        s.entry.sound = s.entry.sound || section.hasAudio();
+    }
+    s.entry.width = r.recording->section(0).header.frameWidth;
+    s.entry.height = r.recording->section(0).header.frameHeight;
+    try {
+        s.poster = representativePicture(r).picture;
+    } catch (const FileError& e) {
+        s.entry.reason = e.what();
+        return s;
+    }
+    s.kind = Survey::Kind::Playable;
+    return s;
+}
+
+}  // namespace rectool

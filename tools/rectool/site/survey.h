@@ -1,0 +1,21 @@
+#pragma once
+// What an archive site needs of one file: whether it holds a recording, and
+// if so its entry (title, length, picture size, sound, sections) and its
+// representative picture, or why it does not play.
+#include <string>
+
+#include "image.h"
+#include "site_entry.h"
+
+namespace rectool {
+
+struct Survey {
+    enum class Kind { NotARecording, Damaged, Playable };
+    Kind kind = Kind::NotARecording;
+    SiteEntry entry;     // Damaged and Playable: the file, and the reason or what it holds
+    rec::Image poster;   // Playable: the representative picture
+};
+
+Survey surveyRecording(const std::string& path);
+
+}  // namespace rectool
