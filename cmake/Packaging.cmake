@@ -4,6 +4,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS recplay rectool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# rectool's commands that need QtGui and FFmpeg; rectool runs it from here.
+install(TARGETS rectool-media RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/recplay)
 # The entry offers recplay under "Open with" for Windows programs; no default
 # handler is set, so a file manager keeps running or opening them as before.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/recplay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -20,6 +20,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 # Nothing more: no libraries, headers or default-handler lists.
 expected="bin/recplay
 bin/rectool
+libexec/recplay/rectool-media
 share/applications/recplay.desktop
 share/icons/hicolor/scalable/apps/recplay.svg
 share/man/man1/recplay.1
@@ -65,8 +66,11 @@ if thumbnail "$work/plain.exe" "$work/plain.png" 2>/dev/null; then fail "a progr
 [ ! -e "$work/plain.png" ] || fail "a program without a recording left a picture"
 # An installed rectool writes web pages with the player installed beside it.
 if [ -f "$prefix/share/recplay/recplay-player.js" ]; then
+    # (the installed template, marked, and not the build tree's)
+    echo '<!-- the installed one -->' >>"$prefix/share/recplay/recplay-standalone.html"
     "$prefix/bin/rectool" export "$recording" -o "$work/lesson.html"
     grep -q 'id="recplay-recording"' "$work/lesson.html" || fail "rectool export -o lesson.html"
+    grep -q 'the installed one' "$work/lesson.html" || fail "rectool export did not use the installed player files"
 fi
 
 # The desktop entry: valid, opening a file with recplay, offered for Windows

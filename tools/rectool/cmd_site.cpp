@@ -1,5 +1,6 @@
 // rectool site: a static web site of the recordings under some folders, or of
 // several such sites merged into one.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -19,8 +20,14 @@ namespace rectool {
 int runSite(const Argv& argv) {
     Args args(argv, {"-o", "--jobs", "--export"}, {"--merge"});
     const std::string out = args.required("-o");
-    if (args.positional().empty()) throw UsageError(args.flag("--merge") ? "--merge takes SITE folders" : "site takes DIR folders");
+    if (args.positional().empty())
+        throw UsageError(args.flag("--merge") ? "--merge takes SITE folders" : "site takes DIR folders");
     const auto started = std::chrono::steady_clock::now();
+    // Every recording read builds pictures of megabytes; glibc would give each
+    // back to the system when freed and fault it in again for the next one
+    // (a third of a single job's time). Kept instead.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SiteFigures f;
     StopOnSignals stopOnSignals;
     if (args.flag("--merge")) {
@@ -61,10 +68,9 @@ int runSite(const Argv& argv) {
         }
         if (drawn) std::fputs("\r\033[K", stderr);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %d recordings, %d damaged, %d read, %d removed, in %.1f s\n", out.c_str(), f.recordings,
-                f.damaged, f.redone, f.removed, seconds);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %d recordings, %d damaged, %d read, %d removed, in %.1f s\n", out.c_str(), f.recordings, f.damaged,
+                f.redone, f.removed, seconds);
     return 0;
 }
 

@@ -18,5 +18,8 @@ int runExport(const Argv& args);
 int runThumbs(const Argv& args);
 int runThumbnail(const Argv& args);
 int runSite(const Argv& args);
+// rectool's commands that rectool-media does: the whole command line, run there.
+void rememberCommandLine(int argc, char** argv);
+int runInMediaProgram(const Argv& args);
 
 }  // namespace rectool

@@ -11,7 +11,7 @@ namespace rectool {
 rec::Image pictureWithCursor(const OpenRecording& r, const rec::Section& section, int frame);
 
 // `picture` scaled down (never up) so its longer side is at most `longest`,
-// smoothly (area-averaged), its proportions kept.
+// smoothly (area-averaged), its proportions kept; opaque.
 rec::Image scaledToFit(const rec::Image& picture, int longest);
 
 }  // namespace rectool

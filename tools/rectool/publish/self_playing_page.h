@@ -26,7 +26,7 @@ struct SelfPlayingPage {
     // What the page may load, a Content-Security-Policy: by default nothing
     // from anywhere (everything is in the page).
     std::string policy = kSelfContained;
-    rec::Bytes recording;      // what the player plays (and the page's download links give)
+    rec::Bytes recording;  // what the player plays (and the page's download links give)
 };
 
 // The page's text (windows-1252). Throws FileError when the browser player's

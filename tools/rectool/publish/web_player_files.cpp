@@ -10,7 +10,9 @@ std::string webPlayerFile(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    for (const fs::path& folder : {self.parent_path() / "../share/recplay", fs::path(RECPLAY_WEB_BUILD_DIR)}) {
+    // rectool-media installed runs from PREFIX/libexec/recplay, rectool from PREFIX/bin.
+    for (const fs::path& folder : {self.parent_path() / "../../share/recplay", self.parent_path() / "../share/recplay",
+                                   fs::path(RECPLAY_WEB_BUILD_DIR)}) {
         const fs::path file = folder / name;
         if (fs::is_regular_file(file, ec)) return file.lexically_normal().string();
     }

@@ -108,7 +108,8 @@ void writeEntryFiles(SiteEntry& e, const rec::Image& poster, const std::string& 
 // output (and its versions beside it) left out.
 std::vector<std::string> filesUnder(const std::vector<std::string>& folders, const std::string& out) {
     const fs::path site = fs::absolute(out).lexically_normal();
-    const std::string siteName = site.has_filename() ? site.filename().string() : site.parent_path().filename().string();
+    const std::string siteName =
+        site.has_filename() ? site.filename().string() : site.parent_path().filename().string();
     std::vector<std::string> files;
     for (const std::string& folder : folders) {
         std::error_code ec;
@@ -119,8 +120,7 @@ std::vector<std::string> filesUnder(const std::vector<std::string>& folders, con
             if (ec) break;
             const fs::path p = it->path();
             const std::string name = p.filename().string();
-            if (it->is_directory(ec) &&
-                (fs::equivalent(p, site, ec) || name.rfind("." + siteName + ".", 0) == 0)) {
+            if (it->is_directory(ec) && (fs::equivalent(p, site, ec) || name.rfind("." + siteName + ".", 0) == 0)) {
                 it.disable_recursion_pending();
                 continue;
             }
@@ -170,9 +170,12 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
                     results[i] = old->second;
                 } else {
                     Survey s = surveyRecording(path);
-                    if (s.kind == Survey::Kind::Playable) writeEntryFiles(s.entry, s.poster, staging.path(), q.mp4, stop);
-                    if (s.kind != Survey::Kind::NotARecording) results[i] = std::move(s.entry);
-                    ++redone;
+                    if (s.kind == Survey::Kind::Playable)
+                        writeEntryFiles(s.entry, s.poster, staging.path(), q.mp4, stop);
+                    if (s.kind != Survey::Kind::NotARecording) {
+                        results[i] = std::move(s.entry);
+                        ++redone;
+                    }
                 }
                 std::lock_guard<std::mutex> hold(lock);
                 if (progress) progress(++done, static_cast<int>(files.size()), path);
@@ -215,7 +218,8 @@ SiteFigures mergeSites(const SiteMerge& q) {
         for (SiteEntry& e : readCatalogue(site, true)) {
             if (entries.count(e.id)) continue;  // the same file in two shards: the first one's
             if (!e.damaged())
-                linkTree((fs::path(site) / entryFolder(e)).string(), (fs::path(staging.path()) / entryFolder(e)).string());
+                linkTree((fs::path(site) / entryFolder(e)).string(),
+                         (fs::path(staging.path()) / entryFolder(e)).string());
             entries.emplace(e.id, std::move(e));
         }
     }

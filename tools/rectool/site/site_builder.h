@@ -30,8 +30,8 @@ struct SiteMerge {
 struct SiteFigures {
     int recordings = 0;  // listed, damaged ones included
     int damaged = 0;
-    int redone = 0;      // read and written on this run
-    int removed = 0;     // listed before, gone now
+    int redone = 0;   // recordings read and written on this run
+    int removed = 0;  // listed before, gone now
 };
 
 // After each file: how many are done of how many, and its path.

@@ -9,9 +9,18 @@ nlohmann::json toJson(const SiteEntry& e) {
     nlohmann::json sections = nlohmann::json::array();
     for (const SiteSection& s : e.sections)
         sections.push_back({{"caption", s.caption}, {"startMs", s.startMs}, {"durationMs", s.durationMs}});
-    return {{"id", e.id},         {"path", e.path},     {"file", e.file},     {"size", e.size},
-            {"modifiedNs", e.modifiedNs}, {"reason", e.reason}, {"title", e.title}, {"durationMs", e.durationMs},
-            {"width", e.width},   {"height", e.height}, {"sound", e.sound},   {"mp4", e.mp4},
+    return {{"id", e.id},
+            {"path", e.path},
+            {"file", e.file},
+            {"size", e.size},
+            {"modifiedNs", e.modifiedNs},
+            {"reason", e.reason},
+            {"title", e.title},
+            {"durationMs", e.durationMs},
+            {"width", e.width},
+            {"height", e.height},
+            {"sound", e.sound},
+            {"mp4", e.mp4},
             {"sections", sections}};
 }
 

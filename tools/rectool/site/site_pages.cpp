@@ -60,17 +60,16 @@ std::string entryItem(const SiteEntry& e) {
         html += "<h2>" + htmlText(e.title) + "</h2>\n<p class=\"reason\">" + own("damaged", "Does not play") + ": " +
                 htmlText(e.reason) + "</p>\n";
     } else {
-        html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder +
-                "/poster.jpg\" alt=\"" + htmlText(e.title) + "\" loading=\"lazy\"><h2>" + htmlText(e.title) +
-                "</h2></a>\n";
+        html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder + "/poster.jpg\" alt=\"" +
+                htmlText(e.title) + "\" loading=\"lazy\"><h2>" + htmlText(e.title) + "</h2></a>\n";
     }
     html += "<dl>";
     if (!e.damaged()) {
         html += "<dt>" + own("length", "Length") + "</dt><dd>" + clockText(e.durationMs) + "</dd>";
         html += "<dt>" + own("picture", "Picture") + "</dt><dd>" + std::to_string(e.width) + " &#xD7; " +
                 std::to_string(e.height) + "</dd>";
-        html += "<dt>" + own("sound", "Sound") + "</dt><dd>" + (e.sound ? own("yes", "yes") : own("no", "no")) +
-                "</dd>";
+        html +=
+            "<dt>" + own("sound", "Sound") + "</dt><dd>" + (e.sound ? own("yes", "yes") : own("no", "no")) + "</dd>";
     }
     html += "<dt>" + own("file", "File") + "</dt><dd>" + htmlText(e.file) + ", " + sizeText(e.size) + "</dd></dl>\n";
     if (e.sections.size() > 1) {
@@ -91,8 +90,7 @@ std::string siteIndexPage(const std::vector<SiteEntry>& entries) {
         "<title data-text=\"siteTitle\">Recordings</title>\n<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"recplay-site.css\">\n<script src=\"recplay-site.js\" defer></script>\n"
         "</head>\n<body>\n<header>\n<h1>" +
-        own("siteTitle", "Recordings") +
-        "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
+        own("siteTitle", "Recordings") + "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
         " <input id=\"search\" type=\"search\" autocomplete=\"off\"></label>\n<label>" + own("sortBy", "Sort by") +
         " <select id=\"sort\"><option value=\"name\" data-text=\"byName\">name</option>"
         "<option value=\"duration\" data-text=\"byDuration\">length</option>"

@@ -12,8 +12,8 @@ namespace rectool {
 struct Survey {
     enum class Kind { NotARecording, Damaged, Playable };
     Kind kind = Kind::NotARecording;
-    SiteEntry entry;     // Damaged and Playable: the file, and the reason or what it holds
-    rec::Image poster;   // Playable: the representative picture
+    SiteEntry entry;    // Damaged and Playable: the file, and the reason or what it holds
+    rec::Image poster;  // Playable: the representative picture
 };
 
 Survey surveyRecording(const std::string& path);

@@ -1,0 +1,155 @@
+// rectool site on a folder of six files: the right entries, titles, lengths
+// and posters; a second run redoes only what changed and drops what went; an
+// interrupted run leaves the site as it was; --merge joins two sites; the
+// index searches and speaks the viewer's language, and an entry's page plays,
+// from disk, in headless Chromium.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import {
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync, utimesSync, writeFileSync,
+} from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
+import { launch } from './harness.mjs';
+import { root, rectool, writeRecordings } from './recordings.mjs';
+
+const jpeg = createRequire(join(root, 'web/package.json'))('jpeg-js');
+let work, lib, site, browser;
+
+const rectoolSite = (...args) => execFileSync(rectool, ['site', ...args]).toString();
+const catalogue = (folder = site) => JSON.parse(readFileSync(join(folder, 'catalogue.json'), 'utf8')).entries;
+const byFile = (entries) => Object.fromEntries(entries.map((e) => [e.file, e]));
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'recplay-site-'));
+  const made = join(work, 'made');
+  mkdirSync(made);
+  writeRecordings(made);
+  lib = join(work, 'lessons');
+  mkdirSync(join(lib, 'more'), { recursive: true });
+  copyFileSync(join(made, 'short.exe'), join(lib, 'single.exe'));     // one section, silent
+  copyFileSync(join(made, 'three.exe'), join(lib, 'multi.exe'));      // three sections, two with sound
+  copyFileSync(join(made, 'sound.exe'), join(lib, 'voice.exe'));      // one section with sound
+  copyFileSync(join(made, 'caption.exe'), join(lib, 'more', 'inner.exe'));
+  writeFileSync(join(lib, 'setup.exe'), Buffer.alloc(20000, 0x4d));   // a program without a recording
+  // A recording whose first section claims a picture -5 pixels wide.
+  const damaged = Buffer.from(readFileSync(join(made, 'short.exe')));
+  const info = JSON.parse(execFileSync(rectool, ['info', join(made, 'short.exe'), '--json']).toString());
+  damaged.writeInt32LE(-5, info.sections[0].frameDataStart + 4);
+  writeFileSync(join(lib, 'broken.exe'), damaged);
+  site = join(work, 'site');
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+test('every recording gets its entry, title, length, poster and page; others are passed over', () => {
+  const summary = rectoolSite(lib, '-o', site, '--jobs', '2');
+  assert.match(summary, /5 recordings, 1 damaged, 5 read, 0 removed/);
+  const entries = byFile(catalogue());
+  assert.deepEqual(Object.keys(entries).sort(), ['broken.exe', 'inner.exe', 'multi.exe', 'single.exe', 'voice.exe']);
+  const shown = (e) => ({ title: e.title, ms: e.durationMs, sound: e.sound, sections: e.sections.length, size: [e.width, e.height] });
+  assert.deepEqual(shown(entries['single.exe']), { title: 'single.exe', ms: 600, sound: false, sections: 1, size: [640, 400] });
+  assert.deepEqual(shown(entries['voice.exe']), { title: '录像演示', ms: 11000, sound: true, sections: 1, size: [640, 400] });
+  assert.deepEqual(entries['multi.exe'].sections.map((s) => s.caption), ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
+  assert.equal(entries['multi.exe'].sound, true);
+  assert.match(entries['broken.exe'].reason, /picture size -5 x 400/);
+  for (const e of Object.values(entries)) {
+    const folder = join(site, 'r', e.id);
+    if (e.reason) {
+      assert.equal(existsSync(folder), false);
+      continue;
+    }
+    const poster = jpeg.decode(readFileSync(join(folder, 'poster.jpg')));
+    assert.deepEqual([poster.width, poster.height], [640, 400], e.file);
+    assert.ok(existsSync(join(folder, 'index.html')));
+  }
+  const index = readFileSync(join(site, 'index.html'), 'utf8');
+  assert.equal(index.match(/<li class="entry/g).length, 5);
+  assert.ok(index.includes('Does not play'));
+});
+
+test('the index searches as one types, sorts, and speaks Chinese to a Chinese browser', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(site, 'index.html')}`);
+  const visible = () => page.$$eval('#entries > li:not([hidden]) h2', (hs) => hs.map((h) => h.textContent));
+  await page.fill('#search', '文件列表');  // a section's caption
+  assert.deepEqual(await visible(), ['录像演示']);
+  await page.fill('#search', 'inner');     // a file's name
+  assert.equal((await visible()).length, 1);
+  await page.fill('#search', '');
+  await page.selectOption('#sort', 'duration');
+  const lengths = await page.$$eval('#entries > li', (ls) => ls.map((l) => Number(l.dataset.duration)));
+  assert.deepEqual(lengths, [...lengths].sort((a, b) => b - a));
+  await page.close();
+  const chinese = await launch({ locale: 'zh-CN' });
+  try {
+    const p = await chinese.context.newPage();
+    await p.goto(`file://${join(site, 'index.html')}`);
+    assert.equal(await p.locator('label >> nth=0').textContent(), '搜索 ');
+    assert.equal(await p.evaluate(() => document.documentElement.lang), 'zh-CN');
+  } finally {
+    await chinese.close();
+  }
+});
+
+test('an entry\'s page plays from disk, its sections go where they start, and nothing comes from the network', async () => {
+  const multi = byFile(catalogue())['multi.exe'];
+  const page = await browser.context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url()));
+  await page.goto(`file://${join(site, 'r', multi.id, 'index.html')}`);
+  await page.waitForFunction(() => window.recplayPage?.element?.frame >= 3, null, { timeout: 20000 });
+  await page.click('aside button >> nth=1');
+  await page.waitForFunction(() => window.recplayPage.element.section === 1);
+  const download = await page.getAttribute('a[data-download]', 'href');
+  assert.match(download, /^blob:/);
+  assert.deepEqual(asked.filter((url) => !/^(file|data|blob):/.test(url)), []);
+  await page.close();
+});
+
+test('a second run reads only the changed file and drops the one that went', () => {
+  const before = byFile(catalogue());
+  const later = new Date(Date.now() + 10000);
+  utimesSync(join(lib, 'single.exe'), later, later);
+  unlinkSync(join(lib, 'voice.exe'));
+  const summary = rectoolSite(lib, '-o', site);
+  assert.match(summary, /4 recordings, 1 damaged, 1 read, 1 removed/);
+  const after = byFile(catalogue());
+  assert.equal(after['voice.exe'], undefined);
+  assert.equal(existsSync(join(site, 'r', before['voice.exe'].id)), false);
+  assert.notEqual(after['single.exe'].modifiedNs, before['single.exe'].modifiedNs);
+  assert.deepEqual(after['multi.exe'], before['multi.exe']);
+});
+
+test('Ctrl+C during a run leaves the site as it was', async () => {
+  const before = readFileSync(join(site, 'catalogue.json'));
+  utimesSync(join(lib, 'multi.exe'), new Date(), new Date());
+  const run = spawn(rectool, ['site', lib, '-o', site, '--jobs', '1', '--export', 'mp4'], { stdio: 'ignore' });
+  const ended = new Promise((resolve) => run.on('exit', (code, signal) => resolve(code ?? signal)));
+  const building = () => readdirSync(work).some((n) => n.startsWith('.site.building-'));
+  for (let i = 0; i < 400 && !building(); ++i) await new Promise((r) => setTimeout(r, 10));
+  assert.ok(building(), 'the new site is built beside the old one');
+  run.kill('SIGINT');
+  assert.equal(await ended, 130);
+  assert.deepEqual(readFileSync(join(site, 'catalogue.json')), before);
+  assert.deepEqual(readdirSync(work).filter((n) => n.startsWith('.site.')), []);
+});
+
+test('--merge joins two sites into one', () => {
+  const other = join(work, 'other');
+  mkdirSync(other);
+  copyFileSync(join(work, 'made', 'demo.exe'), join(other, 'demo.exe'));
+  rectoolSite(other, '-o', join(work, 'site2'));
+  const merged = join(work, 'merged');
+  assert.match(rectoolSite('--merge', site, join(work, 'site2'), '-o', merged), /5 recordings, 1 damaged/);
+  const entries = byFile(catalogue(merged));
+  assert.ok(entries['demo.exe'] && entries['multi.exe']);
+  assert.ok(existsSync(join(merged, 'r', entries['demo.exe'].id, 'index.html')));
+  assert.ok(existsSync(join(merged, 'recplay-player.js')));
+});

@@ -1,0 +1,39 @@
+// export, thumbs and site: rectool becomes rectool-media, found beside it in
+// the build tree or in libexec once installed, with the same arguments.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "args.h"
+#include "commands.h"
+
+namespace rectool {
+
+namespace {
+Argv wholeCommandLine;
+}  // namespace
+
+void rememberCommandLine(int argc, char** argv) {
+    wholeCommandLine.assign(argv + 1, argv + argc);
+}
+
+int runInMediaProgram(const Argv&) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    for (const fs::path& candidate :
+         {self.parent_path() / "rectool-media", self.parent_path() / "../libexec/recplay/rectool-media"}) {
+        if (!fs::exists(candidate, ec)) continue;
+        const std::string program = candidate.lexically_normal().string();
+        std::vector<char*> args{const_cast<char*>(program.c_str())};
+        for (const std::string& a : wholeCommandLine) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(program.c_str(), args.data());
+        throw FileError("cannot run " + program + ": " + std::strerror(errno));
+    }
+    throw FileError("rectool-media, which does export, thumbs and site, is not installed beside rectool");
+}
+
+}  // namespace rectool
