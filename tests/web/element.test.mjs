@@ -110,3 +110,16 @@ test('the events come in order: play, time, pause, play, time, ended', async () 
   });
   assert.deepEqual(heard, ['play', 'timeupdate', 'pause', 'play', 'timeupdate', 'ended']);
 });
+
+test('without autoplay it waits, paused, at its poster time; controls="none" hides the controls', async () => {
+  const shown = await page.evaluate(async () => {
+    const player = document.createElement('recplay-player');
+    player.setAttribute('poster', '2');
+    player.setAttribute('controls', 'none');
+    document.getElementById('more').append(player);
+    await player.load('/files/sound.exe');
+    const controls = player.shadowRoot.getElementById('controls');
+    return { paused: player.paused, frame: player.frame, controls: getComputedStyle(controls).display };
+  });
+  assert.deepEqual(shown, { paused: true, frame: 20, controls: 'none' });
+});
