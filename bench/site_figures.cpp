@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     const std::string lessons = (work / "lessons").string();
     for (int jobs : {1, 2}) {
         fs::remove_all(work / "site");
-        const double s = timed(rectool + " site " + lessons + " -o " + (work / "site").string() + " --jobs " +
-                               std::to_string(jobs));
+        const double s =
+            timed(rectool + " site " + lessons + " -o " + (work / "site").string() + " --jobs " + std::to_string(jobs));
         std::printf("  rectool site, --jobs %d: %.2f s\n", jobs, s);
     }
     const double again = timed(rectool + " site " + lessons + " -o " + (work / "site").string() + " --jobs 2");
@@ -93,14 +93,15 @@ int main(int argc, char** argv) {
         writeFile(work / "hour.exe", rec::writePlayerFile({}, {{"", &w}}, {}));
     }
     std::vector<double> runs;
-    const std::string thumb = rectool + " thumbnail " + (work / "hour.exe").string() + " " +
-                              (work / "hour.png").string();
+    const std::string thumb =
+        rectool + " thumbnail " + (work / "hour.exe").string() + " " + (work / "hour.png").string();
     for (int i = 0; i < 7; ++i) runs.push_back(timed(thumb));
-    std::printf("rectool thumbnail, an hour of 1920 x 1080 (%.1f MB), the whole process: median %.0f ms "
-                "(goal: under 150 ms)\n",
-                static_cast<double>(fs::file_size(work / "hour.exe")) / 1e6, 1000 * median(runs));
-    const double version = median({timed(rectool + " --version"), timed(rectool + " --version"),
-                                   timed(rectool + " --version")});
+    std::printf(
+        "rectool thumbnail, an hour of 1920 x 1080 (%.1f MB), the whole process: median %.0f ms "
+        "(goal: under 150 ms)\n",
+        static_cast<double>(fs::file_size(work / "hour.exe")) / 1e6, 1000 * median(runs));
+    const double version =
+        median({timed(rectool + " --version"), timed(rectool + " --version"), timed(rectool + " --version")});
     std::printf("  of which starting rectool (rectool --version): %.0f ms\n", 1000 * version);
     if (argc != 3) fs::remove_all(work);
     return 0;

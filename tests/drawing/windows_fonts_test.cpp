@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-#include <QGuiApplication>
+#include <QStringList>
 
 #include "windows_fonts.h"
 
@@ -31,10 +31,3 @@ TEST(WindowsFonts, EachKindResolvesToAnInstalledFaceOfThatKind) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,41 +5,16 @@
 #include "core_fixture.h"
 #include "player/idle_timeline.h"
 #include "player/virtual/virtual_playback.h"
+#include "virtual_recorder.h"
 #include "writer/wav_header.h"
 
 namespace {
 
 using namespace player_testing;
 
-struct Shot {
-    std::int64_t ms;
-    std::int32_t frame;
-    bool frameStep;
-    rec::Image picture;
-};
-
-struct Played {
-    player::VirtualResult result;
-    std::vector<Shot> shots;
-    std::vector<std::string> sound;
-};
-
 Played playVirtually(const Blob& file, player::VirtualOptions o) {
     BlockDrawer drawer;
-    o.drawer = &drawer;
-    Played p;
-    p.result = player::playVirtually(
-        rec::testing::opened(file), o,
-        [&](const player::VirtualPicture& v) {
-            p.shots.push_back({v.ms, v.frame, v.frameStep, *v.screen});
-        },
-        [&](const player::SoundCommand& c) {
-            char tempo[32];
-            std::snprintf(tempo, sizeof tempo, " x%g", c.tempo);
-            p.sound.push_back(
-                std::to_string(c.ms) + " " + c.command +
-                (c.command == "play" ? " " + std::to_string(c.fromMs) + (c.tempo == 1 ? "" : tempo) : ""));
-        });
+    Played p = recordVirtually(rec::testing::opened(file), o, drawer);
     EXPECT_TRUE(p.result.ok) << p.result.error;
     return p;
 }

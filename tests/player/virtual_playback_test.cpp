@@ -6,18 +6,11 @@
 #include "core_fixture.h"
 #include "player/virtual/virtual_playback.h"
 #include "player_writer.h"
+#include "virtual_recorder.h"
 
 namespace {
 
 using namespace player_testing;
-
-struct Shot {
-    std::int64_t ms;
-    std::int32_t frame;
-    bool frameStep;
-    rec::Image picture;
-    player::Rect changed;
-};
 
 class VirtualPlayback : public ::testing::Test {
 protected:
@@ -30,18 +23,10 @@ protected:
             return failed;
         }
         recording_ = std::make_shared<const rec::Recording>(std::move(*opened));
-        options.drawer = &drawer;
-        shots.clear();
-        sound.clear();
-        return player::playVirtually(
-            recording_, options,
-            [this](const player::VirtualPicture& p) {
-                shots.push_back({p.ms, p.frame, p.frameStep, *p.screen, p.changed});
-            },
-            [this](const player::SoundCommand& c) {
-                sound.push_back(std::to_string(c.ms) + " " + c.command +
-                                (c.command == "play" ? " " + std::to_string(c.fromMs) : ""));
-            });
+        Played p = recordVirtually(recording_, options, drawer);
+        shots = std::move(p.shots);
+        sound = std::move(p.sound);
+        return p.result;
     }
 
     // Frame k of `section` as the library rebuilds it, the cursor drawn at

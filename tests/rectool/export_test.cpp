@@ -7,7 +7,6 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <QGuiApplication>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -375,10 +374,3 @@ TEST(SectionSound, ATrackOfAnotherFormatIsConvertedWhole) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
