@@ -32,7 +32,9 @@ inline Played recordVirtually(std::shared_ptr<const rec::Recording> recording, p
     Played p;
     p.result = player::playVirtually(
         std::move(recording), o,
-        [&](const player::VirtualPicture& v) { p.shots.push_back({v.ms, v.frame, v.frameStep, *v.screen, v.changed}); },
+        [&](const player::VirtualPicture& v) {
+            p.shots.push_back({v.ms, v.frame, v.frameStep, *v.screen, v.changed});
+        },
         [&](const player::SoundCommand& c) {
             char tempo[32];
             std::snprintf(tempo, sizeof tempo, " x%g", c.tempo);
