@@ -126,7 +126,8 @@ void AudioStream::send(AVFrame* frame) {
             av_packet_unref(&packet);
             return;
         }
-        packet.duration = std::min(packet.duration, endPts_ - packet.pts);
+        if (endPts_ != INT64_MAX)  // without an end the difference would overflow for primed packets
+            packet.duration = std::min(packet.duration, endPts_ - packet.pts);
         muxer_.write(packet, encoder_->time_base, *stream_);
     });
 }

@@ -18,11 +18,11 @@ inline constexpr const char* kWithFilesBeside =
     "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:";
 
 struct SelfPlayingPage {
-    std::string title;         // UTF-8
-    std::string nav, aside;    // HTML in ASCII, before the title and after the player
-    std::string poster;        // the poster's URL (a data: URL, or beside the page)
-    std::string options;       // the player's attributes as JSON, such as {"speed":"1.5"}
-    std::string playerScript;  // HTML: the player's script carried or loaded (see below)
+    std::string title;                 // UTF-8
+    std::string nav = {}, aside = {};  // HTML in ASCII, before the title and after the player
+    std::string poster;                // the poster's URL (a data: URL, or beside the page)
+    std::string options;               // the player's attributes as JSON, such as {"speed":"1.5"}
+    std::string playerScript;          // HTML: the player's script carried or loaded (see below)
     // What the page may load, a Content-Security-Policy: by default nothing
     // from anywhere (everything is in the page).
     std::string policy = kSelfContained;
