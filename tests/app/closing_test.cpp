@@ -1,6 +1,6 @@
 // Closing from every path of the windows, on the real timers: that nothing is
 // left running. The order of closing, running it once and the messages of the
-// clock's failures are the core's (tests/core/closing_test.cpp).
+// clock's failures are the core's (tests/player/closing_test.cpp).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 

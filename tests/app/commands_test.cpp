@@ -1,7 +1,7 @@
 // The popup menu and the control window's buttons: the items, the check marks
 // and buttons that show the core's transport and options, the control window's
 // own item, the keyboard. The commands' rules are the core's
-// (tests/core/commands_test.cpp).
+// (tests/player/commands_test.cpp).
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // What the windows show of a frame step: the control window's readout, the
 // title, and the overlays as the window's drawer writes them. The step's rules
-// are the core's (tests/core/frame_step_test.cpp).
+// are the core's (tests/player/frame_step_test.cpp).
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>

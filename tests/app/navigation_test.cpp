@@ -1,6 +1,6 @@
 // The control window's navigation: the step buttons, go-to-frame, the position
 // strip, the track bar, the section items, the rebuild's bar. What showing,
-// stepping and jumping do is the core's (tests/core/navigation_test.cpp).
+// stepping and jumping do is the core's (tests/player/navigation_test.cpp).
 #include <QLineEdit>
 #include <QMenu>
 

@@ -1,5 +1,5 @@
 // A multi-section player's menus and counter. The sections' ends and switches
-// are the core's (tests/core/sections_test.cpp).
+// are the core's (tests/player/sections_test.cpp).
 #include <QMenu>
 
 #include "window_fixture.h"
