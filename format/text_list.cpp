@@ -1,5 +1,7 @@
 #include "text_list.h"
 
+#include <algorithm>
+
 namespace rec {
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -76,6 +78,19 @@ std::optional<std::size_t> findFrameMark(const std::vector<MarkRecord>& marks, s
         return i;
     }
     return std::nullopt;
+}
+
+std::vector<std::int32_t> markedFrames(const std::vector<MarkRecord>& marks, std::int32_t frameCount) {
+    std::vector<std::int32_t> frames;
+    for (const MarkRecord& m : marks) {
+        // A frame line is matched as text: only the plain decimal text of a
+        // frame ever marks one.
+        const auto f = parseInt(m.frameText);
+        if (f && *f >= 0 && *f < frameCount && std::to_string(*f) == m.frameText) frames.push_back(*f);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
 }
 
 }  // namespace rec

@@ -44,4 +44,7 @@ std::vector<MarkRecord> markRecords(const std::vector<std::string>& lines);
 // same frame.
 std::optional<std::size_t> findFrameMark(const std::vector<MarkRecord>& marks, std::int32_t frame);
 
+// The frames in [0, frameCount) that findFrameMark finds a mark for, in order.
+std::vector<std::int32_t> markedFrames(const std::vector<MarkRecord>& marks, std::int32_t frameCount);
+
 }  // namespace rec

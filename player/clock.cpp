@@ -61,16 +61,12 @@ void PlaybackCore::startClock() {
     gate_.open();
 }
 
-void PlaybackCore::stopTimers(bool report) {
+void PlaybackCore::stopTimers() {
     playing_ = 0;
-    const int frame = clock_.killTimer(frameTimerId_);
-    const int cursor = clock_.killTimer(cursorTimerId_);
+    clock_.killTimer(frameTimerId_);
+    clock_.killTimer(cursorTimerId_);
     frameTimerId_ = cursorTimerId_ = 0;
-    const int period = clock_.endPeriod();
-    if (!report) return;
-    if (frame != 0) showMessage("error1");
-    if (cursor != 0) showMessage("error2");
-    if (period != 0) showMessage("error3");
+    clock_.endPeriod();
 }
 
 }  // namespace player

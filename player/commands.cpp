@@ -54,7 +54,7 @@ void PlaybackCore::togglePause() {
         view_.transportChanged();
         if (hasAudio_) audio_.stopAudio();
         // A player without a popup menu offers the control window to resume.
-        if (!options_.popupMenu && options_.controlWindow) view_.offerControlWindow();
+        if (options_.controlWindowOnPause) view_.offerControlWindow();
     } else {
         // A rate chosen while paused takes effect now.
         if (timerRate_ != rate_) restartTimersAtRate();
@@ -69,14 +69,16 @@ void PlaybackCore::toggleFastPlay() {
     const std::int32_t interval = streamHeader_.frameInterval;
     const bool start = !fastPlay_;
     fastPlay_ = start;
-    clock_.killTimer(frameTimerId_);
-    frameTimerId_ = clock_.startFrameTimer(framePeriod());
+    if (!start && timerRate_ != rate_) {
+        restartTimersAtRate();  // a rate chosen during fast play takes effect now
+    } else {
+        clock_.killTimer(frameTimerId_);
+        frameTimerId_ = clock_.startFrameTimer(framePeriod());
+    }
     if (start) {
         if (hasAudio_) audio_.stopAudio();
-    } else {
-        // A rate chosen during fast play takes effect now.
-        if (timerRate_ != rate_) restartTimersAtRate();
-        if (hasAudio_) audio_.resyncAudio(interval, nextFrame_);
+    } else if (hasAudio_) {
+        audio_.resyncAudio(interval, nextFrame_);
     }
     view_.transportChanged();
 }
@@ -104,22 +106,6 @@ void PlaybackCore::setIdleLimit(std::int64_t ms) {
 void PlaybackCore::setPauseAtMarks(bool pause) {
     pauseAtMarks_ = pause;
     view_.transportChanged();
-}
-
-std::vector<std::int32_t> PlaybackCore::markFrames() const {
-    std::vector<std::int32_t> frames;
-    if (!section_ || !options_.hasMarkList) return frames;
-    for (const rec::MarkRecord& m : section_->marks) {
-        // A frame line is matched as text: only the plain decimal text of a
-        // frame ever marks one.
-        const auto f = rec::parseInt(m.frameText);
-        if (f && *f >= 0 && *f < totalFrames_ && std::to_string(*f) == m.frameText &&
-            (frames.empty() || frames.back() != *f))
-            frames.push_back(*f);
-    }
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    return frames;
 }
 
 void PlaybackCore::goToMark(int direction) {

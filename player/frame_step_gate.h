@@ -25,10 +25,8 @@ public:
     // Timer thread: true when no step runs and nothing holds steps off; a tick
     // that comes while a step runs is counted as missed.
     bool letTickThrough() {
-        int v = value_.load();
-        if (v == kIdle) return true;
-        while (v >= kStepping && !value_.compare_exchange_weak(v, v + 1)) {
-        }
+        if (idle()) return true;
+        countMissed();
         return false;
     }
 

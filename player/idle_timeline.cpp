@@ -16,7 +16,7 @@ std::vector<bool> silentFrames(rec::Bytes wav, std::int32_t intervalMs, std::int
     if (!pcm) return std::vector<bool>(silent.size(), false);
     // Window by window; a window counts for every frame whose time it touches.
     const std::int64_t window = std::max<std::int64_t>(pcm->rate / 100, 1);
-    const double threshold = std::pow(10.0, kSilenceDbfs / 10) * static_cast<double>(window * pcm->channels);
+    const double power = std::pow(10.0, kSilenceDbfs / 10);  // the mean square at the threshold
     const std::int64_t frames = pcm->frames();
     for (std::int64_t start = 0; start < frames; start += window) {
         const std::int64_t end = std::min(start + window, frames);
@@ -25,7 +25,8 @@ std::vector<bool> silentFrames(rec::Bytes wav, std::int32_t intervalMs, std::int
             const double v = pcm->sample(i);
             sum += v * v;
         }
-        if (sum < threshold) continue;
+        // The last window may be shorter than the others.
+        if (sum < power * static_cast<double>((end - start) * pcm->channels)) continue;
         // The frames whose time [k x interval, (k + 1) x interval) meets the window.
         const std::int64_t firstMs = start * 1000 / pcm->rate, lastMs = (end * 1000 - 1) / pcm->rate;
         const std::int64_t first = firstMs / intervalMs,
@@ -57,9 +58,8 @@ std::vector<IdleCut> idleCuts(rec::Bytes file, const rec::Section& section, rec:
         // The records from the one that does not read on count as changes:
         // nothing is cut there (they were left true).
     }
-    if (section.settings.hasMarkList == 1)
-        for (std::int32_t k = 0; k < n; ++k)
-            if (rec::findFrameMark(section.marks, k)) changes[static_cast<std::size_t>(k)] = true;
+    if (section.options.hasMarkList)
+        for (std::int32_t k : rec::markedFrames(section.marks, n)) changes[static_cast<std::size_t>(k)] = true;
     const std::vector<bool> silent = silentFrames(wav, interval, n);
     for (std::int32_t k = 0; k < n; ++k)
         if (!silent[static_cast<std::size_t>(k)]) changes[static_cast<std::size_t>(k)] = true;

@@ -145,7 +145,7 @@ public:
     void nextSection();
     void previousSection();
     // The frames of the open section's click marks, in order.
-    std::vector<std::int32_t> markFrames() const;
+    const std::vector<std::int32_t>& markFrames() const { return markFrames_; }
 
     // ---- seeking and stepping
     // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
@@ -198,7 +198,7 @@ private:
     double cursorPeriod() const;
     // The timers again at the rate in force (the rate changed).
     void restartTimersAtRate();
-    void stopTimers(bool report);
+    void stopTimers();
 
     // ---- section opening (section_opening.cpp)
     void repareplay2(int section);
@@ -290,7 +290,8 @@ private:
 
     // ---- watching at one's own pace
     std::int64_t idleLimitMs_ = 0;
-    std::vector<IdleCut> idleCuts_;  // the open section's
+    std::vector<IdleCut> idleCuts_;         // the open section's
+    std::vector<std::int32_t> markFrames_;  // the open section's click marks, worked out when it opens
     bool pauseAtMarks_ = false;
 
     // ---- reading and composing

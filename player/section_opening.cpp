@@ -90,6 +90,7 @@ void PlaybackCore::repareplay2(int index) {
 void PlaybackCore::openSection(int index) {
     if (closing_) return;
     reader_.reset();
+    markFrames_.clear();
     try {
         section_ = &recording_->section(index);
     } catch (const rec::FormatError& e) {  // a section whose blocks do not read
@@ -105,6 +106,7 @@ void PlaybackCore::openSection(int index) {
     hasAudio_ = section_->hasAudio() && openSectionAudio();
 
     streamHeader_ = section_->header;
+    if (options_.hasMarkList) markFrames_ = rec::markedFrames(section_->marks, streamHeader_.frameCount);
     workOutIdleCuts();
     const rec::CaptionFields& c = section_->caption;
     FontSpec font{rec::gbToUtf8(c.captionFontName),
@@ -202,11 +204,9 @@ void PlaybackCore::playdjexei(int index) {
     if (hasAudio_) audio_.closeAudio(false);
     hasAudio_ = false;
     // Stop the clock; the results are not reported at a switch.
-    stopTimers(false);
+    stopTimers();
     gate_.open();
-    currentSection_ = index;
-    view_.sectionCounter(index + 1, recording_->sectionCount());
-    repareplay2(index);
+    start(index);
 }
 
 }  // namespace player

@@ -142,6 +142,10 @@ TEST(Silence, IsEveryTenMillisecondsBelowMinus45Dbfs) {
     std::vector<bool> heard = quiet;
     heard[4] = heard[5] = false;
     EXPECT_EQ(frames(-40), heard);
+    // The last 10 ms may be cut short; it is measured over what it holds.
+    std::vector<bool> endHeard(11, true);
+    endHeard[10] = false;
+    EXPECT_EQ(player::silentFrames(toneTrack(1.005, 1, 1.005, -43), 100, 11), endHeard);
     // A track no one can measure counts as sound throughout.
     EXPECT_EQ(player::silentFrames(rec::testing::wavBytes(100), 100, 3), std::vector<bool>(3, false));
 }
