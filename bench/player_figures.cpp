@@ -73,7 +73,7 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 struct Recording {
     RecordingShape shape;
     fs::path file, program;
-    std::vector<std::string> options;  // after the file, such as --speed 2
+    std::vector<std::string> options = {};  // after the file, such as --speed 2
 
     std::vector<std::string> command(bool selfPlaying) const {
         std::vector<std::string> c = selfPlaying ? std::vector<std::string>{program.string()}

@@ -4,28 +4,17 @@
 #include <cstring>
 
 namespace rec {
-namespace {
-
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint16_t u16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-}  // namespace
-
 double PcmWav::sample(std::int64_t i) const {
     const std::uint8_t* p = data.data() + i * (bits / 8);
     switch (bits) {
     case 8: return (p[0] - 128) / 128.0;
-    case 16: return static_cast<std::int16_t>(u16(p)) / 32768.0;
+    case 16: return static_cast<std::int16_t>(loadU16(p)) / 32768.0;
     case 24: {
         const std::uint32_t v = std::uint32_t{p[0]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 24;
         return static_cast<std::int32_t>(v) / 2147483648.0;
     }
     default: {
-        const std::uint32_t v = u32(p);
+        const std::uint32_t v = loadU32(p);
         if (!isFloat) return static_cast<std::int32_t>(v) / 2147483648.0;
         float f;
         std::memcpy(&f, &v, 4);
@@ -42,17 +31,17 @@ std::optional<PcmWav> readPcmWav(Bytes wav) {
     std::size_t at = 12;
     while (at <= wav.size() - 8) {
         const std::uint8_t* chunk = wav.data() + at;
-        const std::uint64_t size = u32(chunk + 4);
+        const std::uint64_t size = loadU32(chunk + 4);
         const std::size_t body = at + 8;
         const std::uint64_t room = wav.size() - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || size > room) return std::nullopt;
             const std::uint8_t* f = wav.data() + body;
-            std::uint16_t tag = u16(f);
-            if (tag == 0xFFFE && size >= 26) tag = u16(f + 24);  // the extensible format's sub-format
-            out.channels = u16(f + 2);
-            out.rate = static_cast<int>(u32(f + 4));
-            out.bits = u16(f + 14);
+            std::uint16_t tag = loadU16(f);
+            if (tag == 0xFFFE && size >= 26) tag = loadU16(f + 24);  // the extensible format's sub-format
+            out.channels = loadU16(f + 2);
+            out.rate = static_cast<int>(loadU32(f + 4));
+            out.bits = loadU16(f + 14);
             out.isFloat = tag == 3;
             if (!((tag == 1 && (out.bits == 8 || out.bits == 16 || out.bits == 24 || out.bits == 32)) ||
                   (tag == 3 && out.bits == 32)) ||

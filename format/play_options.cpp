@@ -24,12 +24,13 @@ PlayOptions decodePlayOptions(const PlaySettings& s) {
     o.showTime = s.showTime == 1;
     o.popupMenu = s.popupMenuEnabled != 0;
     o.controlWindow = s.controlWindowEnabled != 0;
-    o.controlWindowAtStart = o.controlWindow && s.controlWindowAtStart == 1;
+    // Only a stored 1 shows it by itself; any other value but 0 leaves it to the viewer.
+    o.controlWindowAtStart = s.controlWindowEnabled == 1 && s.controlWindowAtStart == 1;
+    o.controlWindowOnPause = s.popupMenuEnabled == 0 && s.controlWindowEnabled == 1;
     o.showProgress = s.showProgress == 1;
     o.hasMarkList = s.hasMarkList == 1;
     o.drawMarks = s.drawMarks == 1;
-    o.titleGb = s.windowTitleText();
-    o.title = gbToUtf8(o.titleGb);
+    o.title = gbToUtf8(s.windowTitleText());
     return o;
 }
 

@@ -25,11 +25,11 @@ struct PlayOptions {
     bool popupMenu = true;              // the window has its popup menu
     bool controlWindow = true;          // the control window may be shown
     bool controlWindowAtStart = false;  // it is shown when the section opens
+    bool controlWindowOnPause = false;  // pausing shows it (a window without a popup menu)
     bool showProgress = false;          // the progress window while the sound track unpacks
     bool hasMarkList = false;           // the section carries click marks
     bool drawMarks = false;             // they are drawn as rings
-    std::string titleGb;                // the window title's stored bytes (GB2312)
-    std::string title;                  // the same in UTF-8
+    std::string title;                  // the window title in UTF-8
 };
 
 PlayOptions decodePlayOptions(const PlaySettings& settings);

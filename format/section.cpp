@@ -61,8 +61,7 @@ Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index) {
         // frame data needs at least its 160 bytes and a record 0.
         const std::int64_t floor = start + 4 + 160 + 8;
         std::int64_t textStart = readTextBlock(file, settingsAt, floor, ctx, "key-frame list", s.keyFrameLines);
-        if (s.settings.hasMarkList == 1)
-            textStart = readTextBlock(file, textStart, floor, ctx, "mark list", s.markLines);
+        if (s.options.hasMarkList) textStart = readTextBlock(file, textStart, floor, ctx, "mark list", s.markLines);
         s.frameDataEnd = textStart;
 
         s.streamLink = loadI32(file.data() + start);

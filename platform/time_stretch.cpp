@@ -5,7 +5,7 @@
 namespace recplatform {
 
 TimeStretch::TimeStretch(int sampleRate, int channels, double tempo)
-    : stretch_(std::make_unique<soundtouch::SoundTouch>()), channels_(channels) {
+    : stretch_(std::make_unique<soundtouch::SoundTouch>()) {
     stretch_->setSampleRate(static_cast<unsigned>(sampleRate));
     stretch_->setChannels(static_cast<unsigned>(channels));
     stretch_->setTempo(tempo);

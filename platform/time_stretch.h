@@ -25,11 +25,9 @@ public:
     std::size_t ready() const;
     // No more input: what it still holds comes out.
     void finish();
-    int channels() const { return channels_; }
 
 private:
     std::unique_ptr<soundtouch::SoundTouch> stretch_;
-    int channels_;
 };
 
 }  // namespace recplatform

@@ -119,14 +119,15 @@ TEST_F(Commands, MenuItemsKeepTheCheckMarkTheirHandlerGives) {
 }
 
 TEST_F(Commands, PausingWithoutPopupMenuShowsTheControlWindow) {
-    for (int controlEnabled : {1, 0}) {
+    // Only a stored 1 shows it; another value but 0 leaves the menu item to the viewer.
+    for (int controlEnabled : {1, 0, 2}) {
         rec::SectionOptions o = windowedOptions();
         o.settings.popupMenuEnabled = 0;
         o.settings.controlWindowEnabled = controlEnabled;
         open(singlePlayer(32, 24, 6, o));
         EXPECT_FALSE(control->SpeedButton1->isEnabled());
         EXPECT_FALSE(player->popupMenuAttached);
-        EXPECT_EQ(player->N11->isEnabled(), controlEnabled == 1);
+        EXPECT_EQ(player->N11->isEnabled(), controlEnabled != 0);
         player->N6Click();
         EXPECT_EQ(control->isVisible(), controlEnabled == 1);
     }
