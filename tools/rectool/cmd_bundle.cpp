@@ -6,6 +6,7 @@
 #include "args.h"
 #include "commands.h"
 #include "image_files.h"
+#include "program_folder.h"
 #include "relocate.h"
 
 namespace rectool {
@@ -16,9 +17,9 @@ namespace {
 std::string playerPath(const Args& args) {
     if (auto p = args.value("--player")) return *p;
     std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path folder = programFolder();
     for (const char* candidate : {"../../app/recplay", "recplay"}) {
-        std::filesystem::path p = self.parent_path() / candidate;
+        std::filesystem::path p = folder / candidate;
         if (std::filesystem::exists(p, ec)) return p.lexically_normal().string();
     }
     throw UsageError("no player program found beside rectool; name one with --player PATH");

@@ -1,7 +1,6 @@
 // rectool export: a recording as a standard video (MP4, WebM, MKV, GIF) that
 // looks exactly like the player.
 #include <unistd.h>
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -14,6 +13,7 @@ extern "C" {
 #include "args.h"
 #include "commands.h"
 #include "html_export.h"
+#include "offscreen_gui.h"
 #include "player/pace_options.h"
 #include "recording_export.h"
 #include "stop_on_signals.h"
@@ -129,17 +129,7 @@ int runExport(const Argv& argv) {
     }
     if (html) return runHtmlExport(args, q);
 
-    // The caption and the readout are drawn with QtGui, which needs no display.
-    // Its notes about the session (no runtime folder, no fonts database yet)
-    // are no concern of a command-line export.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "rectool: %s\n", qPrintable(text));
-    });
-    int qtArgc = 1;
-    char name[] = "rectool";
-    char* qtArgv[] = {name, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    const OffscreenGui gui;  // the caption and the readout
     av_log_set_level(AV_LOG_ERROR);
 
     StopOnSignals stopOnSignals;

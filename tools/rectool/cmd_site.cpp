@@ -3,19 +3,48 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "args.h"
 #include "commands.h"
+#include "offscreen_gui.h"
 #include "recording_export.h"
 #include "site_builder.h"
 #include "stop_on_signals.h"
 
 namespace rectool {
+
+namespace {
+
+// A site of the recordings under the folders; `drawn` says whether the
+// progress line was drawn on the terminal.
+SiteFigures buildFromFolders(const Args& args, const std::string& out, bool& drawn, const std::atomic<bool>& stop) {
+    SiteRequest q;
+    q.folders = args.positional();
+    q.out = out;
+    q.jobs = args.intValue("--jobs", static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (q.jobs < 1) throw UsageError("--jobs takes 1 or more");
+    if (auto e = args.value("--export")) {
+        if (*e != "mp4") throw UsageError("--export takes mp4");
+        q.mp4 = true;
+    }
+    std::optional<OffscreenGui> gui;  // the videos' texts
+    if (q.mp4) gui.emplace();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    auto progress = [&](int done, int total, const std::string& path) {
+        if (!terminal) return;
+        std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, std::filesystem::path(path).filename().c_str());
+        std::fflush(stderr);
+        drawn = true;
+    };
+    return buildSite(q, progress, stop);
+}
+
+}  // namespace
 
 int runSite(const Argv& argv) {
     Args args(argv, {"-o", "--jobs", "--export"}, {"--merge"});
@@ -30,44 +59,16 @@ int runSite(const Argv& argv) {
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SiteFigures f;
     StopOnSignals stopOnSignals;
-    if (args.flag("--merge")) {
-        f = mergeSites({args.positional(), out});
-    } else {
-        SiteRequest q;
-        q.folders = args.positional();
-        q.out = out;
-        q.jobs = args.intValue("--jobs", static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-        if (q.jobs < 1) throw UsageError("--jobs takes 1 or more");
-        if (auto e = args.value("--export")) {
-            if (*e != "mp4") throw UsageError("--export takes mp4");
-            q.mp4 = true;
-        }
-        // The videos' texts are drawn with QtGui, which needs no display.
-        std::unique_ptr<QGuiApplication> app;
-        int qtArgc = 1;
-        char name[] = "rectool";
-        char* qtArgv[] = {name, nullptr};
-        if (q.mp4) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-        }
-        const bool terminal = ::isatty(STDERR_FILENO) == 1;
-        bool drawn = false;
-        auto progress = [&](int done, int total, const std::string& path) {
-            if (!terminal) return;
-            std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, std::filesystem::path(path).filename().c_str());
-            std::fflush(stderr);
-            drawn = true;
-        };
-        try {
-            f = buildSite(q, progress, stopOnSignals.stop());
-        } catch (const Interrupted&) {
-            if (drawn) std::fputs("\n", stderr);
-            std::fprintf(stderr, "rectool: interrupted; %s left as it was\n", out.c_str());
-            return 130;
-        }
-        if (drawn) std::fputs("\r\033[K", stderr);
+    bool drawn = false;
+    try {
+        if (args.flag("--merge")) f = mergeSites({args.positional(), out}, stopOnSignals.stop());
+        else f = buildFromFolders(args, out, drawn, stopOnSignals.stop());
+    } catch (const Interrupted&) {
+        if (drawn) std::fputs("\n", stderr);
+        std::fprintf(stderr, "rectool: interrupted; %s left as it was\n", out.c_str());
+        return 130;
     }
+    if (drawn) std::fputs("\r\033[K", stderr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %d recordings, %d damaged, %d read, %d removed, in %.1f s\n", out.c_str(), f.recordings, f.damaged,
                 f.redone, f.removed, seconds);

@@ -1,6 +1,5 @@
 // rectool thumbs: a contact sheet of a recording, to see what it holds without
 // playing it.
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "commands.h"
 #include "contact_sheet.h"
 #include "image_files.h"
+#include "offscreen_gui.h"
 #include "play_time.h"
 #include "recording_decoder.h"
 #include "text_encoding.h"
@@ -82,21 +82,6 @@ int boundedNumber(const Args& args, const std::string& name, int fallback, int l
     return n;
 }
 
-// The labels and headings are drawn with QtGui, which needs no display. Its
-// notes about the session (no runtime folder, no fonts database yet) are no
-// concern of a command-line tool.
-struct OffscreenGui {
-    OffscreenGui() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "rectool: %s\n", qPrintable(text));
-        });
-    }
-    int argc = 1;
-    char name[8] = "rectool";
-    char* argv[2] = {name, nullptr};
-};
-
 }  // namespace
 
 int runThumbs(const Argv& argv) {
@@ -114,8 +99,7 @@ int runThumbs(const Argv& argv) {
     else
         for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(r.section(i));
 
-    OffscreenGui gui;
-    QGuiApplication app(gui.argc, gui.argv);
+    const OffscreenGui gui;  // the labels and headings
 
     std::vector<std::vector<Pick>> picks;
     std::vector<ContactSheet::Section> layout;

@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "program_folder.h"
 
 namespace rectool {
 
@@ -22,9 +23,8 @@ void rememberCommandLine(int argc, char** argv) {
 int runInMediaProgram(const Argv&) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    for (const fs::path& candidate :
-         {self.parent_path() / "rectool-media", self.parent_path() / "../libexec/recplay/rectool-media"}) {
+    const fs::path folder = programFolder();
+    for (const fs::path& candidate : {folder / "rectool-media", folder / "../libexec/recplay/rectool-media"}) {
         if (!fs::exists(candidate, ec)) continue;
         const std::string program = candidate.lexically_normal().string();
         std::vector<char*> args{const_cast<char*>(program.c_str())};

@@ -3,16 +3,17 @@
 #include <filesystem>
 
 #include "args.h"
+#include "program_folder.h"
 
 namespace rectool {
 
 std::string webPlayerFile(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path self = programFolder();
     // rectool-media installed runs from PREFIX/libexec/recplay, rectool from PREFIX/bin.
-    for (const fs::path& folder : {self.parent_path() / "../../share/recplay", self.parent_path() / "../share/recplay",
-                                   fs::path(RECPLAY_WEB_BUILD_DIR)}) {
+    for (const fs::path& folder :
+         {self / "../../share/recplay", self / "../share/recplay", fs::path(RECPLAY_WEB_BUILD_DIR)}) {
         const fs::path file = folder / name;
         if (fs::is_regular_file(file, ec)) return file.lexically_normal().string();
     }

@@ -117,7 +117,7 @@ std::vector<std::string> filesUnder(const std::vector<std::string>& folders, con
         const fs::path root = fs::canonical(folder);
         fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
         for (; it != end; it.increment(ec)) {
-            if (ec) break;
+            if (ec) throw FileError(root.string() + ": " + ec.message());  // else the rest would count as removed
             const fs::path p = it->path();
             const std::string name = p.filename().string();
             if (it->is_directory(ec) && (fs::equivalent(p, site, ec) || name.rfind("." + siteName + ".", 0) == 0)) {
@@ -136,8 +136,7 @@ std::vector<std::string> filesUnder(const std::vector<std::string>& folders, con
 bool unchanged(const SiteEntry& old, const std::string& path, bool mp4, const std::string& oldSite) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    const std::int64_t modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (old.size != st.st_size || old.modifiedNs != modified) return false;
+    if (old.size != st.st_size || old.modifiedNs != modifiedNs(st)) return false;
     if (old.damaged()) return true;
     std::error_code ec;
     return (old.mp4 || !mp4) && fs::exists(fs::path(oldSite) / entryFolder(old) / "index.html", ec);
@@ -209,13 +208,14 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
     return f;
 }
 
-SiteFigures mergeSites(const SiteMerge& q) {
+SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
     if (q.sites.empty()) throw UsageError("--merge takes the sites to merge");
     readCatalogue(q.out, false);  // refuses a folder that is not ours
     StagingFolder staging(q.out);
     std::map<std::string, SiteEntry> entries;
     for (const std::string& site : q.sites) {
         for (SiteEntry& e : readCatalogue(site, true)) {
+            if (stop) throw Interrupted();
             if (entries.count(e.id)) continue;  // the same file in two shards: the first one's
             if (!e.damaged())
                 linkTree((fs::path(site) / entryFolder(e)).string(),
@@ -230,6 +230,7 @@ SiteFigures mergeSites(const SiteMerge& q) {
         list.push_back(std::move(e));
     }
     f.recordings = static_cast<int>(list.size());
+    if (stop) throw Interrupted();
     writeSiteFiles(staging.path(), std::move(list));
     staging.commit();
     return f;

@@ -41,6 +41,6 @@ using SiteProgress = std::function<void(int done, int total, const std::string& 
 // not a site of ours (nothing in it is touched), UsageError for folders that
 // do not exist, and Interrupted (recording_export.h) when `stop` became true.
 SiteFigures buildSite(const SiteRequest& request, const SiteProgress& progress, const std::atomic<bool>& stop);
-SiteFigures mergeSites(const SiteMerge& request);
+SiteFigures mergeSites(const SiteMerge& request, const std::atomic<bool>& stop);
 
 }  // namespace rectool
