@@ -16,7 +16,7 @@ VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureW
 void VideoStream::show(const rec::Image& picture, std::int64_t start, const PictureArea* changed, bool keyFrame) {
     if (pending_ && start > pendingStart_) emit(start);
     pending_ = &converter_.convert(picture, changed);
-    pendingKey_ = keyFrame || (pending_ && start == pendingStart_ && pendingKey_);
+    pendingKey_ = keyFrame || (start == pendingStart_ && pendingKey_);
     pendingStart_ = start;
 }
 

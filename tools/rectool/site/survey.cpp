@@ -11,6 +11,10 @@
 
 namespace rectool {
 
+std::int64_t modifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 Survey surveyRecording(const std::string& path) {
     Survey s;
     struct stat st {};
@@ -19,7 +23,7 @@ Survey surveyRecording(const std::string& path) {
     s.entry.id = entryId(path);
     s.entry.file = std::filesystem::path(path).filename().string();
     s.entry.size = st.st_size;
-    s.entry.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.entry.modifiedNs = modifiedNs(st);
     s.entry.title = s.entry.file;
 
     // A file whose tail names no recording is no concern of the site.

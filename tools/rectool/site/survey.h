@@ -2,6 +2,9 @@
 // What an archive site needs of one file: whether it holds a recording, and
 // if so its entry (title, length, picture size, sound, sections) and its
 // representative picture, or why it does not play.
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 
 #include "image.h"
@@ -17,5 +20,8 @@ struct Survey {
 };
 
 Survey surveyRecording(const std::string& path);
+
+// A file's modification time in nanoseconds, as the catalogue keeps it.
+std::int64_t modifiedNs(const struct stat& st);
 
 }  // namespace rectool
