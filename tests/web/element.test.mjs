@@ -117,7 +117,7 @@ test('without autoplay it waits, paused, at its poster time; controls="none" hid
     player.setAttribute('poster', '2');
     player.setAttribute('controls', 'none');
     document.getElementById('more').append(player);
-    await player.load('/files/sound.exe');
+    await player.load(new URL('/files/sound.exe', location.href));  // a URL object, as a string is by src
     const controls = player.shadowRoot.getElementById('controls');
     return { paused: player.paused, frame: player.frame, controls: getComputedStyle(controls).display };
   });

@@ -303,6 +303,11 @@ test('the idle limit shortens a still, silent stretch; the frames keep their own
   assert.equal(await limit(), 0);
   await page.locator('#idle').check();
   assert.equal(await limit(), 2000);
+  // The element's attribute after opening: set, it skips at its value; removed, it stops.
+  await page.evaluate(() => window.recplayPage.element.setAttribute('idle-limit', '1'));
+  assert.equal(await limit(), 1000);
+  await page.evaluate(() => window.recplayPage.element.removeAttribute('idle-limit'));
+  assert.equal(await limit(), 0);
 });
 
 test('pausing at click marks, and the keys to the next mark and section', async () => {

@@ -108,7 +108,7 @@ EMSCRIPTEN_KEEPALIVE int rp_mark_count() {
 }
 EMSCRIPTEN_KEEPALIVE int rp_mark_frame(int i) {
     if (!thePlayer || !thePlayer->hasCore()) return -1;
-    const std::vector<std::int32_t> marks = thePlayer->core().markFrames();
+    const std::vector<std::int32_t>& marks = thePlayer->core().markFrames();
     return i >= 0 && i < static_cast<int>(marks.size()) ? marks[static_cast<std::size_t>(i)] : -1;
 }
 

@@ -72,7 +72,7 @@ export class RecPlayPlayer extends HTMLElement {
     const open = this.player?.isOpen;
     if (name === 'src' && value && this.isConnected) this.load(value);
     else if (name === 'speed' && open) this.player.setRate(this.speedValue());
-    else if (name === 'idle-limit' && open && this.player.idleLimitMs > 0) this.player.setIdleLimit(this.idleValue());
+    else if (name === 'idle-limit' && open) this.player.setIdleLimit(value !== null ? this.idleValue() : 0);
     else if (name === 'pause-at-marks' && open) this.player.setPauseAtMarks(value !== null);
     else if (name === 'muted') this.player?.sound?.setMuted(value !== null);
     else if (name === 'poster') this.showPosterImage();
@@ -109,7 +109,7 @@ export class RecPlayPlayer extends HTMLElement {
     const mine = ++this.request;
     try {
       let bytes;
-      if (typeof source === 'string') {
+      if (typeof source === 'string' || source instanceof URL) {
         const response = await fetch(new URL(source, document.baseURI));
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
         bytes = new Uint8Array(await response.arrayBuffer());
@@ -227,7 +227,6 @@ export class RecPlayPlayer extends HTMLElement {
       if (p.state.canPause && !p.state.paused) p.togglePause();
       const poster = this.getAttribute('poster');
       if (poster !== null && poster !== '' && Number.isFinite(Number(poster))) {
-        this.posterMs = Number(poster) * 1000;
         this.seek(Number(poster));
         this.posterMs = Number(poster) * 1000;
       }
@@ -316,8 +315,8 @@ export class RecPlayPlayer extends HTMLElement {
         this.showNotice(text, true);
       },
       closed: () => {
-        if (this.lastMessage) {  // a fault: said, and playing ends
-          this.dispatchEvent(new CustomEvent('error', { detail: this.lastMessage }));
+        if (this.lastMessage) {  // a fault: said, and playing ends (while opening, open's failure says it)
+          this.dispatch('error', this.lastMessage);
         } else if (this.loop && this.bytes) {
           setTimeout(() => this.reopen(true), 0);
           return;
@@ -354,7 +353,6 @@ export class RecPlayPlayer extends HTMLElement {
       // The recording's title, and its window colour (0xRRGGBB) around the picture.
       window: (title, colour) => {
         this.recordingTitle = title;
-    this.firstPicture = 0;      // when the first picture was drawn (performance.now())
         this.$('stage').style.background =
           `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
       },
