@@ -22,13 +22,14 @@ if (!wasmDir || !outDir) {
 mkdirSync(outDir, { recursive: true });
 
 // 'recplay-wasm': the module's bytes, gzip-compressed, as base64 text.
-const wasm = readFileSync(join(wasmDir, 'recplay_core.wasm'));
+const wasmSource = `export const wasmGzipBase64 = ${
+  JSON.stringify(gzipSync(readFileSync(join(wasmDir, 'recplay_core.wasm')), { level: 9 }).toString('base64'))};`;
 const wasmModule = {
   name: 'recplay-wasm',
   setup(b) {
     b.onResolve({ filter: /^recplay-wasm$/ }, () => ({ path: 'recplay-wasm', namespace: 'recplay-wasm' }));
     b.onLoad({ filter: /.*/, namespace: 'recplay-wasm' }, () => ({
-      contents: `export const wasmGzipBase64 = ${JSON.stringify(gzipSync(wasm, { level: 9 }).toString('base64'))};`,
+      contents: wasmSource,  // compressed once for the three bundles
       loader: 'js',
     }));
   },
