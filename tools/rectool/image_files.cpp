@@ -21,11 +21,15 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeWholeFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw FileError("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    writeWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {

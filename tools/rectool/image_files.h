@@ -11,6 +11,7 @@ namespace rectool {
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path);                      // throws FileError
 void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);  // throws FileError
+void writeWholeFile(const std::string& path, std::string_view bytes);                  // throws FileError
 // The same, written beside `path` and renamed onto it: `path` is never seen
 // half written, and is left as it was when writing fails.
 void writeFileAtomically(const std::string& path, std::string_view bytes);  // throws FileError

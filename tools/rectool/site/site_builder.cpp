@@ -70,8 +70,10 @@ void writeSiteFiles(const std::string& folder, std::vector<SiteEntry> entries) {
         fs::copy_file(webPlayerFile(name), fs::path(folder) / name, fs::copy_options::overwrite_existing);
 }
 
-// An entry's folder: its page (which carries the file), its poster and the MP4.
-void writeEntryFiles(SiteEntry& e, const rec::Image& poster, const std::string& site, bool mp4,
+// An entry's folder: its page (which carries the file's bytes as the survey read
+// them, so that the page and the catalogue's size and time agree), its poster
+// and the MP4.
+void writeEntryFiles(SiteEntry& e, const rec::Image& poster, rec::Bytes file, const std::string& site, bool mp4,
                      const std::atomic<bool>& stop) {
     const fs::path folder = fs::path(site) / entryFolder(e);
     fs::create_directories(folder);
@@ -90,7 +92,6 @@ void writeEntryFiles(SiteEntry& e, const rec::Image& poster, const std::string& 
             std::fprintf(stderr, "rectool: %s: no MP4: %s\n", e.path.c_str(), error.what());
         }
     }
-    const std::vector<std::uint8_t> file = readWholeFile(e.path);
     const std::string page = selfPlayingPage({
         .title = e.title,
         .nav = entryNav(),
@@ -101,7 +102,7 @@ void writeEntryFiles(SiteEntry& e, const rec::Image& poster, const std::string& 
         .policy = kWithFilesBeside,
         .recording = file,
     });
-    writeWholeFile((folder / "index.html").string(), std::vector<std::uint8_t>(page.begin(), page.end()));
+    writeWholeFile((folder / "index.html").string(), std::string_view(page));
 }
 
 // Every regular file under the folders, by absolute path, the site's own
@@ -170,7 +171,7 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
                 } else {
                     Survey s = surveyRecording(path);
                     if (s.kind == Survey::Kind::Playable)
-                        writeEntryFiles(s.entry, s.poster, staging.path(), q.mp4, stop);
+                        writeEntryFiles(s.entry, s.poster, s.recording->bytes(), staging.path(), q.mp4, stop);
                     if (s.kind != Survey::Kind::NotARecording) {
                         results[i] = std::move(s.entry);
                         ++redone;

@@ -52,6 +52,7 @@ Survey surveyRecording(const std::string& path) {
         return s;
     }
     s.kind = Survey::Kind::Playable;
+    s.recording = r.recording;
     return s;
 }
 

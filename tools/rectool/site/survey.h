@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image.h"
+#include "recording.h"
 #include "site_entry.h"
 
 namespace rectool {
@@ -15,8 +17,9 @@ namespace rectool {
 struct Survey {
     enum class Kind { NotARecording, Damaged, Playable };
     Kind kind = Kind::NotARecording;
-    SiteEntry entry;    // Damaged and Playable: the file, and the reason or what it holds
-    rec::Image poster;  // Playable: the representative picture
+    SiteEntry entry;                                  // Damaged and Playable: the file, and the reason or what it holds
+    rec::Image poster;                                // Playable: the representative picture
+    std::shared_ptr<const rec::Recording> recording;  // Playable: the file as it was read
 };
 
 Survey surveyRecording(const std::string& path);
