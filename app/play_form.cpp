@@ -33,8 +33,7 @@ private:
 
 }  // namespace
 
-TPlayForm::TPlayForm(RecordingPtr recording, Options options)
-    : options_(std::move(options)), recording_(std::move(recording)), clock_(this) {
+TPlayForm::TPlayForm(RecordingPtr recording, Options options) : options_(std::move(options)), clock_(this) {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose);
     player::CorePorts ports;
@@ -51,7 +50,7 @@ TPlayForm::TPlayForm(RecordingPtr recording, Options options)
     playing.rate = options_.rate;
     playing.idleLimitMs = options_.idleLimitMs;
     playing.pauseAtMarks = options_.pauseAtMarks;
-    core_ = std::make_unique<player::PlaybackCore>(std::move(ports), recording_, std::move(playing));
+    core_ = std::make_unique<player::PlaybackCore>(std::move(ports), std::move(recording), std::move(playing));
     ticks_ = std::make_unique<player::TickDelivery>(*core_);
     clock_.setTicks(ticks_.get());
     buildPopupMenu();
@@ -116,7 +115,8 @@ void TPlayForm::buildSpeedMenu() {
     SpeedMenu->setObjectName(QStringLiteral("SpeedMenu"));
     SpeedMenu->menuAction()->setObjectName(QStringLiteral("SpeedMenu"));
     auto* rates = new QActionGroup(SpeedMenu);
-    for (double rate : {0.5, 0.75, 1.0, 1.25, 1.5, 2.0}) {
+    for (double rate : player::kRateSteps) {
+        if (rate > 2) break;  // the menu offers up to 2x; the keys go on to 3x
         QAction* item =
             SpeedMenu->addAction(rate == 1 ? own_texts::normalSpeed() : QString::fromStdString(player::rateText(rate)));
         item->setCheckable(true);
@@ -146,7 +146,7 @@ void TPlayForm::FormShow() {
     // showing opens nothing.
     if (!firstShow || inFormShow_) return;
     inFormShow_ = true;
-    if (recording_->multiSection()) buildSectionMenus();
+    if (core_->state().multiSection) buildSectionMenus();
     else if (ControlForm) ControlForm->SpeedButton2->setEnabled(false);
     core_->start(0);
     firstShow = false;
@@ -154,7 +154,7 @@ void TPlayForm::FormShow() {
 }
 
 void TPlayForm::buildSectionMenus() {
-    for (int n = 1; n <= recording_->sectionCount(); ++n) {
+    for (int n = 1, count = core_->state().sectionCount; n <= count; ++n) {
         const QString caption =
             QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core_->sectionCaption(n - 1)));
         QAction* item = PopupMenu1->addAction(caption);

@@ -123,7 +123,6 @@ private:
     void placeWindow(int left, int top);
 
     Options options_;
-    RecordingPtr recording_;
     drawing::QtPictureDrawer drawer_;
     WindowClock clock_;
     std::unique_ptr<player::PlaybackCore> core_;
