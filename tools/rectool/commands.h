@@ -18,8 +18,7 @@ int runExport(const Argv& args);
 int runThumbs(const Argv& args);
 int runThumbnail(const Argv& args);
 int runSite(const Argv& args);
-// rectool's commands that rectool-media does: the whole command line, run there.
-void rememberCommandLine(int argc, char** argv);
-int runInMediaProgram(const Argv& args);
+// rectool's commands that rectool-media does: `command` with its arguments, run there.
+int runInMediaProgram(const char* command, const Argv& args);
 
 }  // namespace rectool

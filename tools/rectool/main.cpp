@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv) {
     using namespace rectool;
-    rememberCommandLine(argc, argv);
     return runCommandLine(argc, argv,
                           {{"info", runInfo},
                            {"frame", runFrame},
@@ -13,7 +12,7 @@ int main(int argc, char** argv) {
                            {"pack", runPack},
                            {"bundle", runBundle},
                            {"thumbnail", runThumbnail},
-                           {"export", runInMediaProgram},
-                           {"thumbs", runInMediaProgram},
-                           {"site", runInMediaProgram}});
+                           {"export", [](const Argv& a) { return runInMediaProgram("export", a); }},
+                           {"thumbs", [](const Argv& a) { return runInMediaProgram("thumbs", a); }},
+                           {"site", [](const Argv& a) { return runInMediaProgram("site", a); }}});
 }

@@ -12,23 +12,15 @@
 
 namespace rectool {
 
-namespace {
-Argv wholeCommandLine;
-}  // namespace
-
-void rememberCommandLine(int argc, char** argv) {
-    wholeCommandLine.assign(argv + 1, argv + argc);
-}
-
-int runInMediaProgram(const Argv&) {
+int runInMediaProgram(const char* command, const Argv& arguments) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path folder = programFolder();
     for (const fs::path& candidate : {folder / "rectool-media", folder / "../libexec/recplay/rectool-media"}) {
         if (!fs::exists(candidate, ec)) continue;
         const std::string program = candidate.lexically_normal().string();
-        std::vector<char*> args{const_cast<char*>(program.c_str())};
-        for (const std::string& a : wholeCommandLine) args.push_back(const_cast<char*>(a.c_str()));
+        std::vector<char*> args{const_cast<char*>(program.c_str()), const_cast<char*>(command)};
+        for (const std::string& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execv(program.c_str(), args.data());
         throw FileError("cannot run " + program + ": " + std::strerror(errno));
