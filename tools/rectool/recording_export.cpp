@@ -28,12 +28,16 @@ struct Planned {
     std::string title;
 };
 
-// The section's track as a WAV file's bytes; empty without one (or when it
-// does not unpack: it is said when the section is exported).
-std::vector<std::uint8_t> sectionWav(const OpenRecording& r, const rec::Section& s) {
+// The section's track as a WAV file's bytes; empty without one, or when it
+// does not unpack (`error` then says why).
+std::vector<std::uint8_t> sectionWav(const OpenRecording& r, const rec::Section& s, std::string& error) {
     if (!s.hasAudio()) return {};
     rec::MemoryAudioSink sink;
-    if (rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink).code != 1) return {};
+    const rec::AudioUnpackResult u = rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink);
+    if (u.code != 1) {
+        error = u.message;
+        return {};
+    }
     return sink.bytes();
 }
 
@@ -43,7 +47,8 @@ std::int64_t playedMs(const OpenRecording& r, const rec::Section& s, std::int32_
                       const ExportRequest& q) {
     std::int64_t frames = end - first;
     if (q.idleLimitMs > 0) {
-        const std::vector<std::uint8_t> wav = sectionWav(r, s);
+        std::string unread;  // said when the section is exported
+        const std::vector<std::uint8_t> wav = sectionWav(r, s, unread);
         for (const player::IdleCut& cut : player::idleCuts(r.bytes(), s, wav, q.idleLimitMs))
             if (cut.from > first && cut.from < end - 1) frames -= std::min(cut.count, end - 1 - cut.from);
     }
@@ -91,11 +96,10 @@ std::vector<Planned> plan(const OpenRecording& r, const ExportRequest& q) {
 // (said on standard error: the section is exported silent).
 std::optional<PcmTrack> sectionTrack(const OpenRecording& r, const rec::Section& s) {
     if (!s.hasAudio()) return std::nullopt;
-    rec::MemoryAudioSink sink;
-    const rec::AudioUnpackResult u = rec::unpackAudio(s.audioChunk(r.bytes()), s.settings.audioCoding, sink);
-    std::string error = u.message;
-    if (u.code == 1) {
-        if (auto t = decodeWav(sink.bytes(), error)) return t;
+    std::string error;
+    const std::vector<std::uint8_t> wav = sectionWav(r, s, error);
+    if (error.empty()) {  // it unpacked
+        if (auto t = decodeWav(wav, error)) return t;
     }
     std::fprintf(stderr, "rectool: %s: sound track not exported: %s\n", s.context().c_str(), error.c_str());
     return std::nullopt;
