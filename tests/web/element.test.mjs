@@ -111,6 +111,18 @@ test('the events come in order: play, time, pause, play, time, ended', async () 
   assert.deepEqual(heard, ['play', 'timeupdate', 'pause', 'play', 'timeupdate', 'ended']);
 });
 
+test('a range past the section\'s end plays and seeks in what the core kept of it: the last frame', async () => {
+  const shown = await page.evaluate(async () => {
+    const player = document.createElement('recplay-player');
+    player.setAttribute('range', '10:20');  // short.exe has frames 0 to 5
+    document.getElementById('more').append(player);
+    await player.load('/files/short.exe');
+    player.seek(0);
+    return { duration: player.duration, frame: player.frame, time: player.currentTime, sections: player.sections.length };
+  });
+  assert.deepEqual(shown, { duration: 0.1, frame: 5, time: 0, sections: 1 });
+});
+
 test('without autoplay it waits, paused, at its poster time; controls="none" hides the controls', async () => {
   const shown = await page.evaluate(async () => {
     const player = document.createElement('recplay-player');

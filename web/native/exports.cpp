@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "player/pace_options.h"
 #include "web_player.h"
 
 namespace {
@@ -119,6 +120,13 @@ EMSCRIPTEN_KEEPALIVE int rp_state() {
     return (s.paused ? 1 : 0) | (s.fast ? 2 : 0) | (s.pauseEnabled ? 4 : 0) | (s.fastPlayEnabled ? 8 : 0) |
            (s.pauseAtMarks ? 16 : 0);
 }
+// The frames played, [start, end), as the core keeps the range asked for; -1 without one.
+EMSCRIPTEN_KEEPALIVE int rp_range_start() {
+    return state().rangeActive ? state().rangeStart : -1;
+}
+EMSCRIPTEN_KEEPALIVE int rp_range_end() {
+    return state().rangeEnd;
+}
 EMSCRIPTEN_KEEPALIVE double rp_rate() {
     return state().rate;
 }
@@ -129,6 +137,9 @@ EMSCRIPTEN_KEEPALIVE double rp_idle_limit() {
 // Watching at one's own pace.
 EMSCRIPTEN_KEEPALIVE void rp_set_rate(double rate, double nowMs) {
     if (auto* p = at(nowMs)) p->core().setRate(rate);
+}
+EMSCRIPTEN_KEEPALIVE void rp_step_rate(int direction, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().setRate(player::nextRateStep(p->core().state().rate, direction));
 }
 EMSCRIPTEN_KEEPALIVE void rp_set_idle_limit(double ms, double nowMs) {
     if (auto* p = at(nowMs)) p->core().setIdleLimit(static_cast<std::int64_t>(ms));

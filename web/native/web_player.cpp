@@ -81,6 +81,8 @@ bool WebPlayer::open() {
         showMessage(*problem);
         return false;
     }
+    // A range names frames of a single section's player.
+    if (recording->multiSection()) options_.playRange.reset();
     player::CorePorts ports;
     ports.view = this;
     ports.drawer = &drawer_;

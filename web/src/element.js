@@ -8,15 +8,14 @@
 // currentTime, duration, paused, sections; events play, pause, ended,
 // timeupdate, sectionchange, error (its detail the library's one line).
 import { compileCore } from './core_module.js';
-import { icon, styleSheet, template } from './element_template.js';
+import { RATE_STEPS, icon, styleSheet, template } from './element_template.js';
 import { Player } from './player.js';
 import { texts } from './texts.js';
 import { Timeline } from './timeline.js';
 
 const DEFAULT_IDLE_MS = 2000;
-const RATE_STEPS = [0.5, 0.75, 1, 1.25, 1.5, 2, 3];
 
-const clampRate = (r) => (Number.isFinite(r) ? Math.min(Math.max(r, 0.25), 4) : 1);
+const rateOr1 = (r) => (Number.isFinite(r) ? r : 1);  // the core keeps it within its bounds
 const minutes = (ms) => {
   const s = Math.max(0, Math.floor(ms / 1000));
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
@@ -161,7 +160,7 @@ export class RecPlayPlayer extends HTMLElement {
   }
 
   // ---- inside
-  speedValue() { return clampRate(Number(this.getAttribute('speed') || 1)); }
+  speedValue() { return rateOr1(Number(this.getAttribute('speed') || 1)); }
   // [A, B] from range="A:B", or null.
   rangeValue() {
     const m = /^\s*(\d+)\s*:\s*(\d+)\s*$/.exec(this.getAttribute('range') || '');
@@ -214,10 +213,8 @@ export class RecPlayPlayer extends HTMLElement {
     this.started = !!autoplay;
     this.showPosterImage();
     const sections = p.sections();
-    if (range && sections.length === 1) {
-      const last = Math.min(range[1], sections[0].frames - 1);
-      Object.assign(sections[0], { first: range[0], frames: Math.max(last - range[0] + 1, 1) });
-    }
+    const played = p.range;
+    if (played) Object.assign(sections[0], { first: played[0], frames: played[1] - played[0] });
     this.timeline = new Timeline(sections);
     this.marks = p.marks();
     this.fillSections();
@@ -442,19 +439,14 @@ export class RecPlayPlayer extends HTMLElement {
 
   keys() {
     const p = () => this.player;
-    const stepRate = (direction) => {
-      const rate = p().rate;
-      const next = direction > 0 ? RATE_STEPS.find((r) => r > rate + 1e-9) : [...RATE_STEPS].reverse().find((r) => r < rate - 1e-9);
-      if (next) p().setRate(next);
-    };
     return {
       ' ': () => this.togglePlay(),
       f: () => this.toggleFullScreen(), F: () => this.toggleFullScreen(), F11: () => this.toggleFullScreen(),
       Home: () => this.command(() => p().restart()),
       ArrowLeft: () => this.command(() => p().step(-1)),
       ArrowRight: () => this.command(() => p().step(1)),
-      '[': () => this.command(() => stepRate(-1)),
-      ']': () => this.command(() => stepRate(1)),
+      '[': () => this.command(() => p().stepRate(-1)),
+      ']': () => this.command(() => p().stepRate(1)),
       Backspace: () => this.command(() => p().setRate(1)),
       PageUp: () => this.command(() => p().nextSection(-1)),
       PageDown: () => this.command(() => p().nextSection(1)),

@@ -13,6 +13,9 @@ const ICONS = {
   fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
 };
 
+// The speed control's steps: the core's own, which the keys step through too.
+export const RATE_STEPS = [0.5, 0.75, 1, 1.25, 1.5, 2, 3];
+
 export function icon(name) {
   return `<svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true"><path fill="currentColor" d="${ICONS[name]}"/></svg>`;
 }
@@ -81,7 +84,7 @@ export function template(T) {
   <span id="time" class="time"></span>
   <span id="readout" class="readout"></span>
   <select id="speed" title="${T.speed}" aria-label="${T.speed}">
-    ${[0.5, 0.75, 1, 1.25, 1.5, 2, 3].map((r) => `<option value="${r}">${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
+    ${RATE_STEPS.map((r) => `<option value="${r}">${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
   </select>
   <label class="idle" title="${T.idleHint}"><input id="idle" type="checkbox">${T.idle}</label>
   <button id="marks" type="button" title="${T.pauseAtMarks}" aria-label="${T.pauseAtMarks}" aria-pressed="false">${icon('marks')}</button>

@@ -130,6 +130,8 @@ export class Player {
   step(direction) { this.module._rp_step(direction, this.now()); }
   playSection(index) { this.module._rp_play_section(index, this.now()); }
   setRate(rate) { this.module._rp_set_rate(rate, this.now()); }
+  // One step slower (-1) or faster (1), as the core steps.
+  stepRate(direction) { this.module._rp_step_rate(direction, this.now()); }
   setIdleLimit(ms) { this.module._rp_set_idle_limit(ms, this.now()); }
   setPauseAtMarks(on) { this.module._rp_set_pause_at_marks(on ? 1 : 0, this.now()); }
   mark(direction) { this.module._rp_mark(direction, this.now()); }
@@ -142,6 +144,11 @@ export class Player {
   get sectionCount() { return this.module._rp_sections(); }
   get section() { return this.module._rp_section(); }
   get rate() { return this.module._rp_rate(); }
+  // The frames played, [first, end), or null: the range asked for as the core keeps it.
+  get range() {
+    const first = this.module._rp_range_start();
+    return first < 0 ? null : [first, this.module._rp_range_end()];
+  }
   get idleLimitMs() { return this.module._rp_idle_limit(); }
   caption(index) { return this.module.UTF8ToString(this.module._rp_caption(index)); }
   // Every section's caption, frames and frame interval (ms).
