@@ -52,7 +52,7 @@ await bundle('src/embed.js', join(dist, 'recplay-player.mjs'));
 copyFileSync(join(here, 'src/recplay-player.d.ts'), join(dist, 'recplay-player.d.ts'));
 copyFileSync(join(here, 'index.html'), join(outDir, 'index.html'));
 copyFileSync(join(here, 'standalone.html'), join(outDir, 'recplay-standalone.html'));
-copyFileSync(join(here, 'site/site.js'), join(outDir, 'recplay-site.js'));
+await bundle('site/site.js', join(outDir, 'recplay-site.js'), { format: 'iife' });
 copyFileSync(join(here, 'site/site.css'), join(outDir, 'recplay-site.css'));
 copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
 if (testDir) {

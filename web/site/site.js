@@ -1,5 +1,8 @@
 // An archive site's own script: its texts in the viewer's language (English
-// or Chinese), and on the index the search box and the sorting.
+// or Chinese, chosen as the player's are), and on the index the search box
+// and the sorting.
+import { pageLanguage } from '../src/texts.js';
+
 (() => {
   const ZH = {
     siteTitle: '录像', search: '搜索', sortBy: '排序', byName: '名称', byDuration: '时长', byDate: '日期',
@@ -7,10 +10,7 @@
     no: '无', file: '文件', damaged: '无法播放', back: '全部录像', sections: '节', downloads: '下载',
     original: '原始文件', video: 'MP4 视频',
   };
-  const languages = navigator.languages || [navigator.language];
-  const chinese = languages.map((l) => String(l).toLowerCase()).find((l) => l.startsWith('zh') || l.startsWith('en'))
-    ?.startsWith('zh');
-  if (chinese) {
+  if (pageLanguage() === 'zh') {
     document.documentElement.lang = 'zh-CN';
     for (const e of document.querySelectorAll('[data-text]')) if (ZH[e.dataset.text]) e.textContent = ZH[e.dataset.text];
   }
