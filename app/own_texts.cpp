@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 
+#include "text_encoding.h"
+
 namespace own_texts {
 
-QString notARecording(const std::string& problem) {
+QString cannotPlay(const std::string& path, const rec::Error& failure) {
+    if (failure.kind == rec::Error::Kind::NoRecording)
+        return QCoreApplication::translate("recplay", "%1 holds no recording.")
+            .arg(QString::fromStdString(rec::fileNameText(path)));
     return QCoreApplication::translate("recplay", "This file is not a recording that can be played:\n%1")
-        .arg(QString::fromStdString(problem));
+        .arg(QString::fromStdString(rec::fileNameText(failure.message)));
 }
 
 QString damagedOwnRecording(const std::string& problem) {

@@ -8,11 +8,15 @@
 #include <QString>
 #include <string>
 
+#include "format_error.h"
+
 namespace own_texts {
 
-// A file given on the command line or dropped onto the window that is not a
-// recording; `problem` is the library's line.
-QString notARecording(const std::string& problem);
+// A file given on the command line or dropped onto the window that cannot be
+// played: one whose tail is not a recording's (an ordinary program or
+// document) is said to hold none; for a damaged one `failure`'s line says
+// what is wrong.
+QString cannotPlay(const std::string& path, const rec::Error& failure);
 
 // A self-playing program whose recording does not read.
 QString damagedOwnRecording(const std::string& problem);

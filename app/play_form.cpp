@@ -228,7 +228,7 @@ void TPlayForm::playDroppedFile(const QString& path) {
     auto recording = checkRecording(path.toStdString());
     if (!recording) {
         std::fprintf(stderr, "recplay: %s\n", recording.error().c_str());
-        recplatform::showMessage(own_texts::notARecording(recording.error()), this);
+        recplatform::showMessage(own_texts::cannotPlay(path.toStdString(), recording.failure()), this);
         return;
     }
     options_.playDropped(*recording);

@@ -54,7 +54,7 @@ std::optional<std::uint64_t> programEnd(rec::Bytes file) {
 
 rec::Result<RecordingPtr> checkRecording(const std::string& path) {
     auto recording = rec::Recording::open(path);
-    if (!recording) return rec::Error{recording.error()};
+    if (!recording) return recording.failure();
     // Every section, so that a switch never meets a broken one.
     if (auto problem = recording->problem()) return rec::Error{*problem};
     return RecordingPtr(std::make_shared<const rec::Recording>(std::move(*recording)));
@@ -68,7 +68,11 @@ OwnFile inspectOwnFile(const std::string& path) {
     const auto end = programEnd(file->bytes());
     const std::size_t size = file->size();
     auto recording = rec::Recording::fromFile(std::move(*file), path);
-    std::string problem = recording ? recording->problem().value_or("") : recording.error();
+    // Past the program's end even a tail that is not a recording's is a
+    // damaged one: what the tail's check found is the problem to say.
+    std::string problem = recording                 ? recording->problem().value_or("")
+                          : recording.noRecording() ? recording.failure().reason
+                                                    : recording.error();
     if (problem.empty())
         return {OwnFile::Kind::Recording, {}, std::make_shared<const rec::Recording>(std::move(*recording))};
     if (end && *end < size) return {OwnFile::Kind::Damaged, problem, nullptr};

@@ -118,7 +118,7 @@ int runRecplay(int argc, char** argv) {
         auto checked = checkRecording(path);
         if (!checked) {
             std::fprintf(stderr, "recplay: %s\n", checked.error().c_str());
-            recplatform::showMessage(own_texts::notARecording(checked.error()));
+            recplatform::showMessage(own_texts::cannotPlay(path, checked.failure()));
             return 2;
         }
         recording = *checked;

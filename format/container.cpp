@@ -19,26 +19,28 @@ SectionTail parseSectionTail(Bytes b) {
     return t;
 }
 
+template <class Fault>
 static void checkRange(const SectionEntry& e, int index, std::int64_t limit) {
     std::int64_t start = e.sectionStart, end = e.sectionEnd;
     if (start < 0 || end > limit || end - start < kMinSectionSize)
-        throw FormatError("section " + std::to_string(index) + ": byte range " + std::to_string(start) + ".." +
-                          std::to_string(end) + " does not lie inside the file (" + std::to_string(limit) +
-                          " bytes available) or is too small for a section");
+        throw Fault("section " + std::to_string(index) + ": byte range " + std::to_string(start) + ".." +
+                    std::to_string(end) + " does not lie inside the file (" + std::to_string(limit) +
+                    " bytes available) or is too small for a section");
 }
 
 Result<PlayerLayout> locateSections(Bytes file) {
     return catchFormatError([&]() -> PlayerLayout {
         const std::int64_t size = static_cast<std::int64_t>(file.size());
         if (size < kMinSectionSize)
-            throw FormatError("file of " + std::to_string(size) + " bytes is too small to hold a recording");
+            throw NotARecording("file of " + std::to_string(size) + " bytes is too small to hold a recording");
         Bytes trailer = file.subspan(file.size() - kBundleTrailerSize);
         PlayerLayout layout;
         layout.multiSection = std::equal(kBundleTag.begin(), kBundleTag.end(), trailer.begin() + 56);
         if (!layout.multiSection) {
             SectionTail tail = parseSectionTail(file.subspan(file.size() - kSectionTailSize));
             SectionEntry e{{}, tail.recordedStart, static_cast<std::int32_t>(size)};
-            checkRange(e, 0, size);
+            // Without the tag, the tail's numbers are all that says a recording is here.
+            checkRange<NotARecording>(e, 0, size);
             layout.sections.push_back(e);
             return layout;
         }
@@ -52,7 +54,7 @@ Result<PlayerLayout> locateSections(Bytes file) {
         for (int i = 0; i < count; ++i) {
             Bytes rec = file.subspan(static_cast<std::size_t>(tableStart) + kSectionEntrySize * i, kSectionEntrySize);
             SectionEntry e{fieldText(rec.first(52)), loadI32(rec.data() + 52), loadI32(rec.data() + 56)};
-            checkRange(e, i, tableStart);
+            checkRange<FormatError>(e, i, tableStart);
             layout.sections.push_back(std::move(e));
         }
         return layout;

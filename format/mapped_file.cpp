@@ -11,16 +11,16 @@ namespace rec {
 
 Result<MappedFile> MappedFile::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    if (fd < 0) return Error::unreadable("cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Error{path + " is not a regular file"};
+        return Error::unreadable(path + " is not a regular file");
     }
     // Offsets in player files are signed 32-bit: nothing past 2 GiB can be addressed.
     if (st.st_size > 0x7FFFFFFF) {
         ::close(fd);
-        return Error{path + " is larger than 2 GiB, which no player file can be"};
+        return Error::unreadable(path + " is larger than 2 GiB, which no player file can be");
     }
     MappedFile f;
     f.size_ = static_cast<std::size_t>(st.st_size);
@@ -29,7 +29,7 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
         if (p == MAP_FAILED) {
             int err = errno;
             ::close(fd);
-            return Error{"cannot read " + path + ": " + std::strerror(err)};
+            return Error::unreadable("cannot read " + path + ": " + std::strerror(err));
         }
         f.data_ = static_cast<const std::uint8_t*>(p);
     }

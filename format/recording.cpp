@@ -12,6 +12,10 @@ std::string about(const std::string& name, const std::string& message) {
     return name.empty() ? message : name + ": " + message;
 }
 
+Error noRecording(const std::string& name, const std::string& reason) {
+    return Error::notARecording((name.empty() ? "the file" : name) + " holds no recording", reason);
+}
+
 }  // namespace
 
 // Where the bytes live: a mapping of the file, or a buffer of its own.
@@ -26,7 +30,7 @@ struct Recording::Storage {
 
 Result<Recording> Recording::open(const std::string& path) {
     auto file = MappedFile::open(path);
-    if (!file) return Error{file.error()};
+    if (!file) return file.failure();
     return fromFile(std::move(*file), path);
 }
 
@@ -49,10 +53,16 @@ Result<Recording> Recording::read(std::shared_ptr<const Storage> storage, const 
     r.name_ = name;
     const Bytes bytes = r.storage_->span();
     auto layout = locateSections(bytes);
+    if (layout.noRecording()) return noRecording(name, layout.error());
     if (!layout) return Error{about(name, layout.error())};
     r.layout_ = std::move(*layout);
     r.sections_.reserve(static_cast<std::size_t>(r.layout_.sectionCount()));
     for (int i = 0; i < r.layout_.sectionCount(); ++i) r.sections_.push_back(readSection(bytes, r.layout_, i));
+    // A multi-section player is known by its tag, so a section that does not
+    // read is damage. A single-section player has no tag: its blocks, every
+    // one checked against the others and the file, are what says a recording
+    // is there at all, and blocks that do not read say it is not.
+    if (!r.layout_.multiSection && !r.sections_[0]) return noRecording(name, r.sections_[0].error());
     return r;
 }
 

@@ -4,6 +4,10 @@
 <context>
     <name>recplay</name>
     <message>
+        <source>%1 holds no recording.</source>
+        <translation>%1 中没有录像。</translation>
+    </message>
+    <message>
         <source>This file is not a recording that can be played:
 %1</source>
         <translation>此文件不是可以播放的录像：

@@ -237,7 +237,7 @@ TEST(Recplay, AsksForTheFileWithoutOneOrWithOpen) {
         {{"--open"},
          script.path,
          2,
-         QStringLiteral("message box: ") + own_texts::notARecording(checkRecording(script.path).error())},
+         QStringLiteral("message box: ") + own_texts::cannotPlay(script.path, checkRecording(script.path).failure())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " answered " + c.answer);
@@ -270,9 +270,8 @@ TEST(Recplay, OwnTextsFollowTheDesktopsLanguage) {
     auto box = [](const char* ours, const std::string& problem) {
         return "message box: " + QString::fromUtf8(ours) + QString::fromStdString(problem) + "\n";
     };
-    const std::string problem = checkRecording(script.path).error();
-    const QString english = box("This file is not a recording that can be played:\n", problem);
-    const QString chinese = box("此文件不是可以播放的录像：\n", problem);
+    const QString english = "message box: " + file + " holds no recording.\n";
+    const QString chinese = "message box: " + file + QString::fromUtf8(" 中没有录像。\n");
     struct Case {
         std::vector<std::pair<const char*, const char*>> env;
         QStringList args;

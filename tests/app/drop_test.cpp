@@ -142,7 +142,7 @@ TEST_F(Drop, AnythingElseIsSaidOrRefusedAndChangesNothing) {
         messages.clear();
         EXPECT_EQ(drop(window, *c.data), !c.file.empty());
         if (c.file.empty()) EXPECT_TRUE(messages.isEmpty());
-        else EXPECT_EQ(messages, QStringList{own_texts::notARecording(checkRecording(c.file).error())});
+        else EXPECT_EQ(messages, QStringList{own_texts::cannotPlay(c.file, checkRecording(c.file).failure())});
         EXPECT_EQ(session->player(), window);
         EXPECT_FALSE(window->isClosing());
         EXPECT_FALSE(session->openDropped());

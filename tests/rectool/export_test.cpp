@@ -259,7 +259,8 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         {"export " + path("ok.rec") + " -o " + path("a.html") + " --fps 5", 1, "--fps"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --lossless", 1, "--lossless"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --range 2:9", 1, "--range"},
-        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --section 4", 2, "section"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --section 4", 1, "--section 4"},
+        {"export " + path("ok.rec") + " -o " + path("a.html") + " --section 4", 1, "--section 4"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --fps 0", 1, "--fps"},
         {"export " + path("ok.rec") + " -o /nonexistent/dir/a.mp4", 2, "/nonexistent/dir"},
         {"export " + path("ok.rec"), 1, "-o"},
@@ -273,6 +274,8 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         const ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        // one line, and for a usage error a second one saying where the usage is
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 2 : 1) << r.err;
         EXPECT_FALSE(fs::exists(path("a.mp4")));
         EXPECT_FALSE(fs::exists(path("a.html")));
     }

@@ -185,9 +185,11 @@ TEST_F(Rectool, ExitStatusesAndOneLineErrors) {
         {"frames " + path("one.rec") + " --range 4:2 --null", 1, "--range 4:2"},
         {"frame " + path("one.rec") + " --frame 1", 1, "-o is required"},
         {"info " + path("missing.rec"), 2, "cannot open"},
-        {"info " + path("garbage"), 2, "section 0: byte range"},
-        {"frame " + path("one.rec") + " --section 1 --frame 0 -o x.png", 2, "section 1 does not exist"},
-        {"thumbnail " + path("garbage") + " " + path("thumb.png"), 2, "section 0: byte range"},
+        {"info " + path("garbage"), 2, path("garbage") + " holds no recording"},
+        {"frame " + path("one.rec") + " --section 1 --frame 0 -o x.png", 1,
+         "--section 1: the recording has one section"},
+        {"audio " + path("two.rec") + " --section 2 -o x.wav", 1, "--section 2: the recording has 2 sections, 0 to 1"},
+        {"thumbnail " + path("garbage") + " " + path("thumb.png"), 2, "holds no recording"},
         {"thumbnail " + path("one.rec") + " " + path("thumb.png") + " --size 0", 1, "--size"},
     };
     for (const Case& c : cases) {
@@ -196,9 +198,22 @@ TEST_F(Rectool, ExitStatusesAndOneLineErrors) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
         if (c.status == 2) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        } else if (!c.args.empty()) {
+            // the problem, then where the usage is, never the whole usage
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+            const std::string command = c.args.substr(0, c.args.find(' '));
+            const std::string help =
+                command == "bogus" ? "see 'rectool --help'" : "see 'rectool " + command + " --help'";
+            EXPECT_NE(r.err.find("\n" + help + "\n"), std::string::npos) << r.err;
         }
     }
     EXPECT_FALSE(fs::exists(path("thumb.png")));  // a file without a recording gets no thumbnail
+
+    // A command's usage on asking: its own lines, nothing of the others'.
+    const ToolRun help = run("thumbnail --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("  thumbnail FILE OUT.png"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("  thumbs "), std::string::npos) << help.out;
 }
 
 // The picture at a tenth of the first section, or past a blank one the first

@@ -229,9 +229,9 @@ TEST_F(Thumbs, BadArgumentsAndFiles) {
         {"thumbs " + one + "--every soon" + out, 1, "is not a number"},
         {"thumbs " + one + "--rows 2" + out, 1, "unknown option --rows"},
         {"thumbs " + one + "--columns 100 --width 4096" + out, 1, "the sheet would be"},
-        {"thumbs " + path("garbage") + out, 2, "section 0: byte range"},
+        {"thumbs " + path("garbage") + out, 2, "holds no recording"},
         {"thumbs " + path("missing.rec") + out, 2, "cannot open"},
-        {"thumbs " + one + "--section 1" + out, 2, "section 1 does not exist"},
+        {"thumbs " + one + "--section 1" + out, 1, "--section 1: the recording has one section"},
         {"thumbs " + one + "-o " + path("no-such-folder/x.png"), 2, "cannot write"},
     };
     for (const Case& c : cases) {

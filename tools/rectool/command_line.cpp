@@ -27,8 +27,36 @@ const char* const kUsage =
     "  thumbnail FILE OUT.png [--size N]                    the representative picture, N pixels at most a side\n"
     "  site DIR... -o SITE [--jobs N] [--export mp4]        a static web site of every recording under the folders\n"
     "  site --merge SITE1 SITE2... -o SITE                  one site of several\n"
-    "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error,\n"
-    "2 a file that cannot be read as a recording (or an output that cannot be written).\n";
+    "  COMMAND --help                                       that command's usage\n"
+    "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error (a\n"
+    "section the file does not have among them), 2 a file that holds no recording or\n"
+    "cannot be read as one (or an output that cannot be written).\n";
+
+namespace {
+
+// The usage's lines for one command (its entries and their continuation
+// lines), or empty for a command the usage does not list.
+std::string commandUsage(const std::string& command) {
+    const std::string text = kUsage, head = "  " + command + " ";
+    std::string lines;
+    bool inside = false;
+    for (std::size_t at = text.find('\n') + 1; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at + 1);
+        if (line.rfind("   ", 0) != 0) inside = line.rfind(head, 0) == 0;  // an entry starts at two spaces
+        if (inside) lines += line;
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool asksForHelp(const Argv& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+}  // namespace
 
 int runCommandLine(int argc, char** argv, const std::map<std::string, Command>& commands) {
     if (argc < 2) {
@@ -37,8 +65,13 @@ int runCommandLine(int argc, char** argv, const std::map<std::string, Command>& 
     }
     const std::string command = argv[1];
     const Argv rest(argv + 2, argv + argc);
+    const bool known = commands.count(command) != 0;
     try {
-        if (const auto it = commands.find(command); it != commands.end()) return it->second(rest);
+        if (known && asksForHelp(rest)) {
+            std::printf("usage: rectool COMMAND ...\n%s", commandUsage(command).c_str());
+            return 0;
+        }
+        if (known) return commands.at(command)(rest);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -49,7 +82,8 @@ int runCommandLine(int argc, char** argv, const std::map<std::string, Command>& 
         }
         throw UsageError("unknown command " + command);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "rectool: %s\n%s", e.what(), kUsage);
+        // One line naming what is wrong, and where the whole usage is.
+        std::fprintf(stderr, "rectool: %s\nsee 'rectool %s--help'\n", e.what(), known ? (command + " ").c_str() : "");
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rectool: %s\n", e.what());

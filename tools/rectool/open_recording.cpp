@@ -4,6 +4,14 @@
 
 namespace rectool {
 
+void checkSectionExists(const rec::Recording& r, int index) {
+    const int count = r.sectionCount();
+    if (index < 0 || index >= count)
+        throw UsageError("--section " + std::to_string(index) + ": the recording has " +
+                         (count == 1 ? std::string("one section, 0")
+                                     : std::to_string(count) + " sections, 0 to " + std::to_string(count - 1)));
+}
+
 OpenRecording openRecording(const std::string& path) {
     auto recording = rec::Recording::open(path);
     if (!recording) throw FileError(recording.error());
@@ -11,6 +19,7 @@ OpenRecording openRecording(const std::string& path) {
 }
 
 const rec::Section& OpenRecording::section(int index) const {
+    checkSectionExists(*recording, index);
     try {
         return recording->section(index);
     } catch (const rec::FormatError& e) {

@@ -12,8 +12,14 @@ struct OpenRecording {
     std::shared_ptr<const rec::Recording> recording;
     rec::Bytes bytes() const { return recording->bytes(); }
     const rec::PlayerLayout& layout() const { return recording->layout(); }
-    const rec::Section& section(int index) const;  // throws FileError
+    // Throws UsageError for a section the file does not have (only --section
+    // asks for one), FileError for one that does not read.
+    const rec::Section& section(int index) const;
 };
+// A section the recording does not have is the caller's mistake: throws
+// UsageError naming --section, the same in every command.
+void checkSectionExists(const rec::Recording& r, int index);
+
 // Throws FileError (args.h) when the file cannot be read as a recording.
 OpenRecording openRecording(const std::string& path);
 

@@ -39,8 +39,7 @@ std::string playerOptions(const HtmlExportRequest& q) {
 // The sections the page plays, and whether they stay a multi-section player.
 std::pair<std::vector<rec::Section>, bool> chosenSections(const OpenRecording& r, const HtmlExportRequest& q) {
     const int count = r.layout().sectionCount();
-    if (q.section && (*q.section < 0 || *q.section >= count))
-        throw UsageError("--section " + std::to_string(*q.section) + " is not inside 0.." + std::to_string(count - 1));
+    if (q.section) checkSectionExists(*r.recording, *q.section);
     if (q.range && !q.section && count > 1)
         throw UsageError("--range needs --section in a player of " + std::to_string(count) + " sections");
     // The page plays what the player would: a recording with a section that

@@ -1,6 +1,7 @@
 #include "html_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 extern "C" {
@@ -127,6 +128,16 @@ std::string fillTemplate(const std::string& page, const std::vector<std::pair<st
 
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes) {
     return "data:" + std::string(mime) + ";base64," + base64(bytes);
+}
+
+std::string urlPath(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') out += static_cast<char>(c);
+        else out += {'%', digits[c >> 4], digits[c & 15]};
+    }
+    return out;
 }
 
 }  // namespace rectool

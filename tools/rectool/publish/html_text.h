@@ -16,6 +16,10 @@ namespace rectool {
 // encoding).
 std::string htmlText(std::string_view utf8);
 
+// A file name's bytes as a relative URL: every byte but letters, digits and
+// "-._~" percent-escaped, so that a name in any encoding links to its file.
+std::string urlPath(std::string_view bytes);
+
 // Bytes as the text of a <script type="application/octet-stream"> in a
 // windows-1252 page, where every byte is one character and the page reads
 // them back one for one. Three things the HTML parser does to such text are

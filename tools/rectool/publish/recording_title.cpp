@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "text_encoding.h"
+
 namespace rectool {
 
 std::string recordingTitle(const OpenRecording& r, const std::string& path) {
@@ -15,7 +17,7 @@ std::string recordingTitle(const OpenRecording& r, const std::string& path) {
         const std::string caption = r.recording->caption(0);
         if (!caption.empty()) return caption;
     }
-    return std::filesystem::path(path).filename().string();
+    return rec::fileNameText(std::filesystem::path(path).filename().string());
 }
 
 }  // namespace rectool

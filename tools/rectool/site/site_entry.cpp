@@ -3,32 +3,56 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "text_encoding.h"
+
 namespace rectool {
+namespace {
+
+// A path's bytes in the catalogue: as they are when they are UTF-8 (what JSON
+// can hold), else under `key` + "Bytes" as hexadecimal, so that a name in
+// another encoding stays the same key from run to run.
+void putBytes(nlohmann::json& j, const std::string& key, const std::string& bytes) {
+    if (rec::isUtf8(bytes)) {
+        j[key] = bytes;
+        return;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+    j[key] = rec::fileNameText(bytes);
+    j[key + "Bytes"] = hex;
+}
+
+std::string getBytes(const nlohmann::json& j, const std::string& key) {
+    const auto hex = j.find(key + "Bytes");
+    if (hex == j.end()) return j.at(key).get<std::string>();
+    const std::string text = hex->get<std::string>();
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+}  // namespace
 
 nlohmann::json toJson(const SiteEntry& e) {
     nlohmann::json sections = nlohmann::json::array();
     for (const SiteSection& s : e.sections)
         sections.push_back({{"caption", s.caption}, {"startMs", s.startMs}, {"durationMs", s.durationMs}});
-    return {{"id", e.id},
-            {"path", e.path},
-            {"file", e.file},
-            {"size", e.size},
-            {"modifiedNs", e.modifiedNs},
-            {"reason", e.reason},
-            {"title", e.title},
-            {"durationMs", e.durationMs},
-            {"width", e.width},
-            {"height", e.height},
-            {"sound", e.sound},
-            {"mp4", e.mp4},
-            {"sections", sections}};
+    nlohmann::json j = {{"id", e.id},         {"size", e.size},      {"modifiedNs", e.modifiedNs},
+                        {"reason", e.reason}, {"title", e.title},    {"durationMs", e.durationMs},
+                        {"width", e.width},   {"height", e.height},  {"sound", e.sound},
+                        {"mp4", e.mp4},       {"sections", sections}};
+    putBytes(j, "path", e.path);
+    putBytes(j, "file", e.file);
+    return j;
 }
 
 SiteEntry entryFromJson(const nlohmann::json& j) {
     SiteEntry e;
     e.id = j.at("id").get<std::string>();
-    e.path = j.at("path").get<std::string>();
-    e.file = j.at("file").get<std::string>();
+    e.path = getBytes(j, "path");
+    e.file = getBytes(j, "file");
     e.size = j.at("size").get<std::int64_t>();
     e.modifiedNs = j.at("modifiedNs").get<std::int64_t>();
     e.reason = j.at("reason").get<std::string>();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "html_text.h"
+#include "text_encoding.h"
 
 namespace rectool {
 
@@ -49,7 +50,8 @@ std::string lowered(const std::string& utf8) {
 }
 
 std::string entryItem(const SiteEntry& e) {
-    std::string search = lowered(e.title + "\n" + e.file);
+    const std::string file = rec::fileNameText(e.file);
+    std::string search = lowered(e.title + "\n" + file);
     for (const SiteSection& s : e.sections) search += "\n" + lowered(s.caption);
     std::string html = "<li class=\"entry" + std::string(e.damaged() ? " damaged" : "") + "\" data-name=\"" +
                        htmlText(lowered(e.title)) + "\" data-duration=\"" + std::to_string(e.durationMs) +
@@ -60,8 +62,9 @@ std::string entryItem(const SiteEntry& e) {
         html += "<h2>" + htmlText(e.title) + "</h2>\n<p class=\"reason\">" + own("damaged", "Does not play") + ": " +
                 htmlText(e.reason) + "</p>\n";
     } else {
-        html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder + "/poster.jpg\" alt=\"" +
-                htmlText(e.title) + "\" loading=\"lazy\"><h2>" + htmlText(e.title) + "</h2></a>\n";
+        // The poster is decorative: the title beside it names the link.
+        html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder +
+                "/poster.jpg\" alt=\"\" loading=\"lazy\"><h2>" + htmlText(e.title) + "</h2></a>\n";
     }
     html += "<dl>";
     if (!e.damaged()) {
@@ -71,7 +74,7 @@ std::string entryItem(const SiteEntry& e) {
         html +=
             "<dt>" + own("sound", "Sound") + "</dt><dd>" + (e.sound ? own("yes", "yes") : own("no", "no")) + "</dd>";
     }
-    html += "<dt>" + own("file", "File") + "</dt><dd>" + htmlText(e.file) + ", " + sizeText(e.size) + "</dd></dl>\n";
+    html += "<dt>" + own("file", "File") + "</dt><dd>" + htmlText(file) + ", " + sizeText(e.size) + "</dd></dl>\n";
     if (e.sections.size() > 1) {
         html += "<ol class=\"sections\">";
         for (const SiteSection& s : e.sections) html += "<li>" + htmlText(s.caption) + "</li>";
@@ -119,10 +122,9 @@ std::string entryAside(const SiteEntry& e) {
         html += "</ol></section>\n";
     }
     html += "<section><h2>" + own("downloads", "Downloads") + "</h2><p><a data-download href=\"#\" download=\"" +
-            htmlText(e.file) + "\">" + own("original", "The original file") + "</a> (" + htmlText(e.file) + ", " +
-            sizeText(e.size) + ")";
-    if (e.mp4)
-        html += " &#xB7; <a href=\"" + htmlText(mp4Name(e)) + "\" download>" + own("video", "MP4 video") + "</a>";
+            htmlText(rec::fileNameText(e.file)) + "\">" + own("original", "The original file") + "</a> (" +
+            htmlText(rec::fileNameText(e.file)) + ", " + sizeText(e.size) + ")";
+    if (e.mp4) html += " &#xB7; <a href=\"" + urlPath(mp4Name(e)) + "\" download>" + own("video", "MP4 video") + "</a>";
     html += "</p></section>\n<script src=\"../../recplay-site.js\" defer></script>\n</aside>";
     return html;
 }

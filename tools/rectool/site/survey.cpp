@@ -8,6 +8,7 @@
 #include "open_recording.h"
 #include "recording_title.h"
 #include "representative_picture.h"
+#include "text_encoding.h"
 
 namespace rectool {
 
@@ -24,16 +25,22 @@ Survey surveyRecording(const std::string& path) {
     s.entry.file = std::filesystem::path(path).filename().string();
     s.entry.size = st.st_size;
     s.entry.modifiedNs = modifiedNs(st);
-    s.entry.title = s.entry.file;
+    s.entry.title = rec::fileNameText(s.entry.file);
 
-    // A file whose tail names no recording is no concern of the site.
+    // A file whose tail is not a recording's (a program, a library, a picture)
+    // is no concern of the site, nor is one that cannot be read.
     auto opened = rec::Recording::open(path);
-    if (!opened) return s;
+    if (opened.noRecording() || opened.unreadable()) return s;
+    if (!opened) {  // a tagged player whose section table does not read
+        s.kind = Survey::Kind::Damaged;
+        s.entry.reason = rec::fileNameText(opened.error());
+        return s;
+    }
     const OpenRecording r{std::make_shared<const rec::Recording>(std::move(*opened))};
     s.kind = Survey::Kind::Damaged;
     s.entry.title = recordingTitle(r, path);
     if (auto problem = r.recording->problem()) {
-        s.entry.reason = *problem;
+        s.entry.reason = rec::fileNameText(*problem);
         return s;
     }
     for (int i = 0; i < r.layout().sectionCount(); ++i) {
@@ -48,7 +55,7 @@ Survey surveyRecording(const std::string& path) {
     try {
         s.poster = representativePicture(r).picture;
     } catch (const FileError& e) {
-        s.entry.reason = e.what();
+        s.entry.reason = rec::fileNameText(e.what());
         return s;
     }
     s.kind = Survey::Kind::Playable;
