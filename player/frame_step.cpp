@@ -175,6 +175,9 @@ void PlaybackCore::onFrameTick() {
         catchUp(gate_.ticksOfStep());
     } catch (const std::exception& e) {  // a FormatError, or memory running out
         failOnBadRecording(e.what());
+        // The step is over: closing must not wait for it (the track bar's
+        // jump opens its own gate).
+        if (!jump) gate_.endStep();
         return;
     }
     cursorStepCount_ = cursorStepsPerFrame_ - cursorStep_ - 1;

@@ -8,7 +8,7 @@ import { pageLanguage } from '../src/texts.js';
     siteTitle: '录像', search: '搜索', sortBy: '排序', byName: '名称', byDuration: '时长', byDate: '日期',
     recordings: '个录像', nothing: '没有符合的录像。', length: '时长', picture: '画面', sound: '声音', yes: '有',
     no: '无', file: '文件', damaged: '无法播放', back: '全部录像', sections: '节', downloads: '下载',
-    original: '原始文件', video: 'MP4 视频',
+    original: '原始文件', video: 'MP4 视频', playsUntil: '可播放到', then: '，之后',
   };
   if (pageLanguage() === 'zh') {
     document.documentElement.lang = 'zh-CN';

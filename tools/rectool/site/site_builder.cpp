@@ -138,7 +138,7 @@ bool unchanged(const SiteEntry& old, const std::string& path, bool mp4, const st
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     if (old.size != st.st_size || old.modifiedNs != modifiedNs(st)) return false;
-    if (old.damaged()) return true;
+    if (!old.hasPage()) return true;
     std::error_code ec;
     return (old.mp4 || !mp4) && fs::exists(fs::path(oldSite) / entryFolder(old) / "index.html", ec);
 }
@@ -164,7 +164,7 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
                 const std::string& path = files[i];
                 const auto old = before.find(path);
                 if (old != before.end() && unchanged(old->second, path, q.mp4, q.out)) {
-                    if (!old->second.damaged())
+                    if (old->second.hasPage())
                         linkTree((fs::path(q.out) / entryFolder(old->second)).string(),
                                  (fs::path(staging.path()) / entryFolder(old->second)).string());
                     results[i] = old->second;
@@ -218,7 +218,7 @@ SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
         for (SiteEntry& e : readCatalogue(site, true)) {
             if (stop) throw Interrupted();
             if (entries.count(e.id)) continue;  // the same file in two shards: the first one's
-            if (!e.damaged())
+            if (e.hasPage())
                 linkTree((fs::path(site) / entryFolder(e)).string(),
                          (fs::path(staging.path()) / entryFolder(e)).string());
             entries.emplace(e.id, std::move(e));

@@ -39,10 +39,18 @@ nlohmann::json toJson(const SiteEntry& e) {
     nlohmann::json sections = nlohmann::json::array();
     for (const SiteSection& s : e.sections)
         sections.push_back({{"caption", s.caption}, {"startMs", s.startMs}, {"durationMs", s.durationMs}});
-    nlohmann::json j = {{"id", e.id},         {"size", e.size},      {"modifiedNs", e.modifiedNs},
-                        {"reason", e.reason}, {"title", e.title},    {"durationMs", e.durationMs},
-                        {"width", e.width},   {"height", e.height},  {"sound", e.sound},
-                        {"mp4", e.mp4},       {"sections", sections}};
+    nlohmann::json j = {{"id", e.id},
+                        {"size", e.size},
+                        {"modifiedNs", e.modifiedNs},
+                        {"reason", e.reason},
+                        {"playsUntilMs", e.playsUntilMs},
+                        {"title", e.title},
+                        {"durationMs", e.durationMs},
+                        {"width", e.width},
+                        {"height", e.height},
+                        {"sound", e.sound},
+                        {"mp4", e.mp4},
+                        {"sections", sections}};
     putBytes(j, "path", e.path);
     putBytes(j, "file", e.file);
     return j;
@@ -56,6 +64,7 @@ SiteEntry entryFromJson(const nlohmann::json& j) {
     e.size = j.at("size").get<std::int64_t>();
     e.modifiedNs = j.at("modifiedNs").get<std::int64_t>();
     e.reason = j.at("reason").get<std::string>();
+    e.playsUntilMs = j.value("playsUntilMs", std::int64_t{-1});
     e.title = j.at("title").get<std::string>();
     e.durationMs = j.at("durationMs").get<std::int64_t>();
     e.width = j.at("width").get<int>();

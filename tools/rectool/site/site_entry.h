@@ -22,6 +22,10 @@ struct SiteEntry {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;  // the file's modification time
     std::string reason;           // a damaged recording's one line; empty when it plays
+    // A recording whose frame records fail part way: how far it plays (its
+    // page plays it up to there, then says why); -1 when it plays whole or
+    // not at all.
+    std::int64_t playsUntilMs = -1;
     std::string title;
     std::int64_t durationMs = 0;
     int width = 0, height = 0;
@@ -30,6 +34,7 @@ struct SiteEntry {
     std::vector<SiteSection> sections;
 
     bool damaged() const { return !reason.empty(); }
+    bool hasPage() const { return !damaged() || playsUntilMs > 0; }
 };
 
 nlohmann::json toJson(const SiteEntry& e);

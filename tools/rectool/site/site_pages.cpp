@@ -58,16 +58,19 @@ std::string entryItem(const SiteEntry& e) {
                        "\" data-date=\"" + std::to_string(e.modifiedNs / 1000000000) + "\" data-search=\"" +
                        htmlText(search) + "\">\n";
     const std::string folder = entryFolder(e);
-    if (e.damaged()) {
+    if (!e.hasPage()) {
         html += "<h2>" + htmlText(e.title) + "</h2>\n<p class=\"reason\">" + own("damaged", "Does not play") + ": " +
                 htmlText(e.reason) + "</p>\n";
     } else {
         // The poster is decorative: the title beside it names the link.
         html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder +
                 "/poster.jpg\" alt=\"\" loading=\"lazy\"><h2>" + htmlText(e.title) + "</h2></a>\n";
+        if (e.damaged())
+            html += "<p class=\"reason\">" + own("playsUntil", "Plays until") + " " + clockText(e.playsUntilMs) +
+                    own("then", ", then") + ": " + htmlText(e.reason) + "</p>\n";
     }
     html += "<dl>";
-    if (!e.damaged()) {
+    if (e.hasPage()) {
         html += "<dt>" + own("length", "Length") + "</dt><dd>" + clockText(e.durationMs) + "</dd>";
         html += "<dt>" + own("picture", "Picture") + "</dt><dd>" + std::to_string(e.width) + " &#xD7; " +
                 std::to_string(e.height) + "</dd>";

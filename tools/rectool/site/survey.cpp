@@ -6,6 +6,8 @@
 
 #include "args.h"
 #include "open_recording.h"
+#include "poster_picture.h"
+#include "record_walk.h"
 #include "recording_title.h"
 #include "representative_picture.h"
 #include "text_encoding.h"
@@ -47,16 +49,37 @@ Survey surveyRecording(const std::string& path) {
         const rec::Section& section = r.recording->section(i);
         const std::int64_t ms = static_cast<std::int64_t>(section.header.frameCount) * section.header.frameInterval;
         s.entry.sections.push_back({r.recording->caption(i), s.entry.durationMs, ms});
+        // Listed as playable means it plays to the end: its records are read
+        // as the player reads them. One that fails part way plays up to there.
+        if (s.entry.reason.empty()) {
+            if (auto fault = rec::firstBadRecord(r.bytes(), section)) {
+                s.entry.reason = rec::fileNameText(fault->message);
+                s.entry.playsUntilMs =
+                    s.entry.durationMs + static_cast<std::int64_t>(fault->frame) * section.header.frameInterval;
+            }
+        }
         s.entry.durationMs += ms;
         s.entry.sound = s.entry.sound || section.hasAudio();
     }
     s.entry.width = r.recording->section(0).header.frameWidth;
     s.entry.height = r.recording->section(0).header.frameHeight;
+    // Nothing plays when the first record does not read.
+    if (s.entry.playsUntilMs == 0) return s;
     try {
         s.poster = representativePicture(r).picture;
     } catch (const FileError& e) {
-        s.entry.reason = rec::fileNameText(e.what());
-        return s;
+        // Past the damage the tenth's picture does not read: the first will.
+        if (s.entry.playsUntilMs < 0) {
+            s.entry.reason = rec::fileNameText(e.what());
+            return s;
+        }
+        try {
+            s.poster = pictureWithCursor(r, r.section(0), 0);
+        } catch (const FileError& first) {
+            s.entry.reason = rec::fileNameText(first.what());
+            s.entry.playsUntilMs = -1;
+            return s;
+        }
     }
     s.kind = Survey::Kind::Playable;
     s.recording = r.recording;

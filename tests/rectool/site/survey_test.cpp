@@ -1,0 +1,145 @@
+// What the archive site makes of a file: ordinary files are passed over, a
+// damaged recording is listed with why, and one listed as playable plays, to
+// its end or, when its records fail part way, exactly up to where it says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "frame_reader.h"
+#include "player/virtual/virtual_playback.h"
+#include "survey.h"
+#include "test_recordings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rec::testing::Blob;
+using rectool::Survey;
+
+// Texts and rings are not looked at here.
+class NoDrawer : public player::PictureDrawer {
+public:
+    player::Rect drawText(rec::Image&, int, int, const std::string&, const player::FontSpec&, std::uint32_t) override {
+        return {};
+    }
+    player::Rect drawEllipse(rec::Image&, int, int, int, int, std::uint32_t, int) override { return {}; }
+};
+
+// How the player fares with the file: the time it stops at with a fault, or
+// -1 when every section plays to its end.
+std::int64_t playedUntilFault(const std::string& path) {
+    auto opened = rec::Recording::open(path);
+    if (!opened) return 0;
+    auto recording = std::make_shared<const rec::Recording>(std::move(*opened));
+    NoDrawer drawer;
+    std::int64_t before = 0;
+    for (int i = 0; i < recording->sectionCount(); ++i) {
+        player::VirtualOptions o;
+        o.section = i;
+        o.drawer = &drawer;
+        const player::VirtualResult r = player::playVirtually(recording, o, [](const player::VirtualPicture&) {});
+        if (!r.ok) return before + r.endMs;
+        before += static_cast<std::int64_t>(recording->section(i).header.frameCount) * r.frameInterval;
+    }
+    return -1;
+}
+
+class SiteSurvey : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const Blob& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_ = [] {
+        const fs::path d = fs::temp_directory_path() / ("survey-test-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+};
+
+void storeI32(std::uint8_t* at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+// A recording of 12 frames of 100 ms with a cursor, whose record 5 claims a
+// rectangle larger than the picture: it plays frames 0 to 4, then stops.
+Blob brokenAtRecordFive(const Blob& good) {
+    auto r = rec::testing::opened(good);
+    const rec::Section& s = r->section(0);
+    rec::FrameReader reader(good, s);
+    reader.seekToFirstRecord();
+    for (int k = 0; k < 5; ++k) reader.readRecord(k);
+    Blob broken = good;
+    // cursor x, y, cursor image size, then the first block's marker and left
+    const std::size_t at = static_cast<std::size_t>(s.frameDataStart) + reader.position() + 12;
+    storeI32(broken.data() + at, 5);          // the block marker
+    storeI32(broken.data() + at + 12, 9999);  // right: wider than the picture
+    return broken;
+}
+
+TEST_F(SiteSurvey, ARecordingThatFailsPartWayIsListedWithHowFarItPlays) {
+    const Blob good = rec::testing::singlePlayer(64, 48, 12, rec::testing::windowedOptions(100));
+    const Survey whole = rectool::surveyRecording(write("good.exe", good));
+    EXPECT_EQ(whole.kind, Survey::Kind::Playable);
+    EXPECT_FALSE(whole.entry.damaged()) << whole.entry.reason;
+
+    const std::string path = write("broken.exe", brokenAtRecordFive(good));
+    const Survey s = rectool::surveyRecording(path);
+    EXPECT_EQ(s.kind, Survey::Kind::Playable);  // it has a page: it plays up to the fault
+    EXPECT_TRUE(s.entry.hasPage());
+    EXPECT_NE(s.entry.reason.find("record 5"), std::string::npos) << s.entry.reason;
+    EXPECT_EQ(s.entry.playsUntilMs, 500);
+    EXPECT_EQ(playedUntilFault(path), 500);
+}
+
+// Damage anywhere in a file, the tail included: whatever the survey says of
+// it holds when the player plays it.
+TEST_F(SiteSurvey, WhatIsListedAsPlayablePlaysAsFarAsListed) {
+    rec::SectionOptions o = rec::testing::windowedOptions(100);
+    o.keyFrameSpacing = 4;
+    const Blob goods[] = {rec::testing::singlePlayer(48, 32, 16, o), rec::testing::threeSectionPlayer(0)};
+    std::mt19937 rng(23);
+    int kinds[3] = {};
+    for (int variant = 0; variant < 148; ++variant) {
+        const Blob& good = goods[variant % 2];
+        Blob damaged = good;
+        for (int hits = 1 + variant % 3; hits > 0; --hits) {
+            // half the hits in the last 600 bytes, where the blocks that say
+            // what the file is lie
+            const std::size_t span = variant % 4 < 2 ? good.size() : 600;
+            damaged[good.size() - 1 - rng() % span] = static_cast<std::uint8_t>(rng());
+        }
+        SCOPED_TRACE(variant);
+        const std::string path = write("v" + std::to_string(variant) + ".exe", damaged);
+        const Survey s = rectool::surveyRecording(path);
+        ++kinds[static_cast<int>(s.kind)];
+        if (s.kind != Survey::Kind::Playable) continue;
+        EXPECT_EQ(playedUntilFault(path), s.entry.playsUntilMs) << s.entry.reason;
+    }
+    // the corpus has files of every kind
+    for (int k : kinds) EXPECT_GT(k, 0);
+}
+
+// The system's own programs and libraries are not recordings, damaged or not.
+TEST_F(SiteSurvey, OrdinaryProgramsArePassedOver) {
+    int looked = 0;
+    for (const char* folder : {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}) {
+        std::error_code ec;
+        int taken = 0;
+        for (const auto& e : fs::directory_iterator(folder, ec)) {
+            if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+            if (++taken > 150) break;
+            ++looked;
+            const Survey s = rectool::surveyRecording(e.path().string());
+            EXPECT_EQ(s.kind, Survey::Kind::NotARecording) << e.path() << ": " << s.entry.reason;
+        }
+    }
+    EXPECT_GT(looked, 100);
+}
+
+}  // namespace
