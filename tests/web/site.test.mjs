@@ -21,6 +21,8 @@ let work, lib, site, browser;
 const rectoolSite = (...args) => execFileSync(rectool, ['site', ...args]).toString();
 const catalogue = (folder = site) => JSON.parse(readFileSync(join(folder, 'catalogue.json'), 'utf8')).entries;
 const byFile = (entries) => Object.fromEntries(entries.map((e) => [e.file, e]));
+// 第一课.exe in GBK
+const GBK_NAME = Buffer.from([0xb5, 0xda, 0xd2, 0xbb, 0xbf, 0xce, 0x2e, 0x65, 0x78, 0x65]);
 
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'recplay-site-'));
@@ -34,11 +36,17 @@ before(async () => {
   copyFileSync(join(made, 'sound.exe'), join(lib, 'voice.exe'));      // one section with sound
   copyFileSync(join(made, 'caption.exe'), join(lib, 'more', 'inner.exe'));
   writeFileSync(join(lib, 'setup.exe'), Buffer.alloc(20000, 0x4d));   // a program without a recording
-  // A recording whose first section claims a picture -5 pixels wide.
-  const damaged = Buffer.from(readFileSync(join(made, 'short.exe')));
+  copyFileSync('/bin/ls', join(lib, 'ls'));                            // an ordinary program
+  // A single-section file whose stream header claims a picture -5 pixels
+  // wide: no recording's blocks, so no recording.
+  const notOne = Buffer.from(readFileSync(join(made, 'short.exe')));
   const info = JSON.parse(execFileSync(rectool, ['info', join(made, 'short.exe'), '--json']).toString());
-  damaged.writeInt32LE(-5, info.sections[0].frameDataStart + 4);
-  writeFileSync(join(lib, 'broken.exe'), damaged);
+  notOne.writeInt32LE(-5, info.sections[0].frameDataStart + 4);
+  writeFileSync(join(lib, 'broken.exe'), notOne);
+  // A recording that plays its first key frames, then meets a damaged record.
+  copyFileSync(join(made, 'damaged.exe'), join(lib, 'partial.exe'));
+  // A lesson whose name is GBK bytes, as archives copied from Chinese Windows are.
+  writeFileSync(Buffer.concat([Buffer.from(`${lib}/`), GBK_NAME]), readFileSync(join(made, 'short.exe')));
   site = join(work, 'site');
   browser = await launch();
 });
@@ -50,28 +58,43 @@ after(async () => {
 
 test('every recording gets its entry, title, length, poster and page; others are passed over', () => {
   const summary = rectoolSite(lib, '-o', site, '--jobs', '2');
-  assert.match(summary, /5 recordings, 1 damaged, 5 read, 0 removed/);
+  assert.match(summary, /6 recordings, 1 damaged, 6 read, 0 removed/);
   const entries = byFile(catalogue());
-  assert.deepEqual(Object.keys(entries).sort(), ['broken.exe', 'inner.exe', 'multi.exe', 'single.exe', 'voice.exe']);
+  assert.deepEqual(Object.keys(entries).sort(),
+    ['inner.exe', 'multi.exe', 'partial.exe', 'single.exe', 'voice.exe', '第一课.exe']);
   const shown = (e) => ({ title: e.title, ms: e.durationMs, sound: e.sound, sections: e.sections.length, size: [e.width, e.height] });
   assert.deepEqual(shown(entries['single.exe']), { title: 'single.exe', ms: 600, sound: false, sections: 1, size: [640, 400] });
   assert.deepEqual(shown(entries['voice.exe']), { title: '录像演示', ms: 11000, sound: true, sections: 1, size: [640, 400] });
   assert.deepEqual(entries['multi.exe'].sections.map((s) => s.caption), ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
   assert.equal(entries['multi.exe'].sound, true);
-  assert.match(entries['broken.exe'].reason, /picture size -5 x 400/);
+  // The damaged one is listed with how far it plays, and has its page.
+  const partial = entries['partial.exe'];
+  assert.match(partial.reason, /section 0: .*record/);
+  assert.ok(partial.playsUntilMs > 0 && partial.playsUntilMs < partial.durationMs, partial.playsUntilMs);
+  // A name in GBK: shown decoded, kept as its bytes.
+  assert.equal(entries['第一课.exe'].title, '第一课.exe');
+  assert.equal(entries['第一课.exe'].fileBytes, GBK_NAME.toString('hex'));
   for (const e of Object.values(entries)) {
     const folder = join(site, 'r', e.id);
-    if (e.reason) {
-      assert.equal(existsSync(folder), false);
-      continue;
-    }
     const poster = jpeg.decode(readFileSync(join(folder, 'poster.jpg')));
     assert.deepEqual([poster.width, poster.height], [640, 400], e.file);
     assert.ok(existsSync(join(folder, 'index.html')));
   }
   const index = readFileSync(join(site, 'index.html'), 'utf8');
-  assert.equal(index.match(/<li class="entry/g).length, 5);
-  assert.ok(index.includes('Does not play'));
+  assert.equal(index.match(/<li class="entry/g).length, 6);
+  assert.ok(index.includes('Plays until'));
+  assert.ok(index.includes('&#x7B2C;&#x4E00;&#x8BFE;.exe'));  // 第一课.exe
+});
+
+test('a damaged recording\'s page plays up to the damage, then says why', async () => {
+  const partial = byFile(catalogue())['partial.exe'];
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(site, 'r', partial.id, 'index.html')}`);
+  await page.waitForFunction(() => window.recplayPage?.element?.notice, null, { timeout: 20000 });
+  const seen = await page.evaluate(() => ({ notice: window.recplayPage.element.notice, frame: window.recplayPage.element.frame }));
+  assert.ok(partial.reason.includes(seen.notice.replace(/^.*?: /, '')) || seen.notice.includes('record'), seen.notice);
+  assert.ok(seen.frame >= 1, `played frames before the damage: ${seen.frame}`);
+  await page.close();
 });
 
 test('the index searches as one types, sorts, and speaks Chinese to a Chinese browser', async () => {
@@ -119,7 +142,7 @@ test('a second run reads only the changed file and drops the one that went', () 
   utimesSync(join(lib, 'single.exe'), later, later);
   unlinkSync(join(lib, 'voice.exe'));
   const summary = rectoolSite(lib, '-o', site);
-  assert.match(summary, /4 recordings, 1 damaged, 1 read, 1 removed/);
+  assert.match(summary, /5 recordings, 1 damaged, 1 read, 1 removed/);
   const after = byFile(catalogue());
   assert.equal(after['voice.exe'], undefined);
   assert.equal(existsSync(join(site, 'r', before['voice.exe'].id)), false);
@@ -147,7 +170,7 @@ test('--merge joins two sites into one', () => {
   copyFileSync(join(work, 'made', 'demo.exe'), join(other, 'demo.exe'));
   rectoolSite(other, '-o', join(work, 'site2'));
   const merged = join(work, 'merged');
-  assert.match(rectoolSite('--merge', site, join(work, 'site2'), '-o', merged), /5 recordings, 1 damaged/);
+  assert.match(rectoolSite('--merge', site, join(work, 'site2'), '-o', merged), /6 recordings, 1 damaged/);
   const entries = byFile(catalogue(merged));
   assert.ok(entries['demo.exe'] && entries['multi.exe']);
   assert.ok(existsSync(join(merged, 'r', entries['demo.exe'].id, 'index.html')));

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "args.h"
@@ -85,12 +87,15 @@ void printSection(const rec::Section& s) {
 
 int runInfo(const Argv& argv) {
     Args args(argv, {}, {"--json"});
-    OpenRecording r = openRecording(args.onlyPositional("FILE"));
+    const std::string file = args.onlyPositional("FILE");
+    OpenRecording r = openRecording(file);
     std::vector<rec::Section> sections;
     for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(r.section(i));
 
     if (args.flag("--json")) {
         ordered_json j;
+        // The name as text (a name in GBK bytes shows decoded).
+        j["file"] = rec::fileNameText(std::filesystem::path(file).filename().string());
         j["multiSection"] = r.layout().multiSection;
         j["sectionCount"] = r.layout().sectionCount();
         j["sections"] = ordered_json::array();
