@@ -1,7 +1,8 @@
 // The player window's side of what the core reports: the screen painted into
-// the picture box, message boxes, the window's options and title, the check
-// marks and buttons of the transport, the control window's readout, thumb and
-// strip, and the progress window of the sound track.
+// the picture box, message boxes, the window's options and title, the menu's
+// check marks, showing the control window when the section or a pause asks
+// for it (the control window hears the rest itself), and the progress window
+// of the sound track.
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -50,58 +51,24 @@ void TPlayForm::transportChanged() {
     N3->setChecked(s.menu.loop);
     N7->setChecked(s.menu.exitAtEnd);
     for (QAction* item : SpeedMenu->actions()) item->setChecked(item->data().toDouble() == s.rate);
-    if (!ControlForm) return;
-    ControlForm->showRate(s.rate);
-    ControlForm->ToolButton2->setEnabled(s.pauseEnabled);
-    ControlForm->ToolButton2->setChecked(s.paused);
-    ControlForm->ToolButton7->setEnabled(s.fastPlayEnabled);
-    ControlForm->ToolButton7->setChecked(s.fast);
 }
 
-void TPlayForm::showPosition(std::int32_t k, const std::string& readout) {
-    if (!ControlForm) return;
-    ControlForm->followPlayback(k);
-    ControlForm->Label1->setText(QString::fromStdString(readout));
-    ControlForm->Label1->repaint();
-    ControlForm->refreshdingwei(k + 1);
-}
-
-void TPlayForm::sectionStarted(int thumbMaximum, int thumb) {
+void TPlayForm::sectionStarted() {
     const rec::PlayOptions& o = core_->options();
-    if (!o.popupMenu) {
-        popupMenuAttached = false;
-        if (ControlForm) ControlForm->SpeedButton1->setEnabled(false);
-    }
+    if (!o.popupMenu) popupMenuAttached = false;
     if (!o.controlWindow) N11->setEnabled(false);
     if (!ControlForm) return;
-    ControlForm->placeAtScreenCorner();
+    // Heard before the control window hears it, which then places itself.
     if (o.controlWindowAtStart) {
         N11->setChecked(true);
         ControlForm->show();
-        ControlForm->placeAtScreenCorner();  // again, now that its frame is known
     } else if (!o.controlWindow && ControlForm->isVisible()) {
         ControlForm->close();
     }
-    ControlForm->trackPosition = thumb;
-    ControlForm->setTrackBar(thumbMaximum, thumb);
-}
-
-void TPlayForm::moveThumb(int position) {
-    if (!ControlForm) return;
-    ControlForm->trackPosition = position;
-    ControlForm->TrackBar1->setValue(position);
-}
-
-void TPlayForm::seekProgress(std::int32_t done, std::int32_t total) {
-    if (ControlForm) ControlForm->drawSeekProgress(done, total);
 }
 
 void TPlayForm::offerControlWindow() {
     if (ControlForm && !ControlForm->isVisible()) ControlForm->show();
-}
-
-void TPlayForm::sectionCounter(int current, int count) {
-    if (ControlForm) ControlForm->showSectionCounter(current, count);
 }
 
 void TPlayForm::progressBegin(int maximum, int section) {

@@ -19,10 +19,7 @@ void TPlayForm::N7Click() {
     core_->toggleExitAtEnd();
 }
 void TPlayForm::N4Click() {
-    // Restart runs through the track bar, which the control window holds.
-    if (!ControlForm) return;
     core_->restart();
-    ControlForm->trackPosition = ControlForm->TrackBar1->value();
 }
 void TPlayForm::N6Click() {
     core_->togglePause();
@@ -58,19 +55,15 @@ void TPlayForm::onKeyDown(int key) {
     case Qt::Key_F:
     case Qt::Key_F11: N1Click(); break;
     case Qt::Key_Home: N4Click(); break;
-    case Qt::Key_Left:
-        if (ControlForm) ControlForm->SpeedButton5Click();
-        break;
-    case Qt::Key_Right:
-        if (ControlForm) ControlForm->SpeedButton6Click();
-        break;
+    case Qt::Key_Left: core_->step(-1, player::Navigation::PauseFirst); break;
+    case Qt::Key_Right: core_->step(1, player::Navigation::PauseFirst); break;
     case Qt::Key_BracketLeft: core_->setRate(player::nextRateStep(core_->state().rate, -1)); break;
     case Qt::Key_BracketRight: core_->setRate(player::nextRateStep(core_->state().rate, 1)); break;
     case Qt::Key_Backspace: core_->setRate(1); break;
-    case Qt::Key_PageUp: core_->previousSection(); break;
-    case Qt::Key_PageDown: core_->nextSection(); break;
-    case Qt::Key_Comma: core_->previousMark(); break;
-    case Qt::Key_Period: core_->nextMark(); break;
+    case Qt::Key_PageUp: core_->goToSection(core_->state().section - 1, player::Navigation::KeepPlaying); break;
+    case Qt::Key_PageDown: core_->goToSection(core_->state().section + 1, player::Navigation::KeepPlaying); break;
+    case Qt::Key_Comma: core_->goToMark(-1, player::Navigation::PauseFirst); break;
+    case Qt::Key_Period: core_->goToMark(1, player::Navigation::PauseFirst); break;
     default: break;
     }
 }

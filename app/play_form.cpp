@@ -147,7 +147,6 @@ void TPlayForm::FormShow() {
     if (!firstShow || inFormShow_) return;
     inFormShow_ = true;
     if (core_->state().multiSection) buildSectionMenus();
-    else if (ControlForm) ControlForm->SpeedButton2->setEnabled(false);
     core_->start(0);
     firstShow = false;
     inFormShow_ = false;
@@ -159,10 +158,8 @@ void TPlayForm::buildSectionMenus() {
             QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core_->sectionCaption(n - 1)));
         QAction* item = PopupMenu1->addAction(caption);
         item->setToolTip(QString::number(n));
-        connect(item, &QAction::triggered, this, [this, item] {
-            if (ControlForm) ControlForm->N1Click(item);
-        });
-        if (ControlForm) ControlForm->addSectionItem(caption, n);
+        connect(item, &QAction::triggered, this,
+                [this, n] { core_->goToSection(n - 1, player::Navigation::KeepPlaying); });
     }
 }
 

@@ -92,12 +92,8 @@ public:
     void applyWindowOptions(const rec::PlayOptions& options) override;
     void centreOnDesktop() override;
     void transportChanged() override;
-    void showPosition(std::int32_t k, const std::string& readout) override;
-    void sectionStarted(int thumbMaximum, int thumb) override;
-    void moveThumb(int position) override;
-    void seekProgress(std::int32_t done, std::int32_t total) override;
+    void sectionStarted() override;
     void offerControlWindow() override;
-    void sectionCounter(int current, int count) override;
     void progressBegin(int maximum, int section) override;
     void progressStep(int position) override;
     void progressEnd() override;

@@ -68,9 +68,13 @@ TControlForm::TControlForm(player::PlaybackCore& core)
     Image1->onMouseRelease = [this](QMouseEvent* e) { Image1MouseUp(e->position().toPoint().x()); };
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
+    addSectionItems();
+    core_.addListener(*this);
 }
 
-TControlForm::~TControlForm() = default;
+TControlForm::~TControlForm() {
+    core_.removeListener(*this);
+}
 
 void TControlForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -83,17 +87,18 @@ void TControlForm::closeEvent(QCloseEvent* event) {
 }
 
 void TControlForm::FormShow() {
-    settingTrackBar = true;
-    const auto keys = core().keyFrames();
-    const int pairs = static_cast<int>(keys.size());
-    TrackBar1->setMaximum(std::max(pairs - 1, 0));
-    // The last key frame before the frame on screen, or the last pair.
-    const std::int32_t next = core().state().nextFrame;
-    int i = 1;
-    while (i < pairs && keys[static_cast<std::size_t>(i)].frame < next) ++i;
-    trackPosition = std::max(i - 1, 0);
-    TrackBar1->setValue(trackPosition);
-    settingTrackBar = false;
+    showThumb();
+}
+
+void TControlForm::showThumb() {
+    const player::PlaybackState s = core().state();
+    // The range first, so that a position beyond the old range is kept; no
+    // change in between starts a jump.
+    settingTrackBar_ = true;
+    TrackBar1->setMaximum(std::max(s.keyFrameCount - 1, 0));
+    trackPosition_ = s.keyFrame;
+    TrackBar1->setValue(trackPosition_);
+    settingTrackBar_ = false;
 }
 
 void TControlForm::FormClose() {
@@ -144,53 +149,60 @@ void TControlForm::N1Click(QAction* item) {
     if (hint == QStringLiteral("封面")) return;
     bool ok = false;
     const int n = hint.toInt(&ok);
-    if (ok) core().playdjexei(n - 1);
+    if (ok) core().goToSection(n - 1, player::Navigation::KeepPlaying);
 }
 
-void TControlForm::resetTransport() {
-    ToolButton2->setEnabled(true);
-    ToolButton7->setEnabled(true);
-    ToolButton2->setChecked(false);
-    ToolButton7->setChecked(false);
-}
-
-void TControlForm::showSectionCounter(int current, int count) {
-    SpeedButton2->setText(QStringLiteral("%1/%2节").arg(current).arg(count));
-}
-
-void TControlForm::addSectionItem(const QString& caption, int number) {
-    QAction* item = PopupMenu1->addAction(caption);
-    item->setToolTip(QString::number(number));
-    connect(item, &QAction::triggered, this, [this, item] { N1Click(item); });
-}
-
-void TControlForm::setTrackBar(int maximum, int position) {
-    // The range first, so that a position beyond the old range is kept; no
-    // change in between starts a jump.
-    const bool was = settingTrackBar;
-    settingTrackBar = true;
-    TrackBar1->setMaximum(maximum);
-    TrackBar1->setValue(position);
-    settingTrackBar = was;
-}
-
-void TControlForm::followPlayback(std::int32_t frame) {
-    if (!isVisible()) return;
-    const int p = TrackBar1->value();
-    const auto keys = core().keyFrames();
-    if (p >= TrackBar1->maximum() || p + 1 >= static_cast<int>(keys.size())) return;
-    if (keys[static_cast<std::size_t>(p + 1)].frame <= frame) {
-        ++trackPosition;
-        TrackBar1->setValue(trackPosition);
+void TControlForm::addSectionItems() {
+    if (!core().recording().multiSection()) {
+        SpeedButton2->setEnabled(false);
+        return;
+    }
+    for (int n = 1, count = core().recording().sectionCount(); n <= count; ++n) {
+        QAction* item = PopupMenu1->addAction(
+            QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core().sectionCaption(n - 1))));
+        item->setToolTip(QString::number(n));
+        connect(item, &QAction::triggered, this, [this, item] { N1Click(item); });
     }
 }
 
+void TControlForm::transportChanged() {
+    const player::PlaybackState s = core().state();
+    const QString title = QStringLiteral("控制");
+    setWindowTitle(s.rate == 1 ? title
+                               : title + QStringLiteral("  ") + QString::fromStdString(player::rateText(s.rate)));
+    ToolButton2->setEnabled(s.pauseEnabled);
+    ToolButton2->setChecked(s.paused);
+    ToolButton7->setEnabled(s.fastPlayEnabled);
+    ToolButton7->setChecked(s.fast);
+}
+
+void TControlForm::showPosition(std::int32_t k, const std::string& readout) {
+    showThumb();
+    Label1->setText(QString::fromStdString(readout));
+    Label1->repaint();
+    refreshdingwei(k + 1);
+}
+
+void TControlForm::sectionStarted() {
+    // The player window has shown this window when the section asks for it.
+    if (!core().options().popupMenu) SpeedButton1->setEnabled(false);
+    placeAtScreenCorner();
+    showThumb();
+}
+
+void TControlForm::sectionCounter(int current, int count) {
+    SpeedButton2->setText(QStringLiteral("%1/%2节").arg(current).arg(count));
+}
+
 void TControlForm::TrackBar1Change() {
-    if (settingTrackBar || TrackBar1->value() == trackPosition) return;
+    if (settingTrackBar_ || TrackBar1->value() == trackPosition_) return;
     // The core waits for a frame step under way and drops the jump when one is
-    // suspended under its message box.
-    if (!core().jumpToKeyFrame(TrackBar1->value()) || core().isClosing()) return;
-    trackPosition = TrackBar1->value();
+    // suspended under its message box: the thumb then goes back to the picture.
+    if (!core().jumpToKeyFrame(TrackBar1->value())) {
+        if (!core().isClosing()) showThumb();
+        return;
+    }
+    trackPosition_ = core().state().keyFrame;
 }
 
 void TControlForm::placeAtScreenCorner() {
@@ -204,11 +216,6 @@ void TControlForm::placeAtScreenCorner() {
 void TControlForm::drawStrip(int c, int p) {
     Image1->drawStrip(Panel1->palette().color(QPalette::Button), core().state().frameCount - 1, c, p,
                       core().markFrames());
-}
-
-void TControlForm::showRate(double rate) {
-    const QString title = QStringLiteral("控制");
-    setWindowTitle(rate == 1 ? title : title + QStringLiteral("  ") + QString::fromStdString(player::rateText(rate)));
 }
 
 void TControlForm::refreshdingwei(int n) {

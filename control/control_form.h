@@ -3,12 +3,13 @@
 // buttons, the popup-menu and sections buttons, the track bar over the key
 // frames, the frame and time readout, and the fold-out "定位" panel with the
 // position strip, single-frame stepping and go-to-frame. It holds no playback
-// logic: its buttons call the player window's commands, its navigation calls
-// the playback core, and the player window writes its readout and moves its
-// thumb as the core reports them.
+// logic: its transport buttons call the player window's commands, its
+// navigation calls the playback core, and it listens to the core itself for
+// the readout, the thumb, the strip and the transport's state.
 #include <QWidget>
 #include <functional>
 
+#include "player/player_view.h"
 #include "ui_controlform.h"
 
 class QMenu;
@@ -16,7 +17,7 @@ namespace player {
 class PlaybackCore;
 }
 
-class TControlForm : public QWidget, public Ui::TControlForm {
+class TControlForm : public QWidget, public Ui::TControlForm, public player::CoreListener {
     Q_OBJECT
 public:
     static constexpr int kFoldedHeight = 76, kOpenHeight = 146;
@@ -34,12 +35,6 @@ public:
     // The player's playback core, which the navigation drives.
     player::PlaybackCore& core() const { return core_; }
     QMenu* PopupMenu1 = nullptr;  // the sections menu
-
-    // The position the program last gave the thumb: a change to this position is
-    // not the user's and starts no jump. Restart sets -1 to force one.
-    int trackPosition = 0;
-    // While set, every change of the track bar is ignored.
-    bool settingTrackBar = false;
 
     void FormShow();
     void FormClose();
@@ -61,30 +56,25 @@ public:
     void Image1MouseUp(int x);
     // The 0-based frame under column x of the strip, clamped to the recording.
     std::int32_t stripFrameAt(int x) const;
-    // The rebuild's bar on the strip after `done` of `total` records.
-    void drawSeekProgress(std::int32_t done, std::int32_t total);
 
     // Rewrites Edit1 with n and redraws the strip, while the "定位" panel is open.
     void refreshdingwei(int n);
 
-    // ---- what the player writes
-    // Section opening: pause and fast-play buttons enabled and up.
-    void resetTransport();
-    // "2/3节" on the sections button.
-    void showSectionCounter(int current, int count);
-    void addSectionItem(const QString& caption, int number);
-    // A programmatic range and thumb position that starts no jump.
-    void setTrackBar(int maximum, int position);
-    // The frame step moves the thumb on when the frame shown reaches the next
-    // key frame, one position per frame.
-    void followPlayback(std::int32_t frame);
     // Its right edge 50 pixels from the screen's, its bottom 100 from the screen's.
     void placeAtScreenCorner();
     // Redraws the strip with the black mark at c and the blue one at p, and
     // the section's click marks.
     void drawStrip(int c, int p);
-    // The playback rate, in the title when it is not 1.
-    void showRate(double rate);
+    // Where the thumb stands (the core's key frame), and whether a change of
+    // the track bar now is the user's.
+    int trackPosition() const { return trackPosition_; }
+
+    // ---- what the core reports
+    void transportChanged() override;
+    void showPosition(std::int32_t k, const std::string& readout) override;
+    void sectionStarted() override;
+    void seekProgress(std::int32_t done, std::int32_t total) override;
+    void sectionCounter(int current, int count) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +83,15 @@ protected:
 
 private:
     player::PlaybackCore& core_;
-    void pauseForNavigation();
+    // The position the program last gave the thumb: a change to this position
+    // is not the user's and starts no jump.
+    int trackPosition_ = 0;
+    // While set, every change of the track bar is ignored.
+    bool settingTrackBar_ = false;
+
     void popUpUnder(QWidget* button, QMenu* menu);
+    // The sections menu, one item per section of a multi-section player.
+    void addSectionItems();
+    // The track bar's range and thumb as the core has them, starting no jump.
+    void showThumb();
 };

@@ -1,7 +1,5 @@
 // The control window's navigation: single-frame stepping, go-to-frame, the
-// position strip. Each pauses playback first (in fast play, where pausing is
-// not possible, it goes on regardless) and then shows the frame through the
-// player's frame step.
+// position strip. Each is the core's navigation with playback paused first.
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,22 +10,18 @@
 #include "player/playback_core.h"
 #include "text_list.h"
 
-void TControlForm::pauseForNavigation() {
-    if (!core().state().paused && PlayForm.pause) PlayForm.pause();
-}
+using player::Navigation;
 
 void TControlForm::SpeedButton6Click() {
-    pauseForNavigation();
-    core().stepForward();
+    core().step(1, Navigation::PauseFirst);
 }
 
 void TControlForm::SpeedButton5Click() {
-    pauseForNavigation();
-    core().stepBack();
+    core().step(-1, Navigation::PauseFirst);
 }
 
 void TControlForm::Button10Click() {
-    pauseForNavigation();
+    core().beginNavigation();
     const auto v = rec::parseInt(Edit1->text().toStdString());
     const player::PlaybackState s = core().state();
     if (!v || *v < 1 || *v > s.frameCount) {
@@ -37,12 +31,12 @@ void TControlForm::Button10Click() {
     }
     const std::int32_t t = *v - 1;
     if (t == s.nextFrame) return;
-    core().showFrameAt(t);
+    core().goToFrame(t, Navigation::PauseFirst);
 }
 
 void TControlForm::Edit1Click() {
     if (core().state().paused) return;
-    if (PlayForm.pause) PlayForm.pause();
+    core().beginNavigation();
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -69,7 +63,7 @@ std::int32_t TControlForm::stripFrameAt(int x) const {
 }
 
 void TControlForm::Image1MouseDown() {
-    pauseForNavigation();
+    core().beginNavigation();
 }
 
 void TControlForm::Image1MouseMove(int x, Qt::MouseButtons buttons) {
@@ -85,10 +79,10 @@ void TControlForm::Image1MouseUp(int x) {
         drawStrip(t, t);
         return;
     }
-    core().showFrameAt(t);
+    core().goToFrame(t, Navigation::PauseFirst);
 }
 
-void TControlForm::drawSeekProgress(std::int32_t done, std::int32_t total) {
+void TControlForm::seekProgress(std::int32_t done, std::int32_t total) {
     if (total <= 0) return;
     const int g = static_cast<int>(static_cast<std::int64_t>(done) * 272 / total);
     QPainter painter(&Image1->canvas());

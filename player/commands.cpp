@@ -10,19 +10,19 @@ namespace player {
 
 void PlaybackCore::toggleShowTime() {
     menu_.showTime = !menu_.showTime;
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::toggleFullScreen() {
     menu_.fullScreen = !menu_.fullScreen;
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::toggleAutoScale() {
     menu_.autoScale = !menu_.autoScale;
     // Off, the picture shows 1:1 at once; on, the window decides from its size.
     if (!menu_.autoScale) scaledView_ = false;
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 // Loop and exit at end set each other to the opposite state; only the loop
@@ -30,7 +30,7 @@ void PlaybackCore::toggleAutoScale() {
 void PlaybackCore::setLoop(bool loop) {
     menu_.loop = loop;
     menu_.exitAtEnd = !loop;
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::toggleLoop() {
@@ -41,8 +41,6 @@ void PlaybackCore::toggleExitAtEnd() {
 }
 
 void PlaybackCore::restart() {
-    // The thumb goes to 0 first, so that the step's readout follows from there.
-    view_.moveThumb(0);
     jumpToKeyFrame(0);
 }
 
@@ -51,7 +49,7 @@ void PlaybackCore::togglePause() {
     if (playing_ == 1) {
         playing_ = 0;
         paused_ = true;
-        view_.transportChanged();
+        listeners_.transportChanged();
         if (hasAudio_) audio_.stopAudio();
         // A player without a popup menu offers the control window to resume.
         if (options_.controlWindowOnPause) view_.offerControlWindow();
@@ -60,7 +58,7 @@ void PlaybackCore::togglePause() {
         if (timerRate_ != rate_) restartTimersAtRate();
         if (hasAudio_) audio_.playAudioFrom(streamHeader_.frameInterval, nextFrame_);
         paused_ = false;
-        view_.transportChanged();
+        listeners_.transportChanged();
         playing_ = 1;
     }
 }
@@ -80,7 +78,7 @@ void PlaybackCore::toggleFastPlay() {
     } else if (hasAudio_) {
         audio_.resyncAudio(interval, nextFrame_);
     }
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::setRate(double rate) {
@@ -92,7 +90,7 @@ void PlaybackCore::setRate(double rate) {
         restartTimersAtRate();
         if (hasAudio_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
     }
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::setIdleLimit(std::int64_t ms) {
@@ -100,46 +98,12 @@ void PlaybackCore::setIdleLimit(std::int64_t ms) {
     if (ms == idleLimitMs_) return;
     idleLimitMs_ = ms;
     workOutIdleCuts();
-    view_.transportChanged();
+    listeners_.transportChanged();
 }
 
 void PlaybackCore::setPauseAtMarks(bool pause) {
     pauseAtMarks_ = pause;
-    view_.transportChanged();
-}
-
-void PlaybackCore::goToMark(int direction) {
-    if (!reader_ || closing_) return;
-    const std::int32_t shown = nextFrame_ - 1;
-    const std::int32_t first = playRange_.active ? playRange_.start : 0;
-    const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
-    std::optional<std::int32_t> target;
-    for (std::int32_t f : markFrames()) {
-        if (f < first || f >= end) continue;
-        if (direction > 0 && f > shown) {
-            target = f;
-            break;
-        }
-        if (direction < 0 && f < shown) target = f;
-    }
-    if (!target) return;
-    if (playing_ == 1 && !fastPlay_) togglePause();  // navigation pauses first
-    showFrameAt(*target);
-}
-
-void PlaybackCore::nextMark() {
-    goToMark(1);
-}
-void PlaybackCore::previousMark() {
-    goToMark(-1);
-}
-
-void PlaybackCore::nextSection() {
-    if (currentSection_ + 1 < recording_->sectionCount()) playdjexei(currentSection_ + 1);
-}
-
-void PlaybackCore::previousSection() {
-    if (currentSection_ > 0) playdjexei(currentSection_ - 1);
+    listeners_.transportChanged();
 }
 
 }  // namespace player

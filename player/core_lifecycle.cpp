@@ -39,6 +39,7 @@ PlaybackCore::PlaybackCore(CorePorts ports, std::shared_ptr<const rec::Recording
       pauseAtMarks_(coreOptions_.pauseAtMarks),
       audio_(ports_.makeDevice),
       composer_(*ports_.drawer) {
+    listeners_.add(view_);
     audio_.setTempo(rate_);
 }
 
@@ -75,7 +76,7 @@ void PlaybackCore::repareplay1() {
 void PlaybackCore::start(int section) {
     if (section < 0 || section >= recording_->sectionCount() || closing_) return;
     currentSection_ = section;
-    if (recording_->multiSection()) view_.sectionCounter(section + 1, recording_->sectionCount());
+    if (recording_->multiSection()) listeners_.sectionCounter(section + 1, recording_->sectionCount());
     repareplay2(section);
 }
 
@@ -90,6 +91,8 @@ PlaybackState PlaybackCore::state() const {
     s.frameCount = totalFrames_;
     s.frameInterval = streamHeader_.frameInterval;
     s.nextFrame = nextFrame_;
+    s.keyFrameCount = static_cast<int>(keyFrames().size());
+    s.keyFrame = thumb_;
     s.hasAudio = hasAudio_;
     s.playing = playing_ == 1;
     s.paused = paused_;

@@ -154,8 +154,9 @@ void PlaybackCore::onFrameTick() {
         if (recordingEnded()) return;
         const std::int32_t k = nextFrame_;
         if (k - 1 == timeDrawnFrame_) damage_ = damage_.united(composer_.restoreTimeArea(frameBuffer_));
-        view_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames_) +
-                                  " 时间: " + playTime(k + 1) + "/" + playTime(totalFrames_));
+        thumb_ = keyIndexFor(k);
+        listeners_.showPosition(k, "帧: " + std::to_string(k + 1) + "/" + std::to_string(totalFrames_) +
+                                       " 时间: " + playTime(k + 1) + "/" + playTime(totalFrames_));
         cursorStep_ = 0;
         cursorStepCount_ = 0;
         if (streamHeader_.hasCursor()) {

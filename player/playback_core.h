@@ -28,6 +28,7 @@
 #include "picture_builder.h"
 #include "picture_cache.h"
 #include "player/clock_port.h"
+#include "player/core_listeners.h"
 #include "player/frame_composer.h"
 #include "player/frame_step_gate.h"
 #include "player/idle_timeline.h"
@@ -56,6 +57,13 @@ struct Overlays {
     bool cursor = true, marks = true, caption = true;
     enum class Time { AsRecorded, Always, Never } time = Time::AsRecorded;
 };
+
+// How a navigation command treats playing: PauseFirst leaves playback paused
+// on the new place (the control window's stepping and go-to-frame, the click
+// marks); KeepPlaying goes on playing from it when it was playing (a seek of
+// the page's, a section). In the format's own fast play, which cannot pause,
+// playing goes on either way.
+enum class Navigation { PauseFirst, KeepPlaying };
 
 // How a driver wants the recording played.
 struct CoreOptions {
@@ -101,8 +109,6 @@ public:
     std::span<const rec::KeyFrame> keyFrames() const;
     // The section's caption for the sections menus (UTF-8).
     std::string sectionCaption(int section) const { return recording_->caption(section); }
-    // The key-frame index the thumb stands on when frame t is shown next.
-    int keyIndexFor(std::int32_t t) const;
     // What the picture box shows: the back buffer with the rings and the cursor.
     const rec::Image& screen() const { return composer_.screen(); }
     // The back buffer: the picture with the caption and the time readout.
@@ -136,27 +142,35 @@ public:
     void setIdleLimit(std::int64_t ms);
     // Playing pauses at each frame with a click mark (a step-by-step lesson).
     void setPauseAtMarks(bool pause);
-    // The frame of the next or previous click mark on screen, paused first
-    // (in fast play, which cannot pause, it goes on from there); nothing when
-    // there is none.
-    void nextMark();
-    void previousMark();
-    // The next or previous section of a multi-section player.
-    void nextSection();
-    void previousSection();
     // The frames of the open section's click marks, in order.
     const std::vector<std::int32_t>& markFrames() const { return markFrames_; }
 
-    // ---- seeking and stepping
-    // Frame t on screen through the ordinary frame step; nextFrame is t + 1.
-    void showFrameAt(std::int32_t t);
+    // ---- navigation: every way to another place, called alike by the
+    // windows' buttons and keys and by the page
+    // A navigation is being chosen (the position strip is pressed, the frame
+    // number is being typed): playing pauses as PauseFirst would.
+    void beginNavigation() { pauseForNavigation(Navigation::PauseFirst); }
+    // Frame t of the open section on screen (go-to-frame, the position strip,
+    // a seek).
+    void goToFrame(std::int32_t t, Navigation how);
+    // One frame on (+1, "后一帧"; never past the end or the play range's) or
+    // back (-1, "前一帧": the frame before the one on screen).
+    void step(int direction, Navigation how);
+    // The next (+1) or previous (-1) click mark after or before the frame on
+    // screen, within the play range; nothing when there is none.
+    void goToMark(int direction, Navigation how);
+    // Section `section` (nothing when it does not exist), from its first
+    // frame: a section opens playing, unless PauseFirst.
+    void goToSection(int section, Navigation how);
+    // Frame `frame` of section `section`: the section switch first when it is
+    // another one, paused there when playing was paused.
+    void goTo(int section, std::int32_t frame, Navigation how);
     // The track bar's jump: the stream to key frame `position` and one frame
-    // step there. False when the jump was not made.
+    // step there; playing goes on. False when the jump was not made.
     bool jumpToKeyFrame(int position);
-    // One frame on ("后一帧"); never past the end or the play range's.
-    void stepForward();
-    // One frame back ("前一帧"): the frame before the one on screen.
-    void stepBack();
+    // Frame t on screen through the ordinary frame step, as it stands (the
+    // navigation commands above decide about pausing); nextFrame is t + 1.
+    void showFrameAt(std::int32_t t);
 
     // ---- the view's layout
     // Holds frame steps off while the picture box changes (waits for a step
@@ -168,6 +182,11 @@ public:
     bool waitUntilNoFrameStep();
     // The picture is stretched over a box smaller than it (the window's layout).
     void setScaledView(bool scaled) { scaledView_ = scaled; }
+
+    // ---- views beyond the one the core plays in (the control window) listen
+    // for themselves; a listener is removed before it goes.
+    void addListener(CoreListener& listener) { listeners_.add(listener); }
+    void removeListener(CoreListener& listener) { listeners_.remove(listener); }
 
     // ---- closing: stops the clock, calls `afterClockStopped` (the window takes
     // its closing shape), waits for steps, closes the sound. Once.
@@ -224,7 +243,12 @@ private:
     // passed over, the sound going on from the frame shown then.
     void cutIdleStretch();
     void workOutIdleCuts();
-    void goToMark(int direction);
+    // Pauses before a PauseFirst navigation; true when playing is to go on
+    // after a KeepPlaying one.
+    bool pauseForNavigation(Navigation how);
+    void resumeAfterNavigation(bool resume);
+    // The track bar's thumb: the last key frame at or before frame t.
+    int keyIndexFor(std::int32_t t) const;
     CursorDraw cursorAt(double x, double y) const;
     void readCursorTarget();
     bool showsTime() const;
@@ -249,6 +273,7 @@ private:
     // ---- what the core was given
     CorePorts ports_;
     PlayerView& view_;
+    CoreListeners listeners_;  // view_ first
     ClockPort& clock_;
     std::shared_ptr<const rec::Recording> recording_;
     CoreOptions coreOptions_;
@@ -292,6 +317,7 @@ private:
     std::int64_t idleLimitMs_ = 0;
     std::vector<IdleCut> idleCuts_;         // the open section's
     std::vector<std::int32_t> markFrames_;  // the open section's click marks, worked out when it opens
+    int thumb_ = 0;                         // the track bar's key frame: of the frame shown last
     bool pauseAtMarks_ = false;
 
     // ---- reading and composing

@@ -47,6 +47,10 @@ struct PlaybackState {
     std::int32_t frameInterval = 0;      // ms
     // The frame the next frame step shows; the one on screen is nextFrame - 1.
     std::int32_t nextFrame = 0;
+    // The track bar: one position per key frame, the thumb on the last key
+    // frame at or before the frame shown.
+    int keyFrameCount = 0;
+    int keyFrame = 0;
     bool hasAudio = false;
     // ---- the transport
     bool playing = false;  // frames advance (also in fast play)

@@ -1,10 +1,6 @@
 #pragma once
-// What the playback core reports, and the only way it reaches a screen: the
-// window implements it with Qt Widgets, the virtual clock with a callback, tests
-// with a recorder. Every call comes from the thread that drives the core (the
-// user-interface thread). Calls the core makes need not return at once: a
-// message box runs other work of that thread meanwhile, and the core is built
-// for that (a tick delivered then does nothing or counts as missed).
+// What the playback core reports: to the view it plays in, and to every other
+// view that listens (the control window).
 #include <cstdint>
 #include <string>
 
@@ -13,10 +9,35 @@
 
 namespace player {
 
-class PlayerView {
+// What every view of the core hears: the player window and the control window
+// each listen for themselves and read the core's snapshot (state()) for the
+// rest. Every call comes from the thread that drives the core.
+class CoreListener {
 public:
-    virtual ~PlayerView() = default;
+    virtual ~CoreListener() = default;
 
+    // Pause, fast play, the rate or a check mark of the menu changed.
+    virtual void transportChanged() {}
+    // A frame step shows frame k: the readout, and where the track bar's thumb
+    // stands (state().keyFrame).
+    virtual void showPosition(std::int32_t k, const std::string& readout) { (void)k, (void)readout; }
+    // A section started: its options, its key frames (state().keyFrameCount)
+    // and the thumb's place are the core's to read.
+    virtual void sectionStarted() {}
+    // The rebuild's bar after `done` of `total` records.
+    virtual void seekProgress(std::int32_t done, std::int32_t total) { (void)done, (void)total; }
+    // "2/3节": the section counter of a multi-section player.
+    virtual void sectionCounter(int current, int count) { (void)current, (void)count; }
+};
+
+// What the playback core reports to the one view it plays in, and the only way
+// it reaches a screen: the window implements it with Qt Widgets, the virtual
+// clock with a callback, tests with a recorder. Calls the core makes need not
+// return at once: a message box runs other work of that thread meanwhile, and
+// the core is built for that (a tick delivered then does nothing or counts as
+// missed).
+class PlayerView : public CoreListener {
+public:
     // ---- pictures
     // The screen changed within `changed`: show it 1:1, or stretched over the
     // picture box in the stretched view.
@@ -39,25 +60,8 @@ public:
     // core whether the view is stretched).
     virtual void layoutPicture() {}
     virtual void centreOnDesktop() {}
-    // Pause, fast play or a check mark of the menu changed: menus and buttons
-    // follow the core's state.
-    virtual void transportChanged() {}
-
-    // ---- the control window
-    // A frame step shows frame k: the readout, the thumb following playback,
-    // the position strip.
-    virtual void showPosition(std::int32_t k, const std::string& readout) { (void)k, (void)readout; }
-    // A section started: the control window's buttons, placement and the track
-    // bar's range and thumb.
-    virtual void sectionStarted(int thumbMaximum, int thumb) { (void)thumbMaximum, (void)thumb; }
-    // A thumb position the program sets: it starts no jump.
-    virtual void moveThumb(int position) { (void)position; }
-    // The rebuild's bar on the strip after `done` of `total` records.
-    virtual void seekProgress(std::int32_t done, std::int32_t total) { (void)done, (void)total; }
     // Paused by a player without a popup menu: offer the control window to resume.
     virtual void offerControlWindow() {}
-    // "2/3节": the section counter of a multi-section player.
-    virtual void sectionCounter(int current, int count) { (void)current, (void)count; }
 
     // ---- the progress window while a section's sound track is unpacked
     // `section` is the 0-based section of a multi-section player, else -1.

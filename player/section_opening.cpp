@@ -129,7 +129,7 @@ void PlaybackCore::openSection(int index) {
 
     paused_ = false;
     fastPlay_ = false;
-    view_.transportChanged();
+    listeners_.transportChanged();
 
     readPlayRange();
     totalFrames_ = streamHeader_.frameCount;
@@ -182,20 +182,17 @@ void PlaybackCore::startClockAndSound() {
 }
 
 int PlaybackCore::keyIndexFor(std::int32_t t) const {
-    // The last key frame at or before t, or the last pair.
+    // The last key frame at or before t; the first when none is.
     const auto keys = keyFrames();
-    const int pairs = static_cast<int>(keys.size());
-    for (int i = 0; i + 1 < pairs; ++i)
-        if (keys[static_cast<std::size_t>(i)].frame <= t && t < keys[static_cast<std::size_t>(i) + 1].frame) return i;
-    return std::max(pairs - 1, 0);
+    int i = 0;
+    while (i + 1 < static_cast<int>(keys.size()) && keys[static_cast<std::size_t>(i) + 1].frame <= t) ++i;
+    return i;
 }
 
 void PlaybackCore::setUpControlWindow() {
-    // The thumb on the key frame of the first picture: the last pair at or
-    // before the play range's start.
-    const int pairs = static_cast<int>(keyFrames().size());
-    const int k = playRange_.active && pairs > 1 ? keyIndexFor(playRange_.start) : 0;
-    view_.sectionStarted(std::max(pairs - 1, 0), k);
+    // The thumb on the key frame of the first picture (the play range's start).
+    thumb_ = keyIndexFor(nextFrame_ - 1);
+    listeners_.sectionStarted();
 }
 
 void PlaybackCore::playdjexei(int index) {

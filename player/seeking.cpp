@@ -25,7 +25,7 @@ bool PlaybackCore::seekRebuild(std::int32_t a, bool progress) {
     } done{rebuilding_};
     rec::RecordingDecoder decoder(recording_->bytes(), *section_, payloadMessages());
     decoder.seekTo(a, *cache_, [&](std::int32_t from) {
-        if (progress) view_.seekProgress(decoder.frame() - from, a - from);
+        if (progress) listeners_.seekProgress(decoder.frame() - from, a - from);
     });
     builder_->restore(decoder.builder().state());
     frameBuffer_ = builder_->picture();
@@ -50,12 +50,6 @@ void PlaybackCore::showFrameAt(std::int32_t t) {
         return;
     }
     nextFrame_ = t;
-    // The thumb on the first key frame at or after t, or the last.
-    const auto keys = keyFrames();
-    int i = 0;
-    while (i < static_cast<int>(keys.size()) && keys[static_cast<std::size_t>(i)].frame < t) ++i;
-    if (i == static_cast<int>(keys.size())) i = std::max(i - 1, 0);
-    view_.moveThumb(i);
     onFrameTick();
 }
 
@@ -89,16 +83,6 @@ bool PlaybackCore::jumpToKeyFrame(int p) {
     if (hasAudio_ && !fastPlay_ && !paused_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
     gate_.open();
     return true;
-}
-
-void PlaybackCore::stepForward() {
-    // The end of the recording, or of the play range, is never reached this way.
-    const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
-    if (nextFrame_ < end) onFrameTick();
-}
-
-void PlaybackCore::stepBack() {
-    if (nextFrame_ - 2 >= 0) showFrameAt(nextFrame_ - 2);
 }
 
 }  // namespace player

@@ -81,7 +81,7 @@ TEST_F(Commands, RestartFromTheMenuOrTheControlWindowPutsTheThumbBack) {
     player->N4Click();
     EXPECT_EQ(player->core().state().nextFrame, 1);
     EXPECT_EQ(control->TrackBar1->value(), 0);
-    EXPECT_EQ(control->trackPosition, 0);
+    EXPECT_EQ(control->trackPosition(), 0);
     step(2);
     player->N4Click();  // the thumb already at 0: the restart runs all the same
     EXPECT_EQ(player->core().state().nextFrame, 1);

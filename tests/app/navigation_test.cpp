@@ -128,15 +128,25 @@ TEST_F(Navigation, TrackBarShowsTheCoresThumbAndJumpsWhenMoved) {
     control->show();
     player->core().showFrameAt(13);
     EXPECT_EQ(control->TrackBar1->value(), 3);
-    EXPECT_EQ(control->trackPosition, 3);
+    EXPECT_EQ(control->trackPosition(), 3);
     control->TrackBar1->setValue(2);  // the viewer's move: key frame 8
     EXPECT_EQ(player->core().state().nextFrame, 9);
     EXPECT_EQ(shown(), player->core().screen());
-    EXPECT_EQ(control->trackPosition, 2);
-    // A programmatic move to the stored position starts nothing.
-    control->trackPosition = 3;
-    control->TrackBar1->setValue(3);
-    EXPECT_EQ(player->core().state().nextFrame, 9);
+    EXPECT_EQ(control->trackPosition(), 2);
+    // The core's own moves start no jump: frame 13 stays, where key frame 3's
+    // jump would show 12.
+    player->core().showFrameAt(13);
+    EXPECT_EQ(control->TrackBar1->value(), 3);
+    EXPECT_EQ(player->core().state().nextFrame, 14);
+
+    // One rule for the thumb: the last key frame at or before the frame shown,
+    // after a seek as after showing the window again.
+    player->core().showFrameAt(5);
+    EXPECT_EQ(control->TrackBar1->value(), 1);
+    control->close();
+    control->show();
+    EXPECT_EQ(control->TrackBar1->value(), 1);
+    EXPECT_EQ(player->core().state().nextFrame, 6);
 }
 
 TEST_F(Navigation, FoldOutPanelFollowsPlayback) {

@@ -73,7 +73,7 @@ TEST_F(Commands, RestartKeepsPauseAndFastPlayAndTheSoundStopped) {
         core->restart();
         EXPECT_EQ(core->state().nextFrame, 1);
         EXPECT_EQ(core->frameBuffer(), expectedAt(0, false));
-        EXPECT_EQ(view.thumb, 0);
+        EXPECT_EQ(core->state().keyFrame, 0);
         EXPECT_TRUE(audio.empty());
         EXPECT_EQ(transport(), fast ? kFast : kPaused);
         if (fast) core->toggleFastPlay();

@@ -164,11 +164,7 @@ public:
         positions.push_back(k);
         readout = r;
     }
-    void sectionStarted(int maximum, int t) override {
-        thumbMaximum = maximum;
-        thumb = t;
-    }
-    void moveThumb(int position) override { thumb = position; }
+    void sectionStarted() override { ++sectionStarts; }
     void seekProgress(std::int32_t done, std::int32_t total) override { progress.emplace_back(done, total); }
     void sectionCounter(int current, int count) override {
         counter = std::to_string(current) + "/" + std::to_string(count);
@@ -182,7 +178,7 @@ public:
     std::vector<std::string> messages;
     std::string windowTitle, readout, counter;
     std::vector<std::int32_t> positions;
-    int thumbMaximum = -1, thumb = -1;
+    int sectionStarts = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
 };
 

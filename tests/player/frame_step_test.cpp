@@ -203,8 +203,8 @@ TEST_F(FrameStep, PlayRangeStartsAtItsFirstFrame) {
     EXPECT_TRUE(core->state().rangeActive);
     EXPECT_EQ(core->state().nextFrame, 7);
     EXPECT_EQ(core->frameBuffer(), expectedAt(6, false));
-    EXPECT_EQ(view.thumbMaximum, 2);
-    EXPECT_EQ(view.thumb, 1) << "the key frame at 4";
+    EXPECT_EQ(core->state().keyFrameCount, 3);
+    EXPECT_EQ(core->state().keyFrame, 1) << "the key frame at 4";
     ASSERT_FALSE(audio.empty());
     EXPECT_EQ(audio.back(), "play 600");
     step(2);  // frames 7 and 8; the step that would show 9 ends
@@ -221,13 +221,13 @@ TEST_F(FrameStep, PlayRangeNavigationKeepsThePictureAndTheRange) {
     open(singlePlayer(64, 48, 12, o), "playfromto(6,9)");
     core->showFrameAt(1);
     EXPECT_EQ(core->frameBuffer(), expectedAt(1, false));
-    EXPECT_EQ(view.thumb, 1) << "the first key frame at or after frame 1";
+    EXPECT_EQ(core->state().keyFrame, 0) << "the last key frame at or before frame 1";
     ASSERT_TRUE(core->jumpToKeyFrame(0));
     step();
     EXPECT_EQ(core->frameBuffer(), expectedAt(1, false));
     // Stepping stops at the range's last frame instead of ending the player.
     core->togglePause();
-    for (int i = 0; i < 10; ++i) core->stepForward();
+    for (int i = 0; i < 10; ++i) core->step(1, player::Navigation::PauseFirst);
     EXPECT_EQ(core->state().nextFrame, 9);
     EXPECT_EQ(view.closeRequests, 0);
 }

@@ -1,5 +1,7 @@
 // Navigation: showing any frame, stepping forward, the track bar's jump to a key
 // frame, and the seek cache that rebuilds pictures.
+#include <functional>
+
 #include "core_fixture.h"
 
 namespace {
@@ -24,9 +26,9 @@ TEST_F(Navigation, ShowFrameAtShowsAnyFrameAndLeavesTheStreamForTheNextStep) {
     };
     const Case cases[] = {
         {4, 6, 0, 0},   // frame 0: nothing rebuilt, the step decodes the full picture
-        {4, 2, 5, 2},   // the frame after a key frame
+        {4, 2, 5, 1},   // the frame after a key frame: the thumb on that key frame
         {4, 1, 13, 3},  // beyond the last key frame
-        {4, 10, 9, 3},  // backwards
+        {4, 10, 9, 2},  // backwards
         {0, 3, 11, 0},  // a single pair: rebuilt from frame 0
     };
     for (const Case& c : cases) {
@@ -36,7 +38,7 @@ TEST_F(Navigation, ShowFrameAtShowsAnyFrameAndLeavesTheStreamForTheNextStep) {
         core->showFrameAt(c.target);
         EXPECT_EQ(core->state().nextFrame, c.target + 1);
         EXPECT_EQ(shown(), expectedAt(c.target));
-        EXPECT_EQ(view.thumb, c.thumb);
+        EXPECT_EQ(core->state().keyFrame, c.thumb) << "the last key frame at or before the frame shown";
         if (c.target + 1 < 14) {
             step();
             EXPECT_EQ(shown(), expectedAt(c.target + 1));
@@ -45,16 +47,65 @@ TEST_F(Navigation, ShowFrameAtShowsAnyFrameAndLeavesTheStreamForTheNextStep) {
     }
 }
 
+// Every navigation command says what becomes of playing: PauseFirst leaves it
+// paused on the new place, KeepPlaying goes on from there when it was playing.
+TEST_F(Navigation, PauseFirstPausesAndKeepPlayingGoesOn) {
+    using player::Navigation;
+    struct Case {
+        const char* what;
+        std::function<void(player::PlaybackCore&, Navigation)> go;
+        std::int32_t next;  // the frame the next step shows
+    };
+    const Case cases[] = {
+        {"go to frame 9", [](player::PlaybackCore& c, Navigation h) { c.goToFrame(9, h); }, 10},
+        {"a step on", [](player::PlaybackCore& c, Navigation h) { c.step(1, h); }, 4},
+        {"a step back", [](player::PlaybackCore& c, Navigation h) { c.step(-1, h); }, 2},
+    };
+    for (const Case& c : cases) {
+        for (Navigation how : {Navigation::PauseFirst, Navigation::KeepPlaying}) {
+            for (bool paused : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (how == Navigation::PauseFirst ? ", pause first" : ", keep playing")
+                             << (paused ? ", paused" : ", playing"));
+                openKeyed();
+                step(2);  // frame 2 on screen
+                if (paused) core->togglePause();
+                c.go(*core, how);
+                EXPECT_EQ(core->state().nextFrame, c.next);
+                EXPECT_EQ(core->state().paused, paused || how == Navigation::PauseFirst);
+                EXPECT_EQ(shown(), expectedAt(c.next - 1));
+            }
+        }
+    }
+}
+
+// A place in another section: the switch, then the frame, playing on.
+TEST_F(Navigation, GoToASectionsFrameSwitchesFirst) {
+    open(rec::testing::threeSectionPlayer(0));
+    core->goTo(2, 3, player::Navigation::KeepPlaying);
+    EXPECT_EQ(core->state().section, 2);
+    EXPECT_EQ(core->state().nextFrame, 4);
+    EXPECT_FALSE(core->state().paused);
+    core->goTo(1, 0, player::Navigation::PauseFirst);
+    EXPECT_EQ(core->state().section, 1);
+    EXPECT_EQ(core->state().nextFrame, 1);
+    EXPECT_TRUE(core->state().paused);
+    core->goTo(0, 2, player::Navigation::KeepPlaying);  // paused stays paused
+    EXPECT_EQ(core->state().section, 0);
+    EXPECT_EQ(core->state().nextFrame, 3);
+    EXPECT_TRUE(core->state().paused);
+}
+
 TEST_F(Navigation, StepForwardStopsAtTheLastFrame) {
     openKeyed();
     core->togglePause();
-    core->stepForward();
+    core->step(1, player::Navigation::PauseFirst);
     EXPECT_EQ(core->state().nextFrame, 2);
     EXPECT_EQ(shown(), expectedAt(1));
     core->showFrameAt(0);  // one frame back
     EXPECT_EQ(core->state().nextFrame, 1);
     EXPECT_EQ(shown(), expectedAt(0));
-    for (int i = 0; i < 20; ++i) core->stepForward();
+    for (int i = 0; i < 20; ++i) core->step(1, player::Navigation::PauseFirst);
     EXPECT_EQ(core->state().nextFrame, 14) << "the last frame; the end is never reached by stepping";
     EXPECT_EQ(view.closeRequests, 0);
     EXPECT_EQ(shown(), expectedAt(13));

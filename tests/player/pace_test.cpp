@@ -202,18 +202,18 @@ protected:
 TEST_F(Marks, NextAndPreviousShowTheMarkedFramesPaused) {
     openMarked();
     EXPECT_EQ(core->markFrames(), (std::vector<std::int32_t>{2, 5}));
-    core->nextMark();
+    core->goToMark(1, player::Navigation::PauseFirst);
     EXPECT_EQ(state().nextFrame, 3);
     EXPECT_TRUE(state().paused);
     EXPECT_EQ(shown(), core->screen());
     EXPECT_EQ(core->frameBuffer(), expectedAt(2, false));
-    core->nextMark();
+    core->goToMark(1, player::Navigation::PauseFirst);
     EXPECT_EQ(state().nextFrame, 6);
-    core->nextMark();  // none after 5
+    core->goToMark(1, player::Navigation::PauseFirst);  // none after 5
     EXPECT_EQ(state().nextFrame, 6);
-    core->previousMark();
+    core->goToMark(-1, player::Navigation::PauseFirst);
     EXPECT_EQ(state().nextFrame, 3);
-    core->previousMark();  // none before 2
+    core->goToMark(-1, player::Navigation::PauseFirst);  // none before 2
     EXPECT_EQ(state().nextFrame, 3);
 }
 
@@ -235,14 +235,14 @@ TEST_F(Marks, PlayingPausesAtEachMarkAndGoesOnWhenAsked) {
 
 TEST_F(Marks, SectionsFollowOneAnother) {
     open(threeSectionPlayer(0));
-    core->previousSection();  // none before the first
+    core->goToSection(core->state().section - 1, player::Navigation::KeepPlaying);  // none before the first
     EXPECT_EQ(state().section, 0);
-    core->nextSection();
-    core->nextSection();
+    core->goToSection(core->state().section + 1, player::Navigation::KeepPlaying);
+    core->goToSection(core->state().section + 1, player::Navigation::KeepPlaying);
     EXPECT_EQ(state().section, 2);
-    core->nextSection();  // none after the last
+    core->goToSection(core->state().section + 1, player::Navigation::KeepPlaying);  // none after the last
     EXPECT_EQ(state().section, 2);
-    core->previousSection();
+    core->goToSection(core->state().section - 1, player::Navigation::KeepPlaying);
     EXPECT_EQ(state().section, 1);
     EXPECT_EQ(view.counter, "2/3");
 }

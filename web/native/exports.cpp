@@ -149,11 +149,12 @@ EMSCRIPTEN_KEEPALIVE void rp_set_pause_at_marks(int pause, double nowMs) {
 }
 // The next (+1) or previous (-1) click mark, paused first.
 EMSCRIPTEN_KEEPALIVE void rp_mark(int direction, double nowMs) {
-    if (auto* p = at(nowMs)) direction > 0 ? p->core().nextMark() : p->core().previousMark();
+    if (auto* p = at(nowMs)) p->core().goToMark(direction, player::Navigation::PauseFirst);
 }
 // The next (+1) or previous (-1) section.
 EMSCRIPTEN_KEEPALIVE void rp_next_section(int direction, double nowMs) {
-    if (auto* p = at(nowMs)) direction > 0 ? p->core().nextSection() : p->core().previousSection();
+    if (auto* p = at(nowMs))
+        p->core().goToSection(p->core().state().section + direction, player::Navigation::KeepPlaying);
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {
@@ -166,30 +167,18 @@ EMSCRIPTEN_KEEPALIVE void rp_restart(double nowMs) {
     if (auto* p = at(nowMs)) p->core().restart();
 }
 EMSCRIPTEN_KEEPALIVE void rp_play_section(int section, double nowMs) {
-    auto* p = at(nowMs);
-    if (p && section != p->core().state().section) p->core().playdjexei(section);
+    if (auto* p = at(nowMs)) p->core().goToSection(section, player::Navigation::KeepPlaying);
 }
 
-// Frame `frame` on screen through the seek cache. Playing goes on from there;
-// the core shows it paused, as its navigation does, and is resumed.
-EMSCRIPTEN_KEEPALIVE void rp_seek(int frame, double nowMs) {
-    auto* p = at(nowMs);
-    if (!p || frame < 0 || frame >= p->core().state().frameCount) return;
-    player::PlaybackCore& c = p->core();
-    const bool resume = !c.state().paused && c.state().pauseEnabled;
-    if (resume) c.togglePause();
-    c.showFrameAt(frame);
-    if (resume && at(nowMs) && c.state().paused) c.togglePause();
+// Frame `frame` of section `section` on screen (the section switch first when
+// it is another one); playing goes on from there.
+EMSCRIPTEN_KEEPALIVE void rp_seek(int section, int frame, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().goTo(section, frame, player::Navigation::KeepPlaying);
 }
 
 // One frame on (+1) or back (-1), paused first: "后一帧" and "前一帧".
 EMSCRIPTEN_KEEPALIVE void rp_step(int direction, double nowMs) {
-    auto* p = at(nowMs);
-    if (!p) return;
-    player::PlaybackCore& c = p->core();
-    if (!c.state().paused && c.state().pauseEnabled) c.togglePause();
-    if (direction > 0) c.stepForward();
-    else c.stepBack();
+    if (auto* p = at(nowMs)) p->core().step(direction, player::Navigation::PauseFirst);
 }
 
 // Pauses right after the frame step that shows frame `frame` (a link to a frame).

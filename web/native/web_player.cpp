@@ -21,7 +21,6 @@ EM_JS(void, recplay_view_position, (int k, const char* readout), {
     Module.recplayView.position(k, UTF8ToString(readout));
 });
 EM_JS(void, recplay_view_section, (int maximum, int thumb), { Module.recplayView.section(maximum, thumb); });
-EM_JS(void, recplay_view_thumb, (int position), { Module.recplayView.thumb(position); });
 EM_JS(void, recplay_view_seek_progress, (int done, int total), { Module.recplayView.seekProgress(done, total); });
 EM_JS(void, recplay_view_counter, (int current, int count), { Module.recplayView.counter(current, count); });
 EM_JS(void, recplay_view_progress, (int state, int value, int section), {
@@ -173,12 +172,9 @@ void WebPlayer::showPosition(std::int32_t k, const std::string& readout) {
     recplay_view_position(k, readout.c_str());
 }
 
-void WebPlayer::sectionStarted(int thumbMaximum, int thumb) {
-    recplay_view_section(thumbMaximum, thumb);
-}
-
-void WebPlayer::moveThumb(int position) {
-    recplay_view_thumb(position);
+void WebPlayer::sectionStarted() {
+    const player::PlaybackState s = core_->state();
+    recplay_view_section(std::max(s.keyFrameCount - 1, 0), s.keyFrame);
 }
 
 void WebPlayer::seekProgress(std::int32_t done, std::int32_t total) {

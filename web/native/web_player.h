@@ -45,8 +45,7 @@ public:
     void layoutPicture() override;
     void transportChanged() override;
     void showPosition(std::int32_t k, const std::string& readout) override;
-    void sectionStarted(int thumbMaximum, int thumb) override;
-    void moveThumb(int position) override;
+    void sectionStarted() override;
     void seekProgress(std::int32_t done, std::int32_t total) override;
     void sectionCounter(int current, int count) override;
     void progressBegin(int maximum, int section) override;
