@@ -9,6 +9,8 @@
 
 #include "temp_track.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -84,3 +86,5 @@ void ClosingSignals::endBy(int signal) {
     std::raise(signal);
     ::_exit(128 + signal);
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 class QSocketNotifier;
 
+namespace app {
+
 class ClosingSignals : public QObject {
 public:
     // Installs the handlers; before the sound device opens (SDL leaves handlers
@@ -33,3 +35,5 @@ private:
     std::function<void()> close_;
     int received_ = 0;
 };
+
+}  // namespace app

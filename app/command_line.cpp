@@ -8,6 +8,8 @@
 
 #include "player/pace_options.h"
 
+namespace app {
+
 const char* const kUsage =
     "usage: recplay FILE ['playfromto(FIRST,END)'] [--speed R] [--idle-limit S] [--pause-at-marks] | recplay --open  "
     "(plays the recording appended to a player file; --open asks for the file)";
@@ -149,3 +151,5 @@ Invocation parseInvocation(std::vector<std::string> args, const std::string& own
     }
     return inv;
 }
+
+}  // namespace app

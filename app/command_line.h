@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 struct Invocation {
     enum class Action {
         Play,
@@ -39,3 +41,5 @@ std::string shellCommand(const std::vector<std::string>& words);
 
 extern const char* const kUsage;
 extern const char* const kHelp;  // what follows the usage line in --help
+
+}  // namespace app

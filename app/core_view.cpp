@@ -12,6 +12,8 @@
 #include "message_box.h"
 #include "play_form.h"
 
+namespace app {
+
 void TPlayForm::showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) {
     if (scaledView) Image1->showStretched(screen);
     else Image1->showScreen(&screen, QRect(changed.x, changed.y, changed.width, changed.height));
@@ -89,3 +91,5 @@ void TPlayForm::progressStep(int position) {
 void TPlayForm::progressEnd() {
     progress_.reset();
 }
+
+}  // namespace app

@@ -6,11 +6,13 @@
 #include "ui_jdform.h"
 #include "windows_fonts.h"
 
+namespace app {
+
 TJdForm::TJdForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), ui_(new Ui::TJdForm) {
     ui_->setupUi(this);
     setFixedSize(386, 64);  // the client area as designed; there is no border around it
-    QFont font = recplatform::windowsFont(QStringLiteral("宋体"));
+    QFont font = drawing::windowsFont(QStringLiteral("宋体"));
     font.setBold(true);
     ui_->Label1->setFont(font);
 }
@@ -31,3 +33,5 @@ void TJdForm::showCentred() {
     }
     show();
 }
+
+}  // namespace app

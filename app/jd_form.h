@@ -11,6 +11,8 @@ namespace Ui {
 class TJdForm;
 }
 
+namespace app {
+
 class TJdForm : public QWidget {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ public:
 private:
     std::unique_ptr<Ui::TJdForm> ui_;
 };
+
+}  // namespace app

@@ -2,5 +2,5 @@
 #include "app/recplay_main.h"
 
 int main(int argc, char** argv) {
-    return runRecplay(argc, argv);
+    return app::runRecplay(argc, argv);
 }

@@ -9,6 +9,8 @@
 #include "play_form.h"
 #include "player/pace_options.h"
 
+namespace app {
+
 void TPlayForm::N10Click() {
     core_->toggleShowTime();
 }
@@ -67,3 +69,5 @@ void TPlayForm::onKeyDown(int key) {
     default: break;
     }
 }
+
+}  // namespace app

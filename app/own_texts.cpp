@@ -4,6 +4,8 @@
 
 #include "text_encoding.h"
 
+namespace app {
+
 namespace own_texts {
 
 QString cannotPlay(const std::string& path, const rec::Error& failure) {
@@ -37,3 +39,5 @@ QString openDialogFilter() {
 }
 
 }  // namespace own_texts
+
+}  // namespace app

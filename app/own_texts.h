@@ -10,6 +10,8 @@
 
 #include "format_error.h"
 
+namespace app {
+
 namespace own_texts {
 
 // A file given on the command line or dropped onto the window that cannot be
@@ -30,3 +32,5 @@ QString speedMenu();
 QString normalSpeed();
 
 }  // namespace own_texts
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <utility>
 
+namespace app {
+
 namespace {
 
 QImage imageOf(const rec::Image& picture) {
@@ -106,3 +108,5 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     if (click && onClick) onClick();
     QWidget::mouseReleaseEvent(event);
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 #include "image.h"
 
+namespace app {
+
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -43,3 +45,5 @@ private:
     rec::Image stretched_;                // shown when no screen is set
     bool pressed_ = false;
 };
+
+}  // namespace app

@@ -18,6 +18,8 @@
 #include "player/pace_options.h"
 #include "temp_track.h"
 
+namespace app {
+
 namespace {
 
 // The player's private temporary track.
@@ -71,7 +73,7 @@ TPlayForm::TPlayForm(RecordingPtr recording, Options options) : options_(std::mo
 
 TPlayForm::~TPlayForm() = default;
 
-void TPlayForm::attachControlForm(TControlForm* form) {
+void TPlayForm::attachControlForm(control::TControlForm* form) {
     ControlForm = form;
     if (!form) return;
     form->PlayForm.restart = [this] { N4Click(); };
@@ -238,3 +240,5 @@ void TPlayForm::FormClose() {
     // message box may still finish with them.
     QCoreApplication::quit();
 }
+
+}  // namespace app

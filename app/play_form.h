@@ -20,13 +20,18 @@
 #include "ui_playform.h"
 
 class QMenu;
+namespace control {
 class TControlForm;
+}
+
+namespace app {
+
 class TJdForm;
 
 struct PlayerOptions {
-    std::string commandLine;             // the text after the program (and file) name
-    WaveDeviceFactory makeDevice;        // empty: the SDL device
-    player::ClockPort* clock = nullptr;  // the core's timers; empty: the window's real ones
+    std::string commandLine;               // the text after the program (and file) name
+    player::WaveDeviceFactory makeDevice;  // empty: the SDL device
+    player::ClockPort* clock = nullptr;    // the core's timers; empty: the window's real ones
     // Watching at one's own pace, as the command line asked.
     double rate = 1;
     std::int64_t idleLimitMs = 0;
@@ -50,8 +55,8 @@ public:
     // The control window, created after this one on the core and attached
     // before the first showing; its transport buttons then call this window's
     // handlers.
-    TControlForm* ControlForm = nullptr;
-    void attachControlForm(TControlForm* form);
+    control::TControlForm* ControlForm = nullptr;
+    void attachControlForm(control::TControlForm* form);
 
     player::PlaybackCore& core() { return *core_; }
     const player::PlaybackCore& core() const { return *core_; }
@@ -128,3 +133,5 @@ private:
     bool switchingFullScreen = false;
     bool inFormShow_ = false;
 };
+
+}  // namespace app

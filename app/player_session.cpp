@@ -5,6 +5,8 @@
 
 #include "control/control_form.h"
 
+namespace app {
+
 PlayerSession::PlayerSession(PlayerOptions options) : options_(std::move(options)) {
     options_.playDropped = [this](RecordingPtr recording) {
         dropped_ = std::move(recording);
@@ -17,7 +19,7 @@ PlayerSession::~PlayerSession() = default;
 void PlayerSession::open(RecordingPtr recording) {
     if (closed_) return;
     player_ = std::make_unique<TPlayForm>(std::move(recording), options_);
-    control_ = std::make_unique<TControlForm>(player_->core());
+    control_ = std::make_unique<control::TControlForm>(player_->core());
     player_->attachControlForm(control_.get());
     player_->show();
 }
@@ -47,3 +49,5 @@ void PlayerSession::close() {
     dropped_.reset();
     if (player_) player_->close();
 }
+
+}  // namespace app

@@ -9,7 +9,7 @@
 
 #include "app/play_form.h"
 
-class TControlForm;
+namespace app {
 
 class PlayerSession {
 public:
@@ -33,12 +33,14 @@ public:
     void close();
 
     TPlayForm* player() const { return player_.get(); }
-    TControlForm* control() const { return control_.get(); }
+    control::TControlForm* control() const { return control_.get(); }
 
 private:
     PlayerOptions options_;
     std::unique_ptr<TPlayForm> player_;
-    std::unique_ptr<TControlForm> control_;  // after the player: it goes first
+    std::unique_ptr<control::TControlForm> control_;  // after the player: it goes first
     RecordingPtr dropped_;
     bool closed_ = false;
 };
+
+}  // namespace app

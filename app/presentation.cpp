@@ -7,6 +7,8 @@
 
 #include "play_form.h"
 
+namespace app {
+
 using player::PlaybackCore;
 
 namespace {
@@ -151,3 +153,5 @@ void TPlayForm::N2Click() {
     // The box keeps its size until the next layout; the frame is stretched into it.
     if (s.menu.autoScale) c.setScaledView(width() < s.width || height() < s.height);
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "mapped_file.h"
 
+namespace app {
+
 namespace {
 
 template <class T>
@@ -78,3 +80,5 @@ OwnFile inspectOwnFile(const std::string& path) {
     if (end && *end < size) return {OwnFile::Kind::Damaged, problem, nullptr};
     return {};
 }
+
+}  // namespace app

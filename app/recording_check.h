@@ -7,6 +7,8 @@
 
 #include "recording.h"
 
+namespace app {
+
 using RecordingPtr = std::shared_ptr<const rec::Recording>;
 
 // The recording of the file at `path`, every section's blocks read and
@@ -27,3 +29,5 @@ struct OwnFile {
 // `path` is the running program's file (an ELF program with whatever was
 // appended to it).
 OwnFile inspectOwnFile(const std::string& path);
+
+}  // namespace app

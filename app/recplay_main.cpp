@@ -18,6 +18,8 @@
 #include "message_box.h"
 #include "open_dialog.h"
 
+namespace app {
+
 namespace {
 
 std::string ownPath() {
@@ -155,3 +157,5 @@ int runRecplay(int argc, char** argv) {
     if (const int signal = closingSignals.received()) ClosingSignals::endBy(signal);
     return status;
 }
+
+}  // namespace app

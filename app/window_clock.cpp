@@ -9,6 +9,8 @@
 #include "periodic_timer.h"
 #include "player/tick_delivery.h"
 
+namespace app {
+
 using recplatform::TimerTick;
 
 bool WindowClock::beginPeriod() {
@@ -61,3 +63,5 @@ void WindowClock::waitBriefly() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
 }
+
+}  // namespace app

@@ -11,6 +11,8 @@ namespace player {
 class TickDelivery;
 }
 
+namespace app {
+
 class WindowClock : public player::ClockPort {
 public:
     // Ticks are delivered on `receiver`'s thread; dropped once it is gone.
@@ -28,3 +30,5 @@ private:
     QObject* receiver_;
     player::TickDelivery* ticks_ = nullptr;
 };
+
+}  // namespace app

@@ -11,10 +11,12 @@
 #include "player/playback_core.h"
 #include "windows_fonts.h"
 
+namespace control {
+
 namespace {
 
 QFont songFont13() {
-    QFont font = recplatform::windowsFont(QStringLiteral("宋体"));
+    QFont font = drawing::windowsFont(QStringLiteral("宋体"));
     font.setPixelSize(13);
     return font;
 }
@@ -227,3 +229,5 @@ void TControlForm::refreshdingwei(int n) {
     const std::int32_t next = core().state().nextFrame;
     drawStrip(next, next);
 }
+
+}  // namespace control

@@ -17,6 +17,8 @@ namespace player {
 class PlaybackCore;
 }
 
+namespace control {
+
 class TControlForm : public QWidget, public Ui::TControlForm, public player::CoreListener {
     Q_OBJECT
 public:
@@ -95,3 +97,5 @@ private:
     // The track bar's range and thumb as the core has them, starting no jump.
     void showThumb();
 };
+
+}  // namespace control

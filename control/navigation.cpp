@@ -10,6 +10,8 @@
 #include "player/playback_core.h"
 #include "text_list.h"
 
+namespace control {
+
 using player::Navigation;
 
 void TControlForm::SpeedButton6Click() {
@@ -91,3 +93,5 @@ void TControlForm::seekProgress(std::int32_t done, std::int32_t total) {
     painter.end();
     Image1->repaint();
 }
+
+}  // namespace control

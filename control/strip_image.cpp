@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace control {
+
 StripImage::StripImage(QWidget* parent) : QWidget(parent) {
     canvas_ = QImage(276, 25, QImage::Format_RGB32);
     canvas_.fill(Qt::lightGray);
@@ -64,3 +66,5 @@ void StripImage::mouseMoveEvent(QMouseEvent* event) {
 void StripImage::mouseReleaseEvent(QMouseEvent* event) {
     if (onMouseRelease) onMouseRelease(event);
 }
+
+}  // namespace control

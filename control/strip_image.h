@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace control {
+
 class StripImage : public QWidget {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ protected:
 private:
     QImage canvas_;
 };
+
+}  // namespace control

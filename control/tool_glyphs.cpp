@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace control {
+
 namespace {
 
 QPixmap draw(ToolGlyph glyph, const QColor& ink) {
@@ -54,3 +56,5 @@ QIcon toolGlyph(ToolGlyph glyph) {
     icon.addPixmap(draw(glyph, QColor(160, 160, 160)), QIcon::Disabled);
     return icon;
 }
+
+}  // namespace control

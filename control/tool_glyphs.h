@@ -3,6 +3,10 @@
 // 0 restart, 1 pause, 2 stop, 3 fast play.
 #include <QIcon>
 
+namespace control {
+
 enum class ToolGlyph { Restart = 0, Pause = 1, Stop = 2, FastPlay = 3 };
 
 QIcon toolGlyph(ToolGlyph glyph);
+
+}  // namespace control

@@ -22,7 +22,7 @@ const QFont& QtPictureDrawer::fontFor(const player::FontSpec& spec) {
         if (have_[i] && lastSpec_[i] == spec) return lastFont_[i];
     const int i = next_;
     next_ = 1 - next_;
-    QFont font = recplatform::windowsFont(QString::fromStdString(spec.face));
+    QFont font = drawing::windowsFont(QString::fromStdString(spec.face));
     font.setPixelSize(pointsToPixels(spec.pointSize));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);

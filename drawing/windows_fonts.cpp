@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
-namespace recplatform {
+namespace drawing {
 namespace {
 
 bool isCjk(const QString& s) {
@@ -48,4 +48,4 @@ QFont windowsFont(const QString& face, int pointSize) {
     return font;
 }
 
-}  // namespace recplatform
+}  // namespace drawing

@@ -5,11 +5,11 @@
 #include <QFont>
 #include <QString>
 
-namespace recplatform {
+namespace drawing {
 
 // A font that asks for `face` first and then for the installed fonts of its
 // kind the table lists: Song/Ming faces for 宋体 (and CJK names it does not
 // know), Hei for 黑体, Kai for 楷体, common sans faces for Latin names.
 QFont windowsFont(const QString& face, int pointSize = -1);
 
-}  // namespace recplatform
+}  // namespace drawing

@@ -1,5 +1,7 @@
 #include "player/player_audio.h"
 
+namespace player {
+
 PlayerAudio::PlayerAudio(WaveDeviceFactory makeDevice) : makeDevice_(std::move(makeDevice)) {}
 
 int PlayerAudio::openAudio(const std::string& path) {
@@ -32,3 +34,5 @@ std::int64_t PlayerAudio::framePosition(std::int32_t frameInterval, std::int32_t
     // In 64 bits, so that a long recording's position does not wrap.
     return static_cast<std::int64_t>(frameInterval) * frame;
 }
+
+}  // namespace player

@@ -11,6 +11,8 @@
 
 #include "wave_device.h"
 
+namespace player {
+
 using WaveDeviceFactory = std::function<std::unique_ptr<recplatform::WaveDevice>()>;
 
 class PlayerAudio {
@@ -40,3 +42,5 @@ private:
     std::unique_ptr<recplatform::WaveDevice> device_;
     double tempo_ = 1;
 };
+
+}  // namespace player

@@ -19,6 +19,10 @@
 #include "test_recordings.h"
 #include "writer/byte_writer.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 using Blob = std::vector<std::uint8_t>;

@@ -23,6 +23,10 @@
 #include "window_fixture.h"
 #include "writer/wav_header.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 extern char** environ;
 
 namespace {

@@ -8,6 +8,9 @@
 #include "app/command_line.h"
 #include "app/recording_check.h"
 
+// The program under test.
+using namespace app;
+
 namespace {
 
 using Action = Invocation::Action;

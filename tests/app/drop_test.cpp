@@ -11,6 +11,10 @@
 #include "app/recording_check.h"
 #include "window_fixture.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 using namespace app_testing;

@@ -5,6 +5,10 @@
 
 #include "window_fixture.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 using namespace app_testing;

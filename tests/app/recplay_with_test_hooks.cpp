@@ -28,6 +28,10 @@
 #include "message_box.h"
 #include "open_dialog.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 QString env(const char* name) {

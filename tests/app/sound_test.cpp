@@ -10,6 +10,10 @@
 #include "window_fixture.h"
 #include "writer/wav_header.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 using namespace app_testing;

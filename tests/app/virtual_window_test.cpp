@@ -24,6 +24,10 @@
 #include "stream_header.h"
 #include "window_fixture.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace {
 
 using namespace app_testing;

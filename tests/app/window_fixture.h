@@ -20,6 +20,10 @@
 #include "recording_decoder.h"
 #include "test_recordings.h"
 
+// The windows under test.
+using namespace app;
+using namespace control;
+
 namespace app_testing {
 
 using rec::testing::Blob;

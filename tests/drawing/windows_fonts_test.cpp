@@ -22,12 +22,12 @@ TEST(WindowsFonts, EachKindResolvesToAnInstalledFaceOfThatKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
-        EXPECT_EQ(QFontInfo(recplatform::windowsFont(QString::fromUtf8(c.face))).family(), QString::fromUtf8(c.family));
+        EXPECT_EQ(QFontInfo(drawing::windowsFont(QString::fromUtf8(c.face))).family(), QString::fromUtf8(c.family));
     }
-    const QFont arial = recplatform::windowsFont(QStringLiteral("Arial"));
+    const QFont arial = drawing::windowsFont(QStringLiteral("Arial"));
     EXPECT_EQ(arial.families().value(0), QStringLiteral("Arial"));
     EXPECT_EQ(arial.styleHint(), QFont::SansSerif);
-    EXPECT_EQ(recplatform::windowsFont(QStringLiteral("Courier New")).styleHint(), QFont::Monospace);
+    EXPECT_EQ(drawing::windowsFont(QStringLiteral("Courier New")).styleHint(), QFont::Monospace);
 }
 
 }  // namespace
