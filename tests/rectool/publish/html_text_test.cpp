@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 
 namespace rectool {
 namespace {
@@ -47,6 +49,28 @@ TEST(EmbeddedBytes, ComeBackAsTheyWentIn) {
     const EmbeddedBytes e = embedBytes(noise);
     EXPECT_EQ(e.text.size(), noise.size());
     EXPECT_LT(e.kinds.size(), noise.size() / 200);
+}
+
+// RFC 4648's vectors, and text that is not base64.
+TEST(HtmlText, Base64BothWays) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\x00", 3), "//4A"},
+    };
+    for (const auto& [bytes, text] : vectors) {
+        const std::vector<std::uint8_t> b(bytes.begin(), bytes.end());
+        EXPECT_EQ(base64(b), text);
+        EXPECT_EQ(fromBase64(text), b) << text;
+    }
+    EXPECT_EQ(dataUrl("image/png", {'f', 'o'}), "data:image/png;base64,Zm8=");
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zg=a", "Zm9v!A==", "Zg==Zg==", "Zm 9"})
+        EXPECT_FALSE(fromBase64(bad)) << bad;
 }
 
 TEST(HtmlText, MarkupAndAllBeyondAsciiAreReferences) {

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "errors.h"
+
 namespace rectool {
 
 class EncodeError : public std::runtime_error {
@@ -22,5 +24,16 @@ public:
 private:
     Kind kind_;
 };
+
+// The files beside the output (pending_file.h) fail with FileError; the
+// encoder's callers get its own Output error.
+template <class Step>
+decltype(auto) asOutputError(Step&& step) {
+    try {
+        return step();
+    } catch (const FileError& e) {
+        throw EncodeError(EncodeError::Kind::Output, e.what());
+    }
+}
 
 }  // namespace rectool

@@ -23,7 +23,7 @@ struct Header {
 
 PictureSpool::PictureSpool(const std::string& out, int width, int height) : out_(out), previous_(width, height, 0) {
     std::string path;
-    fd_ = createUniqueFile(out, ".spool", out, path);
+    fd_ = asOutputError([&] { return createUniqueFile(out, ".spool", out, path); });
     ::unlink(path.c_str());
 }
 

@@ -47,7 +47,9 @@ struct VideoEncoder::Impl {
     bool done = false;  // finished, or failed
 
     Impl(const std::string& out, const EncodeSettings& s)
-        : settings(validated(s)), file(out), muxer(file.path(), formatName(s), out) {
+        : settings(validated(s)),
+          file(asOutputError([&] { return PendingFile(out); })),
+          muxer(file.path(), formatName(s), out) {
         const bool globalHeader = muxer.needsGlobalHeader();
         auto videoEncoder = openVideoEncoder(s, globalHeader);
         if (s.container == Container::Gif) {
@@ -120,7 +122,7 @@ struct VideoEncoder::Impl {
             if (audio) audio->end(endMs);
         }
         muxer.finish();
-        file.commit();
+        asOutputError([&] { file.commit(); });
     }
 
     // Runs a step; after a failure or finish() the encoder takes no more.

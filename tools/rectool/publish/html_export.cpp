@@ -4,12 +4,12 @@
 
 #include "args.h"
 #include "html_text.h"
-#include "image_files.h"
 #include "jpeg.h"
 #include "poster_picture.h"
 #include "recording_title.h"
 #include "relocate.h"
 #include "self_playing_page.h"
+#include "whole_file.h"
 
 namespace rectool {
 namespace {
@@ -36,36 +36,14 @@ std::string playerOptions(const HtmlExportRequest& q) {
     return json + "}";
 }
 
-// The sections the page plays, and whether they stay a multi-section player.
-std::pair<std::vector<rec::Section>, bool> chosenSections(const OpenRecording& r, const HtmlExportRequest& q) {
-    const int count = r.layout().sectionCount();
-    if (q.section) checkSectionExists(*r.recording, *q.section);
-    if (q.range && !q.section && count > 1)
-        throw UsageError("--range needs --section in a player of " + std::to_string(count) + " sections");
-    // The page plays what the player would: a recording with a section that
-    // does not read is refused as a whole, as the player refuses it.
-    if (!q.section) {
-        if (auto problem = r.recording->problem()) throw FileError(*problem);
-    }
-    std::vector<rec::Section> sections;
-    if (q.section) sections.push_back(r.section(*q.section));
-    else
-        for (int i = 0; i < count; ++i) sections.push_back(r.section(i));
-    if (q.range) {
-        const auto [a, b] = *q.range;
-        const std::int32_t frames = sections.front().header.frameCount;
-        if (a < 0 || b < a || b >= frames)
-            throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) +
-                             " is not inside 0:" + std::to_string(frames - 1));
-    }
-    return {std::move(sections), r.layout().multiSection && !q.section};
-}
-
 }  // namespace
 
 HtmlExportFigures exportHtml(const HtmlExportRequest& q) {
     OpenRecording r = openRecording(q.file);
-    auto [sections, multi] = chosenSections(r, q);
+    // The page plays what the player would: a recording with a section that
+    // does not read is refused as a whole, as the player refuses it.
+    const std::vector<rec::Section> sections = chosenSections(r, q, WithoutSection::Every);
+    const bool multi = r.layout().multiSection && !q.section;
     std::vector<std::uint8_t> recording;
     try {
         recording = rec::bundleSections({}, r.bytes(), sections, multi);

@@ -6,18 +6,16 @@
 // appended to) travel inside the page as bytes, and the first picture is the
 // poster shown before the player is ready.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
+
+#include "play_request.h"
 
 namespace rectool {
 
-struct HtmlExportRequest {
-    std::string file, out;
-    std::optional<int> section;                                  // empty: every section
-    std::optional<std::pair<std::int32_t, std::int32_t>> range;  // frames A..B of one section
-    double rate = 1;                                             // the player's starting speed
-    std::int64_t idleLimitMs = 0;                                // and idle limit (0: none)
+// Without a section: every section. The rate and idle limit are the player's
+// at the start.
+struct HtmlExportRequest : PlayRequest {
+    std::string out;
 };
 
 struct HtmlExportFigures {

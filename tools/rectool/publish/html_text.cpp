@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-
-extern "C" {
-#include <libavutil/base64.h>
-}
+#include <cstring>
 
 namespace rectool {
 
@@ -80,9 +77,7 @@ EmbeddedBytes embedBytes(rec::Bytes bytes) {
 }
 
 std::vector<std::uint8_t> embeddedBytes(std::string_view text, std::string_view kinds) {
-    std::vector<std::uint8_t> bits(kinds.size());
-    const int n = av_base64_decode(bits.data(), std::string(kinds).c_str(), static_cast<int>(bits.size()));
-    bits.resize(static_cast<std::size_t>(std::max(n, 0)));
+    const std::vector<std::uint8_t> bits = fromBase64(kinds).value_or(std::vector<std::uint8_t>{});
     std::size_t at = 0;
     auto next = [&] {
         const bool bit = at / 8 < bits.size() && (bits[at / 8] & (0x80u >> (at % 8))) != 0;
@@ -95,11 +90,42 @@ std::vector<std::uint8_t> embeddedBytes(std::string_view text, std::string_view 
     return out;
 }
 
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
 std::string base64(const std::vector<std::uint8_t>& bytes) {
-    std::string text(AV_BASE64_SIZE(bytes.size()), '\0');
-    av_base64_encode(text.data(), static_cast<int>(text.size()), bytes.data(), static_cast<int>(bytes.size()));
-    text.resize(text.find('\0'));
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? bytes[i + k] : 0u);
+        for (std::size_t k = 0; k < 4; ++k) text += k <= n ? kBase64[group >> (18 - 6 * k) & 63] : '=';
+    }
     return text;
+}
+
+std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t group = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            // '=' only at the end of the last group, never more than two
+            if (c == '=' && i + 4 == text.size() && k >= 2 && (k == 3 || text[i + 3] == '=')) ++padding;
+            else if (!at || padding) return std::nullopt;
+            group = group << 6 | static_cast<std::uint32_t>(at ? at - kBase64 : 0);
+        }
+        for (int k = 0; k < 3 - padding; ++k) out.push_back(static_cast<std::uint8_t>(group >> (16 - 8 * k)));
+    }
+    return out;
 }
 
 std::string fillTemplate(const std::string& page, const std::vector<std::pair<std::string, std::string*>>& values) {

@@ -2,6 +2,7 @@
 // Text and bytes inside the HTML files rectool writes, which are windows-1252
 // (one byte a character, so that any bytes can travel as text).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,5 +45,7 @@ std::string fillTemplate(const std::string& page, const std::vector<std::pair<st
 // A data: URL of `bytes` of type `mime` (base64).
 std::string dataUrl(std::string_view mime, const std::vector<std::uint8_t>& bytes);
 std::string base64(const std::vector<std::uint8_t>& bytes);
+// The bytes of padded base64 text; empty when it is not that.
+std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text);
 
 }  // namespace rectool

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "html_text.h"
-#include "image_files.h"
 #include "web_player_files.h"
+#include "whole_file.h"
 
 namespace rectool {
 namespace {

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "args.h"
-#include "image_files.h"
 #include "jpeg.h"
 #include "poster_picture.h"
 #include "recording_export.h"
@@ -20,6 +19,7 @@
 #include "staging_folder.h"
 #include "survey.h"
 #include "web_player_files.h"
+#include "whole_file.h"
 
 namespace rectool {
 

@@ -39,7 +39,7 @@ using SiteProgress = std::function<void(int done, int total, const std::string& 
 
 // Throws FileError for an output that cannot be written or a folder that is
 // not a site of ours (nothing in it is touched), UsageError for folders that
-// do not exist, and Interrupted (recording_export.h) when `stop` became true.
+// do not exist, and Interrupted (errors.h) when `stop` became true.
 SiteFigures buildSite(const SiteRequest& request, const SiteProgress& progress, const std::atomic<bool>& stop);
 SiteFigures mergeSites(const SiteMerge& request, const std::atomic<bool>& stop);
 

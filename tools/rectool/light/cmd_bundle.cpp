@@ -1,0 +1,51 @@
+// rectool bundle: a self-playing program, the player followed by a recording.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+
+#include "args.h"
+#include "light_commands.h"
+#include "play_request.h"
+#include "program_folder.h"
+#include "relocate.h"
+#include "whole_file.h"
+
+namespace rectool {
+namespace {
+
+// The player program: --player, else recplay beside rectool in the build tree
+// or in the same folder once installed.
+std::string playerPath(const Args& args) {
+    if (auto p = args.value("--player")) return *p;
+    std::error_code ec;
+    const std::filesystem::path folder = programFolder();
+    for (const char* candidate : {"../../app/recplay", "recplay"}) {
+        std::filesystem::path p = folder / candidate;
+        if (std::filesystem::exists(p, ec)) return p.lexically_normal().string();
+    }
+    throw UsageError("no player program found beside rectool; name one with --player PATH");
+}
+
+}  // namespace
+
+int runBundle(const Argv& argv) {
+    Args args(argv, {"--section", "-o", "--player"}, {});
+    const PlayRequest q = readPlayRequest(args);
+    OpenRecording r = openRecording(q.file);
+    const std::string out = args.required("-o");
+    const std::vector<rec::Section> sections = chosenSections(r, q, WithoutSection::Every);
+    // One section chosen is a single-section player.
+    const bool multi = r.layout().multiSection && !q.section;
+    const std::vector<std::uint8_t> program = readWholeFile(playerPath(args));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = rec::bundleSections(program, r.bytes(), sections, multi);
+    } catch (const rec::FormatError& e) {
+        throw FileError(e.what());
+    }
+    writeWholeFile(out, bytes);
+    ::chmod(out.c_str(), 0755);  // a program to start
+    return 0;
+}
+
+}  // namespace rectool

@@ -1,0 +1,14 @@
+// rectool pack: a player file from a description.
+#include "args.h"
+#include "light_commands.h"
+#include "pack_description.h"
+
+namespace rectool {
+
+int runPack(const Argv& argv) {
+    Args args(argv, {"-o"}, {});
+    packFromDescription(args.onlyPositional("DESCRIPTION.json"), args.required("-o"));
+    return 0;
+}
+
+}  // namespace rectool

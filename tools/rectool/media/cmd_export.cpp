@@ -1,0 +1,140 @@
+// rectool export: a recording as a standard video (MP4, WebM, MKV, GIF) that
+// looks exactly like the player.
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "args.h"
+#include "html_export.h"
+#include "media_commands.h"
+#include "offscreen_gui.h"
+#include "recording_export.h"
+#include "stop_on_signals.h"
+#include "video_encoder.h"
+
+namespace rectool {
+namespace {
+
+std::string clock(std::int64_t seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// The progress line on a terminal: percent, pictures, speed, time left.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    void operator()(std::int64_t doneMs, std::int64_t totalMs, std::int64_t pictures) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double speed = spent > 0 ? static_cast<double>(doneMs) / 1000.0 / spent : 0;
+        const double left =
+            std::clamp(speed > 0 ? static_cast<double>(totalMs - doneMs) / 1000.0 / speed : 0.0, 0.0, 1e9);
+        const double percent = totalMs > 0 ? 100.0 * static_cast<double>(doneMs) / static_cast<double>(totalMs) : 100;
+        std::fprintf(stderr, "\r%3d%%  %lld pictures  %.1fx real time  %s left   ",
+                     static_cast<int>(std::clamp(percent, 0.0, 100.0)), static_cast<long long>(pictures), speed,
+                     clock(static_cast<std::int64_t>(left)).c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void end() {
+        if (drawn_) std::fputs("\n", stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool drawn_ = false;
+    Clock::time_point start_, last_{};
+};
+
+int optionalNumber(const Args& args, const std::string& name, int fallback, int least) {
+    auto v = args.value(name);
+    if (!v) return fallback;
+    const int n = parseNumber(*v, name);
+    if (n < least) throw UsageError(name + " must be at least " + std::to_string(least));
+    return n;
+}
+
+bool isHtmlPath(const std::string& out) {
+    const auto dot = out.find_last_of('.');
+    if (dot == std::string::npos || out.find('/', dot) != std::string::npos) return false;
+    std::string ext = out.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "html" || ext == "htm";
+}
+
+// The page plays the recording itself: the video's encoding and drawing
+// options have no meaning there.
+int runHtmlExport(const Args& args, const ExportRequest& q) {
+    for (const char* name : {"--fps", "--crf", "--preset"})
+        if (args.value(name)) throw UsageError(std::string(name) + " does not apply to an .html export");
+    for (const char* name : {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"})
+        if (args.flag(name)) throw UsageError(std::string(name) + " does not apply to an .html export");
+    HtmlExportRequest page;
+    static_cast<PlayRequest&>(page) = q;
+    page.out = q.out;
+    exportHtml(page);
+    return 0;
+}
+
+}  // namespace
+
+int runExport(const Argv& argv) {
+    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset", "--speed", "--idle-limit"},
+              {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"});
+    ExportRequest q;
+    static_cast<PlayRequest&>(q) = readPlayRequest(args);
+    q.out = args.required("-o");
+    const bool html = isHtmlPath(q.out);
+    const auto container = containerForPath(q.out);
+    if (!container && !html)
+        throw UsageError("cannot tell the format of " + q.out + ": use .mp4, .webm, .mkv, .gif or .html");
+    if (container) q.encode.container = *container;
+    q.encode.lossless = args.flag("--lossless");
+    if (q.encode.lossless && container && *container != Container::Mkv)
+        throw UsageError("--lossless needs an .mkv output");
+    q.encode.fps = optionalNumber(args, "--fps", 0, 1);
+    q.encode.crf = optionalNumber(args, "--crf", -1, 0);
+    q.encode.preset = args.value("--preset").value_or("");
+    q.overlays.cursor = !args.flag("--no-cursor");
+    q.overlays.marks = !args.flag("--no-marks");
+    q.overlays.caption = !args.flag("--no-caption");
+    q.overlays.time = args.flag("--time") ? player::Overlays::Time::Always : player::Overlays::Time::Never;
+    if (html) return runHtmlExport(args, q);
+
+    const OffscreenGui gui;  // the caption and the readout
+    av_log_set_level(AV_LOG_ERROR);
+
+    StopOnSignals stopOnSignals;
+    ProgressLine line;
+    try {
+        exportRecording(q, std::ref(line), stopOnSignals.stop());
+    } catch (const EncodeError& e) {
+        line.end();
+        std::fprintf(stderr, "rectool: %s\n", e.what());
+        return e.status();
+    } catch (const Interrupted&) {
+        line.end();
+        std::fprintf(stderr, "rectool: interrupted; %s not written\n", q.out.c_str());
+        return 130;
+    } catch (...) {
+        line.end();
+        throw;
+    }
+    line.end();
+    return 0;
+}
+
+}  // namespace rectool

@@ -1,0 +1,12 @@
+#pragma once
+// The commands of rectool-media, which draws texts with QtGui and encodes
+// with FFmpeg; rectool hands them over with their arguments.
+#include "args.h"
+
+namespace rectool {
+
+int runExport(const Argv& args);
+int runThumbs(const Argv& args);
+int runSite(const Argv& args);
+
+}  // namespace rectool
