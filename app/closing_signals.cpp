@@ -1,4 +1,4 @@
-#include "closing_signals.h"
+#include "app/closing_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "temp_track.h"
+#include "platform/temp_track.h"
 
 namespace app {
 

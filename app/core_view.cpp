@@ -8,9 +8,9 @@
 #include <QProgressBar>
 
 #include "app/jd_form.h"
+#include "app/play_form.h"
 #include "control/control_form.h"
-#include "message_box.h"
-#include "play_form.h"
+#include "platform/qt/message_box.h"
 
 namespace app {
 

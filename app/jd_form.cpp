@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "drawing/windows_fonts.h"
 #include "ui_jdform.h"
-#include "windows_fonts.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 // command to the core.
 #include <QMenu>
 
+#include "app/play_form.h"
 #include "control/control_form.h"
-#include "play_form.h"
 #include "player/pace_options.h"
 
 namespace app {

@@ -1,8 +1,8 @@
-#include "own_texts.h"
+#include "app/own_texts.h"
 
 #include <QCoreApplication>
 
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 namespace app {
 

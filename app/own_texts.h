@@ -8,7 +8,7 @@
 #include <QString>
 #include <string>
 
-#include "format_error.h"
+#include "format/format_error.h"
 
 namespace app {
 

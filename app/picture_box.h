@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "play_form.h"
+#include "app/play_form.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -14,9 +14,9 @@
 #include "app/own_texts.h"
 #include "app/recording_check.h"
 #include "control/control_form.h"
-#include "message_box.h"
+#include "platform/qt/message_box.h"
+#include "platform/temp_track.h"
 #include "player/pace_options.h"
-#include "temp_track.h"
 
 namespace app {
 

@@ -14,9 +14,9 @@
 
 #include "app/recording_check.h"
 #include "app/window_clock.h"
+#include "drawing/qt_picture_drawer.h"
 #include "player/playback_core.h"
 #include "player/tick_delivery.h"
-#include "qt_picture_drawer.h"
 #include "ui_playform.h"
 
 class QMenu;

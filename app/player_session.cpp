@@ -1,4 +1,4 @@
-#include "player_session.h"
+#include "app/player_session.h"
 
 #include <QApplication>
 #include <utility>

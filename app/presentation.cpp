@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "play_form.h"
+#include "app/play_form.h"
 
 namespace app {
 

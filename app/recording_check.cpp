@@ -1,11 +1,11 @@
-#include "recording_check.h"
+#include "app/recording_check.h"
 
 #include <elf.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "mapped_file.h"
+#include "format/mapped_file.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "recording.h"
+#include "format/recording.h"
 
 namespace app {
 

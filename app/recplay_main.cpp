@@ -15,8 +15,8 @@
 #include "app/own_texts.h"
 #include "app/player_session.h"
 #include "app/recording_check.h"
-#include "message_box.h"
-#include "open_dialog.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/open_dialog.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "periodic_timer.h"
+#include "platform/periodic_timer.h"
 #include "player/tick_delivery.h"
 
 namespace app {

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "audio_pack.h"
-#include "audio_unpack.h"
-#include "wav_header.h"
+#include "format/audio_pack.h"
+#include "format/audio_unpack.h"
+#include "format/writer/wav_header.h"
 
 namespace {
 

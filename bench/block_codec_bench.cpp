@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "block_codec.h"
-#include "bmp.h"
-#include "image.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
+#include "format/image.h"
 
 namespace {
 

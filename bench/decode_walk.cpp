@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "player_writer.h"
-#include "recording.h"
-#include "recording_decoder.h"
-#include "screen_recording.h"
+#include "bench/screen_recording.h"
+#include "format/recording.h"
+#include "format/recording_decoder.h"
+#include "format/writer/player_writer.h"
 
 namespace {
 

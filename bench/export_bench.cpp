@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bench/screen_recording.h"
+#include "drawing/qt_picture_drawer.h"
+#include "format/writer/player_writer.h"
 #include "player/virtual/virtual_playback.h"
-#include "player_writer.h"
-#include "qt_picture_drawer.h"
-#include "recording_export.h"
-#include "screen_recording.h"
-#include "test_recordings.h"
-#include "video_encoder.h"
+#include "tests/support/test_recordings.h"
+#include "tools/rectool/export/recording_export.h"
+#include "tools/rectool/export/video_encoder.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recording.h"
+#include "format/recording.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> folders(argv + 1, argv + argc);

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/screen_recording.h"
+#include "bench/voice_track.h"
+#include "format/recording.h"
+#include "format/writer/player_writer.h"
+#include "platform/time_stretch.h"
 #include "player/idle_timeline.h"
-#include "player_writer.h"
-#include "recording.h"
-#include "screen_recording.h"
-#include "time_stretch.h"
-#include "voice_track.h"
 
 namespace {
 

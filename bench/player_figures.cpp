@@ -44,9 +44,9 @@
 #include <string>
 #include <vector>
 
-#include "player_writer.h"
-#include "screen_recording.h"
-#include "voice_track.h"
+#include "bench/screen_recording.h"
+#include "bench/voice_track.h"
+#include "format/writer/player_writer.h"
 
 extern char** environ;
 

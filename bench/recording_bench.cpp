@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "picture_cache.h"
-#include "player_writer.h"
-#include "recording_decoder.h"
-#include "section.h"
+#include "format/picture_cache.h"
+#include "format/recording_decoder.h"
+#include "format/section.h"
+#include "format/writer/player_writer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "icon.h"
-#include "image.h"
-#include "section_writer.h"
+#include "format/icon.h"
+#include "format/image.h"
+#include "format/writer/section_writer.h"
 
 namespace bench {
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bench/screen_recording.h"
+#include "drawing/qt_picture_drawer.h"
+#include "format/writer/player_writer.h"
 #include "player/virtual/virtual_playback.h"
-#include "player_writer.h"
-#include "qt_picture_drawer.h"
-#include "screen_recording.h"
-#include "test_recordings.h"
+#include "tests/support/test_recordings.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "wav_header.h"
-#include "wave_device.h"
+#include "format/writer/wav_header.h"
+#include "platform/wave_device.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ add_library(recplayer STATIC ${PLAYER_SOURCES})
 set_target_properties(recplayer PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/forms)
 # The window classes derive from the forms' generated classes, so their users
 # see the generated headers too.
-target_include_directories(recplayer PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/recplayer_autogen/include)
+target_include_directories(recplayer PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/recplayer_autogen/include)
 target_link_libraries(recplayer PUBLIC recplayer_core recdrawing recformat recplatform recplatform_ui Qt6::Widgets)
 
 add_executable(recplay ${CMAKE_SOURCE_DIR}/app/main.cpp)

@@ -1,4 +1,4 @@
-#include "control_form.h"
+#include "control/control_form.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,9 +7,9 @@
 #include <QScreen>
 
 #include "control/tool_glyphs.h"
+#include "drawing/windows_fonts.h"
 #include "player/pace_options.h"
 #include "player/playback_core.h"
-#include "windows_fonts.h"
 
 namespace control {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "control/control_form.h"
-#include "message_box.h"
+#include "format/text_list.h"
+#include "platform/qt/message_box.h"
 #include "player/playback_core.h"
-#include "text_list.h"
 
 namespace control {
 

@@ -1,4 +1,4 @@
-#include "strip_image.h"
+#include "control/strip_image.h"
 
 #include <QMouseEvent>
 #include <QPainter>

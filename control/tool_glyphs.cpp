@@ -1,4 +1,4 @@
-#include "tool_glyphs.h"
+#include "control/tool_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

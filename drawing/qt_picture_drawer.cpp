@@ -1,9 +1,9 @@
-#include "qt_picture_drawer.h"
+#include "drawing/qt_picture_drawer.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "windows_fonts.h"
+#include "drawing/windows_fonts.h"
 
 namespace drawing {
 

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QImage>
 
-#include "image.h"
+#include "format/image.h"
 #include "player/picture_drawer.h"
 
 namespace drawing {

@@ -1,4 +1,4 @@
-#include "windows_fonts.h"
+#include "drawing/windows_fonts.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "audio_huffman.h"
+#include "format/audio_huffman.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "format_error.h"
+#include "format/format_error.h"
 
 namespace rec::detail {
 namespace {

@@ -7,9 +7,9 @@
 // faster.
 #include <cstdint>
 
-#include "audio_output.h"
-#include "audio_unpack.h"
-#include "byte_reader.h"
+#include "format/audio_output.h"
+#include "format/audio_unpack.h"
+#include "format/byte_reader.h"
 
 namespace rec::detail {
 

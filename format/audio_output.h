@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio_sink.h"
-#include "audio_unpack.h"
-#include "byte_reader.h"
+#include "format/audio_sink.h"
+#include "format/audio_unpack.h"
+#include "format/byte_reader.h"
 
 namespace rec::detail {
 

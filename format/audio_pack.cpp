@@ -1,4 +1,4 @@
-#include "audio_pack.h"
+#include "format/audio_pack.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <climits>
 #include <stdexcept>
 
-#include "audio_unpack.h"
+#include "format/audio_unpack.h"
 
 namespace rec {
 namespace {

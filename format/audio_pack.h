@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "audio_sink.h"
+#include "format/audio_sink.h"
 
 #include <cerrno>
 #include <new>

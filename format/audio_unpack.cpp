@@ -1,12 +1,12 @@
-#include "audio_unpack.h"
+#include "format/audio_unpack.h"
 
 #include <new>
 #include <string>
 
-#include "audio_huffman.h"
-#include "audio_output.h"
-#include "block_inflate.h"
-#include "format_error.h"
+#include "format/audio_huffman.h"
+#include "format/audio_output.h"
+#include "format/block_inflate.h"
+#include "format/format_error.h"
 
 namespace rec {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "audio_sink.h"
-#include "byte_reader.h"
+#include "format/audio_sink.h"
+#include "format/byte_reader.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "block_codec.h"
+#include "format/block_codec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "block_escapes.h"
-#include "block_inflate.h"
-#include "block_rgb565.h"
-#include "bmp.h"
+#include "format/block_escapes.h"
+#include "format/block_inflate.h"
+#include "format/block_rgb565.h"
+#include "format/bmp.h"
 
 namespace rec {
 namespace {

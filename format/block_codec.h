@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
-#include "image.h"
+#include "format/byte_reader.h"
+#include "format/image.h"
 
 namespace rec {
 

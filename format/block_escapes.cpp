@@ -1,4 +1,4 @@
-#include "block_escapes.h"
+#include "format/block_escapes.h"
 
 #include <bit>
 #include <iterator>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rec::detail {
 

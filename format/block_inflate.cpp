@@ -1,10 +1,10 @@
-#include "block_inflate.h"
+#include "format/block_inflate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "inflate_stream.h"
+#include "format/inflate_stream.h"
 
 namespace rec::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rec::detail {
 

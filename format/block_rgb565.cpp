@@ -1,4 +1,4 @@
-#include "block_rgb565.h"
+#include "format/block_rgb565.h"
 
 #include <algorithm>
 #include <cstddef>

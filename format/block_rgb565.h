@@ -3,8 +3,8 @@
 // straight into pixels, without the file image in between. Internal to the codec.
 #include <cstdint>
 
-#include "block_escapes.h"
-#include "bmp.h"
+#include "format/block_escapes.h"
+#include "format/bmp.h"
 
 namespace rec::detail {
 

@@ -1,4 +1,4 @@
-#include "bmp.h"
+#include "format/bmp.h"
 
 #include <algorithm>
 #include <bit>

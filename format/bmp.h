@@ -13,8 +13,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "byte_reader.h"
-#include "image.h"
+#include "format/byte_reader.h"
+#include "format/image.h"
 
 namespace rec {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "format_error.h"
+#include "format/format_error.h"
 
 namespace rec {
 

@@ -1,9 +1,9 @@
-#include "container.h"
+#include "format/container.h"
 
 #include <algorithm>
 
-#include "play_settings.h"
-#include "text_encoding.h"
+#include "format/play_settings.h"
+#include "format/text_encoding.h"
 
 namespace rec {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
-#include "format_error.h"
+#include "format/byte_reader.h"
+#include "format/format_error.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "frame_reader.h"
+#include "format/frame_reader.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "icon.h"
+#include "format/icon.h"
 
 #include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
 
-#include "bmp.h"
-#include "png.h"
+#include "format/bmp.h"
+#include "format/png.h"
 
 namespace rec {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "inflate_stream.h"
+#include "format/inflate_stream.h"
 
 namespace rec::detail {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
-#include "image.h"
+#include "format/byte_reader.h"
+#include "format/image.h"
 
 namespace rec {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_reader.h"
-#include "format_error.h"
+#include "format/byte_reader.h"
+#include "format/format_error.h"
 
 namespace rec {
 

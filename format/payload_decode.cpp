@@ -1,8 +1,8 @@
-#include "payload_decode.h"
+#include "format/payload_decode.h"
 
 #include <string>
 
-#include "jpeg.h"
+#include "format/jpeg.h"
 
 namespace rec {
 

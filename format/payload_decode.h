@@ -3,8 +3,8 @@
 // block codec. A negative coding carries payloads that are read and not drawn.
 #include <cstdint>
 
-#include "block_codec.h"
-#include "image.h"
+#include "format/block_codec.h"
+#include "format/image.h"
 
 namespace rec {
 

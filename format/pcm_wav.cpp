@@ -1,4 +1,4 @@
-#include "pcm_wav.h"
+#include "format/pcm_wav.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "picture_builder.h"
+#include "format/picture_builder.h"
 
-#include "icon.h"
-#include "payload_decode.h"
+#include "format/icon.h"
+#include "format/payload_decode.h"
 
 namespace rec {
 

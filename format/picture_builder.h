@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "frame_reader.h"
-#include "image.h"
+#include "format/frame_reader.h"
+#include "format/image.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "picture_cache.h"
+#include "format/picture_cache.h"
 
 #include <algorithm>
 

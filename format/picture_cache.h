@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <map>
 
-#include "picture_builder.h"
-#include "section.h"
+#include "format/picture_builder.h"
+#include "format/section.h"
 
 namespace rec {
 

@@ -1,6 +1,6 @@
-#include "play_options.h"
+#include "format/play_options.h"
 
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 namespace rec {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play_settings.h"
+#include "format/play_settings.h"
 
 namespace rec {
 

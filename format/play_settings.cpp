@@ -1,10 +1,10 @@
-#include "play_settings.h"
+#include "format/play_settings.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "text_encoding.h"
-#include "writer/byte_writer.h"
+#include "format/text_encoding.h"
+#include "format/writer/byte_writer.h"
 
 namespace rec {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "play_time.h"
+#include "format/play_time.h"
 
 namespace rec {
 

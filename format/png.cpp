@@ -1,4 +1,4 @@
-#include "png.h"
+#include "format/png.h"
 
 #include <libpng16/png.h>  // our own png.h shadows <png.h> on the include path
 

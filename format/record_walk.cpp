@@ -1,6 +1,6 @@
-#include "record_walk.h"
+#include "format/record_walk.h"
 
-#include "frame_reader.h"
+#include "format/frame_reader.h"
 
 namespace rec {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "byte_reader.h"
-#include "section.h"
+#include "format/byte_reader.h"
+#include "format/section.h"
 
 namespace rec {
 

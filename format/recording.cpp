@@ -1,8 +1,8 @@
-#include "recording.h"
+#include "format/recording.h"
 
 #include <variant>
 
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 namespace rec {
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "format_error.h"
-#include "mapped_file.h"
-#include "section.h"
+#include "format/container.h"
+#include "format/format_error.h"
+#include "format/mapped_file.h"
+#include "format/section.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "recording_decoder.h"
+#include "format/recording_decoder.h"
 
 #include <string>
 

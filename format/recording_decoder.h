@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "frame_reader.h"
-#include "picture_builder.h"
-#include "picture_cache.h"
+#include "format/frame_reader.h"
+#include "format/picture_builder.h"
+#include "format/picture_cache.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "section.h"
+#include "format/section.h"
 
 namespace rec {
 namespace {

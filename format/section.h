@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "play_options.h"
-#include "play_settings.h"
-#include "stream_header.h"
-#include "text_list.h"
+#include "format/container.h"
+#include "format/play_options.h"
+#include "format/play_settings.h"
+#include "format/stream_header.h"
+#include "format/text_list.h"
 
 namespace rec {
 

@@ -1,10 +1,10 @@
-#include "stream_header.h"
+#include "format/stream_header.h"
 
 #include <algorithm>
 
-#include "text_encoding.h"
-#include "text_list.h"
-#include "writer/byte_writer.h"
+#include "format/text_encoding.h"
+#include "format/text_list.h"
+#include "format/writer/byte_writer.h"
 
 namespace rec {
 

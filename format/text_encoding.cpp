@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 #include <iconv.h>
 #include <algorithm>

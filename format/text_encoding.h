@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rec {
 

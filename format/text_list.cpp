@@ -1,4 +1,4 @@
-#include "text_list.h"
+#include "format/text_list.h"
 
 #include <algorithm>
 

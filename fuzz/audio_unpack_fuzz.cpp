@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_unpack.h"
+#include "format/audio_unpack.h"
 
 namespace {
 

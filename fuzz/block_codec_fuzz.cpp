@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "block_codec.h"
-#include "bmp.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "recording_decoder.h"
-#include "section.h"
+#include "format/recording_decoder.h"
+#include "format/section.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rec::Bytes file(data, size);

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bmp.h"
-#include "icon.h"
-#include "jpeg.h"
-#include "png.h"
+#include "format/bmp.h"
+#include "format/icon.h"
+#include "format/jpeg.h"
+#include "format/png.h"
 
 namespace {
 

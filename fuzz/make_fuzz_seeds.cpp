@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "audio_pack.h"
-#include "block_codec.h"
-#include "bmp.h"
-#include "icon.h"
-#include "jpeg.h"
-#include "player_writer.h"
-#include "png.h"
-#include "section.h"
+#include "format/audio_pack.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
+#include "format/icon.h"
+#include "format/jpeg.h"
+#include "format/png.h"
+#include "format/section.h"
+#include "format/writer/player_writer.h"
 
 namespace {
 

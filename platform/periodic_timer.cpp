@@ -6,7 +6,7 @@
 // its callback: one mutex and one condition variable, on which the timer's
 // thread sleeps until the next tick or waits for a send, and which a kill or
 // the end of a send wakes.
-#include "periodic_timer.h"
+#include "platform/periodic_timer.h"
 
 #include <pthread.h>
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-#include "time_stretch.h"
-#include "wave_device.h"
+#include "platform/time_stretch.h"
+#include "platform/wave_device.h"
 
 namespace recplatform {
 namespace {

@@ -1,7 +1,7 @@
 // The temporary track's folder. Every name is opened relative to a folder
 // descriptor that has been checked to be private, and never through a link, so
 // that nothing another user plants in the shared temporary folder is followed.
-#include "temp_track.h"
+#include "platform/temp_track.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

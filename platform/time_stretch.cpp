@@ -1,4 +1,4 @@
-#include "time_stretch.h"
+#include "platform/time_stretch.h"
 
 #include <SoundTouch.h>
 

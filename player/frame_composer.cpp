@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "play_options.h"
+#include "format/play_options.h"
 
 namespace player {
 namespace {

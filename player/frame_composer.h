@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image.h"
+#include "format/image.h"
 #include "player/picture_drawer.h"
 
 namespace player {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "play_time.h"
+#include "format/play_time.h"
 #include "player/playback_core.h"
 
 namespace player {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "format_error.h"
-#include "frame_reader.h"
-#include "pcm_wav.h"
+#include "format/format_error.h"
+#include "format/frame_reader.h"
+#include "format/pcm_wav.h"
 
 namespace player {
 

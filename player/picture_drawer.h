@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image.h"
+#include "format/image.h"
 #include "player/rect.h"
 
 namespace player {

@@ -24,9 +24,10 @@
 #include <span>
 #include <string>
 
-#include "frame_reader.h"
-#include "picture_builder.h"
-#include "picture_cache.h"
+#include "format/frame_reader.h"
+#include "format/picture_builder.h"
+#include "format/picture_cache.h"
+#include "format/recording.h"
 #include "player/clock_port.h"
 #include "player/core_listeners.h"
 #include "player/frame_composer.h"
@@ -36,7 +37,6 @@
 #include "player/player_audio.h"
 #include "player/player_view.h"
 #include "player/sound_track.h"
-#include "recording.h"
 
 namespace player {
 

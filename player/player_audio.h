@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "wave_device.h"
+#include "platform/wave_device.h"
 
 namespace player {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play_options.h"
+#include "format/play_options.h"
 #include "player/frame_composer.h"
 
 namespace player {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "mapped_file.h"
+#include "format/mapped_file.h"
+#include "format/text_encoding.h"
 #include "player/playback_core.h"
 #include "player/track_unpacking.h"
-#include "text_encoding.h"
 
 namespace player {
 

@@ -2,8 +2,8 @@
 // or before it (or a picture the seek cache kept since), every record after it
 // applied, the stream left where the frame step expects it; then the ordinary
 // frame step shows the frame. And the track bar's jump to a key frame.
+#include "format/recording_decoder.h"
 #include "player/playback_core.h"
-#include "recording_decoder.h"
 
 namespace player {
 

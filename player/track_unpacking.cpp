@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "audio_unpack.h"
+#include "format/audio_unpack.h"
 
 namespace player {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 #include "player/player_view.h"
 
 namespace player {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "block_codec.h"
-#include "bmp.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "changed_rects.h"
+#include "format/writer/changed_rects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The rectangles in which one picture differs from the one before it.
 #include <vector>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace rec {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <map>
 
-#include "bmp.h"
-#include "icon.h"
-#include "png.h"
+#include "format/bmp.h"
+#include "format/icon.h"
+#include "format/png.h"
 
 namespace rec {
 namespace {

@@ -1,10 +1,10 @@
-#include "player_writer.h"
+#include "format/writer/player_writer.h"
 
 #include <stdexcept>
 
-#include "byte_writer.h"
-#include "container.h"
-#include "section_table.h"
+#include "format/container.h"
+#include "format/writer/byte_writer.h"
+#include "format/writer/section_table.h"
 
 namespace rec {
 

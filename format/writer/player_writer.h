@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
-#include "section_writer.h"
+#include "format/byte_reader.h"
+#include "format/writer/section_writer.h"
 
 namespace rec {
 

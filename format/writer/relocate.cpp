@@ -1,8 +1,8 @@
-#include "relocate.h"
+#include "format/writer/relocate.h"
 
-#include "byte_writer.h"
-#include "container.h"
-#include "section_table.h"
+#include "format/container.h"
+#include "format/writer/byte_writer.h"
+#include "format/writer/section_table.h"
 
 namespace rec {
 

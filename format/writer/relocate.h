@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_reader.h"
-#include "section.h"
+#include "format/byte_reader.h"
+#include "format/section.h"
 
 namespace rec {
 

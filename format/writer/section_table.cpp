@@ -1,6 +1,6 @@
-#include "section_table.h"
+#include "format/writer/section_table.h"
 
-#include "container.h"
+#include "format/container.h"
 
 namespace rec {
 

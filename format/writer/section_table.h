@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "byte_writer.h"
+#include "format/writer/byte_writer.h"
 
 namespace rec {
 

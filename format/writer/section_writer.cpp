@@ -1,13 +1,13 @@
-#include "section_writer.h"
+#include "format/writer/section_writer.h"
 
 #include <stdexcept>
 
-#include "audio_pack.h"
-#include "block_codec.h"
-#include "byte_writer.h"
-#include "changed_rects.h"
-#include "container.h"
-#include "jpeg.h"
+#include "format/audio_pack.h"
+#include "format/block_codec.h"
+#include "format/container.h"
+#include "format/jpeg.h"
+#include "format/writer/byte_writer.h"
+#include "format/writer/changed_rects.h"
 
 namespace rec {
 

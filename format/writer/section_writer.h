@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "image.h"
-#include "play_settings.h"
-#include "stream_header.h"
-#include "text_list.h"
+#include "format/image.h"
+#include "format/play_settings.h"
+#include "format/stream_header.h"
+#include "format/text_list.h"
 
 namespace rec {
 

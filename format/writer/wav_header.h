@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_writer.h"
+#include "format/writer/byte_writer.h"
 
 namespace rec {
 

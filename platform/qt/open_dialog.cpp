@@ -1,4 +1,4 @@
-#include "open_dialog.h"
+#include "platform/qt/open_dialog.h"
 
 #include <QFileDialog>
 

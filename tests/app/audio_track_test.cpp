@@ -12,12 +12,12 @@
 
 #include "app/jd_form.h"
 #include "app/play_form.h"
-#include "audio_pack.h"
-#include "core_fixture.h"
-#include "message_box.h"
+#include "format/audio_pack.h"
+#include "format/writer/byte_writer.h"
+#include "platform/qt/message_box.h"
 #include "player/track_unpacking.h"
-#include "test_recordings.h"
-#include "writer/byte_writer.h"
+#include "tests/player/core_fixture.h"
+#include "tests/support/test_recordings.h"
 
 // The windows under test.
 using namespace app;

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_reader.h"
-#include "test_recordings.h"
-#include "window_fixture.h"
-#include "writer/wav_header.h"
+#include "format/frame_reader.h"
+#include "format/writer/wav_header.h"
+#include "tests/app/window_fixture.h"
+#include "tests/support/test_recordings.h"
 
 // The windows under test.
 using namespace app;

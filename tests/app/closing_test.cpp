@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

@@ -128,8 +128,8 @@ TEST(CommandLine, ShellCommandQuotesWhatTheShellWouldRead) {
 #include <fstream>
 
 #include "app/own_texts.h"
-#include "window_fixture.h"
-#include "writer/wav_header.h"
+#include "format/writer/wav_header.h"
+#include "tests/app/window_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <tuple>
 
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

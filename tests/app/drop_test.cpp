@@ -9,7 +9,7 @@
 #include "app/own_texts.h"
 #include "app/player_session.h"
 #include "app/recording_check.h"
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

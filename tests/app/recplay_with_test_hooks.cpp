@@ -25,8 +25,8 @@
 #include "app/play_form.h"
 #include "app/recplay_main.h"
 #include "control/control_form.h"
-#include "message_box.h"
-#include "open_dialog.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/open_dialog.h"
 
 // The windows under test.
 using namespace app;

@@ -2,7 +2,7 @@
 // are the core's (tests/player/sections_test.cpp).
 #include <QMenu>
 
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

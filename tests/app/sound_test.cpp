@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "window_fixture.h"
-#include "writer/wav_header.h"
+#include "format/writer/wav_header.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

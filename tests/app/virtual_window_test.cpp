@@ -16,13 +16,13 @@
 #include <set>
 #include <string_view>
 
+#include "drawing/qt_picture_drawer.h"
+#include "format/stream_header.h"
+#include "format/writer/player_writer.h"
 #include "player/tick_delivery.h"
 #include "player/virtual/virtual_playback.h"
 #include "player/virtual_timers.h"
-#include "player_writer.h"
-#include "qt_picture_drawer.h"
-#include "stream_header.h"
-#include "window_fixture.h"
+#include "tests/app/window_fixture.h"
 
 // The windows under test.
 using namespace app;

@@ -14,11 +14,11 @@
 
 #include "app/play_form.h"
 #include "control/control_form.h"
-#include "core_fixture.h"
-#include "message_box.h"
-#include "periodic_timer.h"
-#include "recording_decoder.h"
-#include "test_recordings.h"
+#include "format/recording_decoder.h"
+#include "platform/periodic_timer.h"
+#include "platform/qt/message_box.h"
+#include "tests/player/core_fixture.h"
+#include "tests/support/test_recordings.h"
 
 // The windows under test.
 using namespace app;

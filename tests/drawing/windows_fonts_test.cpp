@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QStringList>
 
-#include "windows_fonts.h"
+#include "drawing/windows_fonts.h"
 
 namespace {
 

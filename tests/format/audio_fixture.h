@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "audio_sink.h"
-#include "audio_unpack.h"
+#include "format/audio_sink.h"
+#include "format/audio_unpack.h"
 
 namespace rec::testing {
 

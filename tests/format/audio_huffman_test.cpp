@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "audio_fixture.h"
-#include "audio_pack.h"
-#include "audio_unpack.h"
+#include "format/audio_pack.h"
+#include "format/audio_unpack.h"
+#include "tests/format/audio_fixture.h"
 
 namespace rec {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio_fixture.h"
-#include "audio_pack.h"
-#include "audio_sink.h"
-#include "audio_unpack.h"
+#include "format/audio_pack.h"
+#include "format/audio_sink.h"
+#include "format/audio_unpack.h"
+#include "tests/format/audio_fixture.h"
 
 namespace rec {
 namespace {

@@ -1,4 +1,4 @@
-#include "block_codec.h"
+#include "format/block_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "block_codec_fixture.h"
-#include "bmp.h"
+#include "format/bmp.h"
+#include "tests/format/block_codec_fixture.h"
 
 namespace rec {
 namespace {

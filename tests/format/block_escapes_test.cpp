@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "block_codec.h"
-#include "block_codec_fixture.h"
+#include "format/block_codec.h"
+#include "tests/format/block_codec_fixture.h"
 
 namespace rec {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "block_codec.h"
-#include "block_codec_fixture.h"
-#include "bmp.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
+#include "tests/format/block_codec_fixture.h"
 
 namespace rec {
 namespace {

@@ -1,4 +1,4 @@
-#include "icon.h"
+#include "format/icon.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "png.h"
+#include "format/png.h"
 
 namespace rec {
 namespace {

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "format/image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jpeg.h"
+#include "format/jpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "block_codec.h"
-#include "bmp.h"
-#include "recording_decoder.h"
-#include "section.h"
-#include "writer/byte_writer.h"
+#include "format/block_codec.h"
+#include "format/bmp.h"
+#include "format/recording_decoder.h"
+#include "format/section.h"
+#include "format/writer/byte_writer.h"
 
 namespace rec {
 namespace {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <random>
 
-#include "recording_decoder.h"
-#include "section.h"
-#include "test_recordings.h"
-#include "writer/byte_writer.h"
+#include "format/recording_decoder.h"
+#include "format/section.h"
+#include "format/writer/byte_writer.h"
+#include "tests/support/test_recordings.h"
 
 namespace rec {
 namespace {

@@ -2,9 +2,9 @@
 // never more than the spacing's worth of records after the start.
 #include <gtest/gtest.h>
 
-#include "picture_cache.h"
-#include "recording_decoder.h"
-#include "test_recordings.h"
+#include "format/picture_cache.h"
+#include "format/recording_decoder.h"
+#include "tests/support/test_recordings.h"
 
 namespace rec {
 namespace {

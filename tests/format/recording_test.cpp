@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "audio_unpack.h"
-#include "recording_decoder.h"
-#include "section.h"
-#include "test_recordings.h"
+#include "format/audio_unpack.h"
+#include "format/recording_decoder.h"
+#include "format/section.h"
+#include "tests/support/test_recordings.h"
 
 namespace rec {
 namespace {

@@ -1,10 +1,10 @@
 // Moving sections into another player file: the result reads as the original.
 #include <gtest/gtest.h>
 
-#include "audio_unpack.h"
-#include "recording_decoder.h"
-#include "relocate.h"
-#include "test_recordings.h"
+#include "format/audio_unpack.h"
+#include "format/recording_decoder.h"
+#include "format/writer/relocate.h"
+#include "tests/support/test_recordings.h"
 
 namespace rec {
 namespace {

@@ -1,10 +1,10 @@
 // Text lists, numbers, play ranges, play times and GB2312 texts.
 #include <gtest/gtest.h>
 
-#include "play_time.h"
-#include "stream_header.h"
-#include "text_encoding.h"
-#include "text_list.h"
+#include "format/play_time.h"
+#include "format/stream_header.h"
+#include "format/text_encoding.h"
+#include "format/text_list.h"
 
 namespace rec {
 namespace {

@@ -4,7 +4,7 @@
 // thread plays that part), the device's failures on demand, no thread left
 // over. Real-time checks assert order and counts; times only from below
 // (never early) or against deadlines of seconds.
-#include "periodic_timer.h"
+#include "platform/periodic_timer.h"
 
 #include <gtest/gtest.h>
 

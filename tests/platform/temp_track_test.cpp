@@ -1,6 +1,6 @@
 // The temporary track's folder: private, never through a planted link, one
 // track per player running at the same time.
-#include "temp_track.h"
+#include "platform/temp_track.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

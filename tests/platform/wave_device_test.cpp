@@ -1,9 +1,9 @@
 // The sound device through SDL's disk driver, which writes what the device
 // plays to a file, compared byte for byte with what libsndfile decodes from the
 // track. The tones are written with libsndfile too, so no other tool is needed.
-#include "wave_device.h"
+#include "platform/wave_device.h"
 
-#include "tone_analysis.h"
+#include "tests/support/tone_analysis.h"
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>

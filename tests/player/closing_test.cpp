@@ -2,7 +2,7 @@
 // once; and the clock's failures, reported at opening and at closing.
 #include <algorithm>
 
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The commands of the menus and the control window: pause, fast play and
 // restart with their states and sound commands, the fast-play timer, the
 // option toggles.
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "format/recording_decoder.h"
+#include "format/writer/player_writer.h"
 #include "player/playback_core.h"
 #include "player/tick_delivery.h"
-#include "player_writer.h"
-#include "recording_decoder.h"
-#include "test_recordings.h"
+#include "tests/support/test_recordings.h"
 
 namespace player_testing {
 

@@ -1,7 +1,7 @@
 // The frame step: the screen after each step, the overlays, the marks,
 // catching up after missed ticks, the end of the recording and the play range,
 // and the cursor's glide between steps.
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // frame, and the seek cache that rebuilds pictures.
 #include <functional>
 
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // shortens still and silent stretches, the click marks and the sections.
 #include <cmath>
 
-#include "core_fixture.h"
+#include "format/writer/wav_header.h"
 #include "player/idle_timeline.h"
 #include "player/virtual/virtual_playback.h"
-#include "virtual_recorder.h"
-#include "writer/wav_header.h"
+#include "tests/player/core_fixture.h"
+#include "tests/player/virtual_recorder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A multi-section player: the end of each section, the switch to another one,
 // and the play range that does not apply.
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

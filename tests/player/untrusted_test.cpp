@@ -4,7 +4,7 @@
 // too).
 #include <random>
 
-#include "core_fixture.h"
+#include "tests/player/core_fixture.h"
 
 namespace {
 

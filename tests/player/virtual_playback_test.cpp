@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core_fixture.h"
+#include "format/writer/player_writer.h"
 #include "player/virtual/virtual_playback.h"
-#include "player_writer.h"
-#include "virtual_recorder.h"
+#include "tests/player/core_fixture.h"
+#include "tests/player/virtual_recorder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "format/recording.h"
 #include "player/virtual/virtual_playback.h"
-#include "recording.h"
 
 namespace player_testing {
 

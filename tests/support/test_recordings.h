@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "icon.h"
-#include "image.h"
-#include "player_writer.h"
-#include "recording.h"
-#include "section_writer.h"
+#include "format/bmp.h"
+#include "format/icon.h"
+#include "format/image.h"
+#include "format/recording.h"
+#include "format/writer/player_writer.h"
+#include "format/writer/section_writer.h"
 
 namespace rec::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "block_inflate.h"
+#include "format/block_inflate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "tools/demo/canvas.h"
 
 #include <algorithm>
 #include <cctype>

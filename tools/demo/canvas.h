@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace demo {
 

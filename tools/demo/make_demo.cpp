@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "icon.h"
-#include "png.h"
-#include "wav_header.h"
+#include "format/icon.h"
+#include "format/png.h"
+#include "format/writer/wav_header.h"
+#include "tools/demo/canvas.h"
 
 namespace {
 

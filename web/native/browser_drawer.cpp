@@ -1,4 +1,4 @@
-#include "browser_drawer.h"
+#include "web/native/browser_drawer.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "browser_image.h"
+#include "web/native/browser_image.h"
 
 #include <emscripten.h>
 

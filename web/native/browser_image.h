@@ -4,8 +4,8 @@
 // it, then writes it as 0xAARRGGBB pixels.
 #include <string>
 
-#include "byte_reader.h"
-#include "image.h"
+#include "format/byte_reader.h"
+#include "format/image.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "browser_sound.h"
+#include "web/native/browser_sound.h"
 
 #include <emscripten.h>
 

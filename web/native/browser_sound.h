@@ -5,7 +5,7 @@
 // background and a play asked for meanwhile starts where it would be by then.
 #include <memory>
 
-#include "wave_device.h"
+#include "platform/wave_device.h"
 
 namespace web {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/pace_options.h"
-#include "web_player.h"
+#include "web/native/web_player.h"
 
 namespace {
 

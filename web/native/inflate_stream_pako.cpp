@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "inflate_stream.h"
+#include "format/inflate_stream.h"
 
 // clang-format off
 EM_JS(int, recplay_inflate_open, (), { return Module.recplayNative.inflateOpen(); });

@@ -1,7 +1,7 @@
 // JPEG payloads in the browser build: decoded by jpeg-js in JavaScript. Its
 // rounding may differ from libjpeg-turbo's by a step in a channel.
-#include "browser_image.h"
-#include "jpeg.h"
+#include "format/jpeg.h"
+#include "web/native/browser_image.h"
 
 namespace rec {
 

@@ -2,8 +2,8 @@
 // the decoding is fast-png's in JavaScript.
 #include <cstring>
 
-#include "browser_image.h"
-#include "png.h"
+#include "format/png.h"
+#include "web/native/browser_image.h"
 
 namespace rec {
 

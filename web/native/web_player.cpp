@@ -1,11 +1,11 @@
-#include "web_player.h"
+#include "web/native/web_player.h"
 
 #include <emscripten.h>
 #include <fcntl.h>
 
 #include <algorithm>
 
-#include "browser_sound.h"
+#include "web/native/browser_sound.h"
 
 // What the core reports goes to the page's view object (web/src/player.js).
 // clang-format off

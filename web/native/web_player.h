@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "browser_drawer.h"
 #include "player/playback_core.h"
 #include "player/tick_delivery.h"
 #include "player/virtual_timers.h"
+#include "web/native/browser_drawer.h"
 
 namespace web {
 

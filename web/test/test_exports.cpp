@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "block_inflate.h"
-#include "recording.h"
-#include "recording_decoder.h"
+#include "format/block_inflate.h"
+#include "format/recording.h"
+#include "format/recording_decoder.h"
 
 extern "C" {
 

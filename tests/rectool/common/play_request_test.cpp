@@ -1,12 +1,12 @@
 // The one check of what a command asks of a recording: every command that
 // takes --section, --range, --speed or --idle-limit reads and checks them here.
-#include "play_request.h"
+#include "tools/rectool/common/play_request.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "test_recordings.h"
+#include "tests/support/test_recordings.h"
 
 namespace {
 

@@ -13,8 +13,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "image.h"
-#include "video_encoder.h"
+#include "format/image.h"
+#include "tools/rectool/export/video_encoder.h"
 
 namespace exporttest {
 

@@ -14,14 +14,14 @@
 #include <fstream>
 #include <thread>
 
-#include "media_reader.h"
+#include "drawing/qt_picture_drawer.h"
+#include "format/writer/player_writer.h"
+#include "format/writer/wav_header.h"
 #include "player/virtual/virtual_playback.h"
-#include "player_writer.h"
-#include "qt_picture_drawer.h"
-#include "section_sound.h"
-#include "test_recordings.h"
-#include "tone_analysis.h"
-#include "writer/wav_header.h"
+#include "tests/rectool/export/media_reader.h"
+#include "tests/support/test_recordings.h"
+#include "tests/support/tone_analysis.h"
+#include "tools/rectool/export/section_sound.h"
 
 extern char** environ;
 

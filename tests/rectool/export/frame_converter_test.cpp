@@ -3,8 +3,8 @@
 // end, an odd start).
 #include <gtest/gtest.h>
 
-#include "export_fixture.h"
-#include "frame_converter.h"
+#include "tests/rectool/export/export_fixture.h"
+#include "tools/rectool/export/frame_converter.h"
 
 namespace {
 

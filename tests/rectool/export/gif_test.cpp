@@ -3,8 +3,8 @@
 // for many.
 #include <numeric>
 
-#include "export_fixture.h"
-#include "media_reader.h"
+#include "tests/rectool/export/export_fixture.h"
+#include "tests/rectool/export/media_reader.h"
 
 namespace exporttest {
 namespace {

@@ -2,8 +2,8 @@
 // and the sound sample for sample from 0, cut at the end.
 #include <algorithm>
 
-#include "export_fixture.h"
-#include "media_reader.h"
+#include "tests/rectool/export/export_fixture.h"
+#include "tests/rectool/export/media_reader.h"
 
 namespace exporttest {
 namespace {

@@ -2,8 +2,8 @@
 // their UTF-8 titles, the sound's length, and colours a player shows right.
 #include <cmath>
 
-#include "export_fixture.h"
-#include "media_reader.h"
+#include "tests/rectool/export/export_fixture.h"
+#include "tests/rectool/export/media_reader.h"
 
 namespace exporttest {
 namespace {

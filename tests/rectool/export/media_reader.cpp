@@ -1,8 +1,8 @@
-#include "media_reader.h"
+#include "tests/rectool/export/media_reader.h"
 
 #include <stdexcept>
 
-#include "av_util.h"
+#include "tools/rectool/export/av_util.h"
 
 namespace exporttest {
 

@@ -2,7 +2,7 @@
 // finish(), nothing at all after a failure or without finish().
 #include <sys/stat.h>
 
-#include "export_fixture.h"
+#include "tests/rectool/export/export_fixture.h"
 
 namespace exporttest {
 namespace {

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "bmp.h"
-#include "icon.h"
-#include "png.h"
+#include "format/bmp.h"
+#include "format/icon.h"
+#include "format/png.h"
 
 namespace {
 

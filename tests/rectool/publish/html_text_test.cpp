@@ -1,7 +1,7 @@
 // Bytes carried as the text of a windows-1252 page come back as they went in,
 // once the HTML parser has done what it does to such text; titles read right
 // in any encoding.
-#include "html_text.h"
+#include "tools/rectool/publish/html_text.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <random>
 
-#include "frame_reader.h"
+#include "format/frame_reader.h"
 #include "player/virtual/virtual_playback.h"
-#include "survey.h"
-#include "test_recordings.h"
+#include "tests/support/test_recordings.h"
+#include "tools/rectool/site/survey.h"
 
 namespace {
 

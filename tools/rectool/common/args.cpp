@@ -1,4 +1,4 @@
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 #include <cctype>
 #include <charconv>

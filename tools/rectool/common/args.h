@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "tools/rectool/common/errors.h"
 
 namespace rectool {
 

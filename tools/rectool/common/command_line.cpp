@@ -1,9 +1,9 @@
-#include "command_line.h"
+#include "tools/rectool/common/command_line.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

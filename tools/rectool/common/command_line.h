@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

@@ -1,6 +1,6 @@
-#include "open_recording.h"
+#include "tools/rectool/common/open_recording.h"
 
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "recording.h"
+#include "format/recording.h"
 
 namespace rectool {
 

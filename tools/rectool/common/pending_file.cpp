@@ -1,4 +1,4 @@
-#include "pending_file.h"
+#include "tools/rectool/common/pending_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "errors.h"
+#include "tools/rectool/common/errors.h"
 
 namespace rectool {
 

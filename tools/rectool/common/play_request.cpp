@@ -1,4 +1,4 @@
-#include "play_request.h"
+#include "tools/rectool/common/play_request.h"
 
 #include "player/pace_options.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "args.h"
-#include "open_recording.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/open_recording.h"
 
 namespace rectool {
 

@@ -1,6 +1,6 @@
-#include "program_folder.h"
+#include "tools/rectool/common/program_folder.h"
 
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

@@ -1,12 +1,12 @@
-#include "whole_file.h"
+#include "tools/rectool/common/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "errors.h"
-#include "pending_file.h"
+#include "tools/rectool/common/errors.h"
+#include "tools/rectool/common/pending_file.h"
 
 namespace rectool {
 

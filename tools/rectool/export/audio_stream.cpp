@@ -1,4 +1,4 @@
-#include "audio_stream.h"
+#include "tools/rectool/export/audio_stream.h"
 
 #include <algorithm>
 #include <new>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "av_util.h"
-#include "muxer.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/muxer.h"
 
 namespace rectool {
 

@@ -1,4 +1,4 @@
-#include "av_util.h"
+#include "tools/rectool/export/av_util.h"
 
 #include <new>
 

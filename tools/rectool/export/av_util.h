@@ -13,7 +13,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-#include "encode_error.h"
+#include "tools/rectool/export/encode_error.h"
 
 namespace rectool::av {
 

@@ -1,4 +1,4 @@
-#include "codec_setup.h"
+#include "tools/rectool/export/codec_setup.h"
 
 extern "C" {
 #include <libavutil/opt.h>

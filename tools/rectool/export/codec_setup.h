@@ -1,7 +1,7 @@
 #pragma once
 // Which encoders each container gets, and how they are set up.
-#include "av_util.h"
-#include "encode_settings.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/encode_settings.h"
 
 namespace rectool {
 

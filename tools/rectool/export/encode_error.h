@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "errors.h"
+#include "tools/rectool/common/errors.h"
 
 namespace rectool {
 

@@ -1,4 +1,4 @@
-#include "encode_settings.h"
+#include "tools/rectool/export/encode_settings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "frame_converter.h"
+#include "tools/rectool/export/frame_converter.h"
 
 #include <algorithm>
 #include <cstring>

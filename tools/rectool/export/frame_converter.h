@@ -4,9 +4,9 @@
 // are for an encoder that takes 0xAARRGGBB words.
 #include <map>
 
-#include "av_util.h"
-#include "encode_settings.h"
-#include "image.h"
+#include "format/image.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/encode_settings.h"
 
 namespace rectool {
 

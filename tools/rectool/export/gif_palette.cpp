@@ -1,4 +1,4 @@
-#include "gif_palette.h"
+#include "tools/rectool/export/gif_palette.h"
 
 #include <algorithm>
 #include <limits>

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace rectool {
 

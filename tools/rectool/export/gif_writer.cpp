@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "tools/rectool/export/gif_writer.h"
 
 #include <algorithm>
 #include <cstring>

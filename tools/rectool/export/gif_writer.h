@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "av_util.h"
-#include "gif_palette.h"
-#include "image.h"
-#include "muxer.h"
+#include "format/image.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/gif_palette.h"
+#include "tools/rectool/export/muxer.h"
 
 namespace rectool {
 

@@ -1,4 +1,4 @@
-#include "muxer.h"
+#include "tools/rectool/export/muxer.h"
 
 #include <new>
 

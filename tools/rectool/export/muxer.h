@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "av_util.h"
+#include "tools/rectool/export/av_util.h"
 
 namespace rectool {
 

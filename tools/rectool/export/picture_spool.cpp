@@ -1,12 +1,12 @@
-#include "picture_spool.h"
+#include "tools/rectool/export/picture_spool.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "encode_error.h"
-#include "pending_file.h"
+#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/export/encode_error.h"
 
 namespace rectool {
 

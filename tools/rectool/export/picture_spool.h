@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gif_palette.h"
-#include "image.h"
+#include "format/image.h"
+#include "tools/rectool/export/gif_palette.h"
 
 namespace rectool {
 

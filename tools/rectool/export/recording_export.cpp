@@ -1,16 +1,16 @@
-#include "recording_export.h"
+#include "tools/rectool/export/recording_export.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "audio_unpack.h"
+#include "drawing/qt_picture_drawer.h"
+#include "format/audio_unpack.h"
+#include "format/stream_header.h"
 #include "player/idle_timeline.h"
 #include "player/virtual/virtual_playback.h"
-#include "qt_picture_drawer.h"
-#include "section_sound.h"
-#include "stream_header.h"
-#include "video_encoder.h"
+#include "tools/rectool/export/section_sound.h"
+#include "tools/rectool/export/video_encoder.h"
 
 namespace rectool {
 namespace {

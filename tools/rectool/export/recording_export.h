@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "encode_settings.h"
-#include "play_request.h"
 #include "player/playback_core.h"
+#include "tools/rectool/common/play_request.h"
+#include "tools/rectool/export/encode_settings.h"
 
 namespace rectool {
 

@@ -1,4 +1,4 @@
-#include "section_sound.h"
+#include "tools/rectool/export/section_sound.h"
 
 #include <sndfile.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
-#include "time_stretch.h"
+#include "format/byte_reader.h"
+#include "platform/time_stretch.h"
 
 namespace rectool {
 

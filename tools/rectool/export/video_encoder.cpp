@@ -1,17 +1,17 @@
-#include "video_encoder.h"
+#include "tools/rectool/export/video_encoder.h"
 
 #include <optional>
 #include <stdexcept>
 
-#include "audio_stream.h"
-#include "av_util.h"
-#include "codec_setup.h"
-#include "gif_palette.h"
-#include "gif_writer.h"
-#include "muxer.h"
-#include "pending_file.h"
-#include "picture_spool.h"
-#include "video_stream.h"
+#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/export/audio_stream.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/codec_setup.h"
+#include "tools/rectool/export/gif_palette.h"
+#include "tools/rectool/export/gif_writer.h"
+#include "tools/rectool/export/muxer.h"
+#include "tools/rectool/export/picture_spool.h"
+#include "tools/rectool/export/video_stream.h"
 
 namespace rectool {
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "encode_error.h"
-#include "encode_settings.h"
-#include "image.h"
+#include "format/image.h"
+#include "tools/rectool/export/encode_error.h"
+#include "tools/rectool/export/encode_settings.h"
 
 namespace rectool {
 

@@ -1,4 +1,4 @@
-#include "video_stream.h"
+#include "tools/rectool/export/video_stream.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <map>
 
-#include "av_util.h"
-#include "frame_converter.h"
-#include "image.h"
-#include "muxer.h"
+#include "format/image.h"
+#include "tools/rectool/export/av_util.h"
+#include "tools/rectool/export/frame_converter.h"
+#include "tools/rectool/export/muxer.h"
 
 namespace rectool {
 

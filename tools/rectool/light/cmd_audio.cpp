@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "args.h"
-#include "audio_unpack.h"
-#include "light_commands.h"
-#include "play_request.h"
+#include "format/audio_unpack.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/play_request.h"
+#include "tools/rectool/light/light_commands.h"
 
 namespace rectool {
 

@@ -3,12 +3,12 @@
 #include <unistd.h>
 #include <filesystem>
 
-#include "args.h"
-#include "light_commands.h"
-#include "play_request.h"
-#include "program_folder.h"
-#include "relocate.h"
-#include "whole_file.h"
+#include "format/writer/relocate.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/play_request.h"
+#include "tools/rectool/common/program_folder.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/light/light_commands.h"
 
 namespace rectool {
 namespace {

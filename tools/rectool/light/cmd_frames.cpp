@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "args.h"
-#include "image_files.h"
-#include "light_commands.h"
-#include "play_request.h"
-#include "recording_decoder.h"
+#include "format/recording_decoder.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/play_request.h"
+#include "tools/rectool/light/light_commands.h"
+#include "tools/rectool/pictures/image_files.h"
 
 namespace rectool {
 namespace {

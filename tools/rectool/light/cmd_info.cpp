@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "args.h"
-#include "light_commands.h"
-#include "open_recording.h"
-#include "play_time.h"
-#include "text_encoding.h"
+#include "format/play_time.h"
+#include "format/text_encoding.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/open_recording.h"
+#include "tools/rectool/light/light_commands.h"
 
 namespace rectool {
 

@@ -1,7 +1,7 @@
 // rectool pack: a player file from a description.
-#include "args.h"
-#include "light_commands.h"
-#include "pack_description.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/light/light_commands.h"
+#include "tools/rectool/light/pack_description.h"
 
 namespace rectool {
 

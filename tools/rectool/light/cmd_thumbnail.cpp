@@ -1,12 +1,12 @@
 // rectool thumbnail: a recording's representative picture as a small PNG, for
 // file managers (the freedesktop thumbnailer entry calls it).
-#include "args.h"
-#include "light_commands.h"
-#include "open_recording.h"
-#include "png.h"
-#include "poster_picture.h"
-#include "representative_picture.h"
-#include "whole_file.h"
+#include "format/png.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/open_recording.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/light/light_commands.h"
+#include "tools/rectool/pictures/poster_picture.h"
+#include "tools/rectool/pictures/representative_picture.h"
 
 namespace rectool {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The commands of rectool itself, which links only the recording library and
 // starts in milliseconds.
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

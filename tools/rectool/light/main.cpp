@@ -1,7 +1,7 @@
 // rectool: inspect, extract from, write and publish self-playing screen
 // recordings. The commands that need QtGui and FFmpeg run in rectool-media.
-#include "command_line.h"
-#include "light_commands.h"
+#include "tools/rectool/common/command_line.h"
+#include "tools/rectool/light/light_commands.h"
 
 int main(int argc, char** argv) {
     using namespace rectool;

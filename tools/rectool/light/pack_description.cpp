@@ -1,4 +1,4 @@
-#include "pack_description.h"
+#include "tools/rectool/light/pack_description.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "args.h"
-#include "image_files.h"
-#include "player_writer.h"
-#include "section_writer.h"
-#include "text_encoding.h"
-#include "whole_file.h"
+#include "format/text_encoding.h"
+#include "format/writer/player_writer.h"
+#include "format/writer/section_writer.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/pictures/image_files.h"
 
 namespace rectool {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "args.h"
-#include "light_commands.h"
-#include "program_folder.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/program_folder.h"
+#include "tools/rectool/light/light_commands.h"
 
 namespace rectool {
 

@@ -10,13 +10,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "args.h"
-#include "html_export.h"
-#include "media_commands.h"
-#include "offscreen_gui.h"
-#include "recording_export.h"
-#include "stop_on_signals.h"
-#include "video_encoder.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/export/recording_export.h"
+#include "tools/rectool/export/video_encoder.h"
+#include "tools/rectool/media/media_commands.h"
+#include "tools/rectool/media/offscreen_gui.h"
+#include "tools/rectool/media/stop_on_signals.h"
+#include "tools/rectool/publish/html_export.h"
 
 namespace rectool {
 namespace {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <thread>
 
-#include "args.h"
-#include "media_commands.h"
-#include "offscreen_gui.h"
-#include "site_builder.h"
-#include "stop_on_signals.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/media/media_commands.h"
+#include "tools/rectool/media/offscreen_gui.h"
+#include "tools/rectool/media/stop_on_signals.h"
+#include "tools/rectool/site/site_builder.h"
 
 namespace rectool {
 

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <optional>
 
-#include "args.h"
-#include "contact_sheet.h"
-#include "image_files.h"
-#include "media_commands.h"
-#include "offscreen_gui.h"
-#include "play_request.h"
-#include "play_time.h"
-#include "recording_decoder.h"
-#include "text_encoding.h"
-#include "text_list.h"
+#include "format/play_time.h"
+#include "format/recording_decoder.h"
+#include "format/text_encoding.h"
+#include "format/text_list.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/play_request.h"
+#include "tools/rectool/media/contact_sheet.h"
+#include "tools/rectool/media/media_commands.h"
+#include "tools/rectool/media/offscreen_gui.h"
+#include "tools/rectool/pictures/image_files.h"
 
 namespace rectool {
 namespace {

@@ -1,13 +1,13 @@
-#include "contact_sheet.h"
+#include "tools/rectool/media/contact_sheet.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
 
-#include "args.h"
-#include "qt_picture_drawer.h"
-#include "windows_fonts.h"
+#include "drawing/qt_picture_drawer.h"
+#include "drawing/windows_fonts.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 namespace {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace rectool {
 

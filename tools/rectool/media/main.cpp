@@ -1,8 +1,8 @@
 // rectool-media: rectool's commands that draw texts with QtGui and encode
 // with FFmpeg (export, thumbs, site). rectool runs it in its own place, with
 // its own arguments.
-#include "command_line.h"
-#include "media_commands.h"
+#include "tools/rectool/common/command_line.h"
+#include "tools/rectool/media/media_commands.h"
 
 int main(int argc, char** argv) {
     using namespace rectool;

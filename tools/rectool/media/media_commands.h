@@ -1,7 +1,7 @@
 #pragma once
 // The commands of rectool-media, which draws texts with QtGui and encodes
 // with FFmpeg; rectool hands them over with their arguments.
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

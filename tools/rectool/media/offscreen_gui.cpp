@@ -1,4 +1,4 @@
-#include "offscreen_gui.h"
+#include "tools/rectool/media/offscreen_gui.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "stop_on_signals.h"
+#include "tools/rectool/media/stop_on_signals.h"
 
 namespace rectool {
 

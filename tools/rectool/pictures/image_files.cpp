@@ -1,14 +1,14 @@
-#include "image_files.h"
+#include "tools/rectool/pictures/image_files.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "bmp.h"
-#include "errors.h"
-#include "jpeg.h"
-#include "png.h"
-#include "stream_header.h"
-#include "whole_file.h"
+#include "format/bmp.h"
+#include "format/jpeg.h"
+#include "format/png.h"
+#include "format/stream_header.h"
+#include "tools/rectool/common/errors.h"
+#include "tools/rectool/common/whole_file.h"
 
 namespace rectool {
 

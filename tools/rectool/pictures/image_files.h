@@ -2,7 +2,7 @@
 // Reading and writing picture files for rectool: PNG, BMP and JPEG in, PNG out.
 #include <string>
 
-#include "image.h"
+#include "format/image.h"
 
 namespace rectool {
 

@@ -1,10 +1,10 @@
-#include "poster_picture.h"
+#include "tools/rectool/pictures/poster_picture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "args.h"
-#include "recording_decoder.h"
+#include "format/recording_decoder.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Still pictures of a recording for pages and file managers: a frame as the
 // player shows it (the cursor drawn where it is), scaled down.
-#include "image.h"
-#include "open_recording.h"
+#include "format/image.h"
+#include "tools/rectool/common/open_recording.h"
 
 namespace rectool {
 

@@ -1,8 +1,8 @@
-#include "representative_picture.h"
+#include "tools/rectool/pictures/representative_picture.h"
 
 #include <unordered_map>
 
-#include "poster_picture.h"
+#include "tools/rectool/pictures/poster_picture.h"
 
 namespace rectool {
 

@@ -5,8 +5,8 @@
 // frame after it that is not; the cursor drawn where it is. Only the records
 // from the key frame before the chosen frame are decoded, so it is quick on a
 // long recording.
-#include "image.h"
-#include "open_recording.h"
+#include "format/image.h"
+#include "tools/rectool/common/open_recording.h"
 
 namespace rectool {
 

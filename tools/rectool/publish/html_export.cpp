@@ -1,15 +1,15 @@
-#include "html_export.h"
+#include "tools/rectool/publish/html_export.h"
 
 #include <cstdio>
 
-#include "args.h"
-#include "html_text.h"
-#include "jpeg.h"
-#include "poster_picture.h"
-#include "recording_title.h"
-#include "relocate.h"
-#include "self_playing_page.h"
-#include "whole_file.h"
+#include "format/jpeg.h"
+#include "format/writer/relocate.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/pictures/poster_picture.h"
+#include "tools/rectool/publish/html_text.h"
+#include "tools/rectool/publish/recording_title.h"
+#include "tools/rectool/publish/self_playing_page.h"
 
 namespace rectool {
 namespace {

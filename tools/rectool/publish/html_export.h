@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play_request.h"
+#include "tools/rectool/common/play_request.h"
 
 namespace rectool {
 

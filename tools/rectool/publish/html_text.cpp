@@ -1,4 +1,4 @@
-#include "html_text.h"
+#include "tools/rectool/publish/html_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rectool {
 

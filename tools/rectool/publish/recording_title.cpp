@@ -1,8 +1,8 @@
-#include "recording_title.h"
+#include "tools/rectool/publish/recording_title.h"
 
 #include <filesystem>
 
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 namespace rectool {
 

@@ -3,7 +3,7 @@
 // else its first section's caption, else the file's name.
 #include <string>
 
-#include "open_recording.h"
+#include "tools/rectool/common/open_recording.h"
 
 namespace rectool {
 

@@ -1,12 +1,12 @@
-#include "self_playing_page.h"
+#include "tools/rectool/publish/self_playing_page.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-#include "html_text.h"
-#include "web_player_files.h"
-#include "whole_file.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/publish/html_text.h"
+#include "tools/rectool/publish/web_player_files.h"
 
 namespace rectool {
 namespace {

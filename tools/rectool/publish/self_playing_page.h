@@ -5,7 +5,7 @@
 // what goes around the player (a way back, a list of sections, downloads).
 #include <string>
 
-#include "byte_reader.h"
+#include "format/byte_reader.h"
 
 namespace rectool {
 

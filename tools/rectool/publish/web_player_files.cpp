@@ -1,9 +1,9 @@
-#include "web_player_files.h"
+#include "tools/rectool/publish/web_player_files.h"
 
 #include <filesystem>
 
-#include "args.h"
-#include "program_folder.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/program_folder.h"
 
 namespace rectool {
 

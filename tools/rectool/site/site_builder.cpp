@@ -1,4 +1,4 @@
-#include "site_builder.h"
+#include "tools/rectool/site/site_builder.h"
 
 #include <sys/stat.h>
 
@@ -10,16 +10,16 @@
 #include <optional>
 #include <thread>
 
-#include "args.h"
-#include "jpeg.h"
-#include "poster_picture.h"
-#include "recording_export.h"
-#include "self_playing_page.h"
-#include "site_pages.h"
-#include "staging_folder.h"
-#include "survey.h"
-#include "web_player_files.h"
-#include "whole_file.h"
+#include "format/jpeg.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/export/recording_export.h"
+#include "tools/rectool/pictures/poster_picture.h"
+#include "tools/rectool/publish/self_playing_page.h"
+#include "tools/rectool/publish/web_player_files.h"
+#include "tools/rectool/site/site_pages.h"
+#include "tools/rectool/site/staging_folder.h"
+#include "tools/rectool/site/survey.h"
 
 namespace rectool {
 

@@ -1,9 +1,9 @@
-#include "site_entry.h"
+#include "tools/rectool/site/site_entry.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "text_encoding.h"
+#include "format/text_encoding.h"
 
 namespace rectool {
 namespace {

@@ -1,10 +1,10 @@
-#include "site_pages.h"
+#include "tools/rectool/site/site_pages.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "html_text.h"
-#include "text_encoding.h"
+#include "format/text_encoding.h"
+#include "tools/rectool/publish/html_text.h"
 
 namespace rectool {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "site_entry.h"
+#include "tools/rectool/site/site_entry.h"
 
 namespace rectool {
 

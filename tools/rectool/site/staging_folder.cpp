@@ -1,4 +1,4 @@
-#include "staging_folder.h"
+#include "tools/rectool/site/staging_folder.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "args.h"
+#include "tools/rectool/common/args.h"
 
 namespace rectool {
 

@@ -1,16 +1,16 @@
-#include "survey.h"
+#include "tools/rectool/site/survey.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "args.h"
-#include "open_recording.h"
-#include "poster_picture.h"
-#include "record_walk.h"
-#include "recording_title.h"
-#include "representative_picture.h"
-#include "text_encoding.h"
+#include "format/record_walk.h"
+#include "format/text_encoding.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/open_recording.h"
+#include "tools/rectool/pictures/poster_picture.h"
+#include "tools/rectool/pictures/representative_picture.h"
+#include "tools/rectool/publish/recording_title.h"
 
 namespace rectool {
 

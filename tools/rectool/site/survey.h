@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "image.h"
-#include "recording.h"
-#include "site_entry.h"
+#include "format/image.h"
+#include "format/recording.h"
+#include "tools/rectool/site/site_entry.h"
 
 namespace rectool {
 
