@@ -67,7 +67,7 @@ void PlaybackCore::goTo(int section, std::int32_t frame, Navigation how) {
         // Paused stays paused in the other section too.
         const Navigation there = paused_ || how == Navigation::PauseFirst ? Navigation::PauseFirst : how;
         goToSection(section, there);
-        if (section != currentSection_ || frame == 0) return;
+        if (section != currentSection_) return;
     }
     goToFrame(frame, how);
 }

@@ -90,10 +90,13 @@ TEST_F(Navigation, GoToASectionsFrameSwitchesFirst) {
     EXPECT_EQ(core->state().section, 1);
     EXPECT_EQ(core->state().nextFrame, 1);
     EXPECT_TRUE(core->state().paused);
-    core->goTo(0, 2, player::Navigation::KeepPlaying);  // paused stays paused
-    EXPECT_EQ(core->state().section, 0);
-    EXPECT_EQ(core->state().nextFrame, 3);
-    EXPECT_TRUE(core->state().paused);
+    // Paused stays paused, into a section with sound and out of it.
+    for (int section : {0, 1, 0}) {
+        core->goTo(section, 2, player::Navigation::KeepPlaying);
+        EXPECT_EQ(core->state().section, section);
+        EXPECT_EQ(core->state().nextFrame, 3);
+        EXPECT_TRUE(core->state().paused);
+    }
 }
 
 TEST_F(Navigation, StepForwardStopsAtTheLastFrame) {

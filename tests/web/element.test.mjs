@@ -1,7 +1,8 @@
 // <recplay-player> in a page of its own, as a site embeds it: one classic
 // script (recplay-player.js), then the elements. Two players play on one page
 // each on its own, a damaged third says why without stopping them, the API
-// seeks to the right frame, and the events come in order.
+// seeks to the right frame, the events come in order, a player keeps to its
+// box, and only players that should sound say that the sound waits for a click.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -29,10 +30,49 @@ const EMBED = `<!doctype html>
   }
 </script>`;
 
+// Players in boxes smaller than their picture and its controls, each followed
+// by a rule that they must not cover.
+const BOXES = `<!doctype html>
+<meta charset="utf-8">
+<title>boxes</title>
+<script src="/recplay-player.js"></script>
+<div class="box" style="width: 660px; height: 440px"><recplay-player fill src="/files/sound.exe" autoplay muted></recplay-player></div><hr>
+<div class="box" style="width: 660px; height: 440px"><recplay-player src="/files/three.exe" autoplay muted></recplay-player></div><hr>
+<recplay-player class="box" style="width: 660px; height: 440px" src="/files/sound.exe" autoplay muted></recplay-player><hr>
+<div class="small" style="width: 300px; height: 200px"><recplay-player fill src="/files/cut.exe"></recplay-player></div><hr>
+<recplay-player class="small" style="width: 300px; height: 200px" src="/files/damaged.exe" autoplay muted></recplay-player><hr>`;
+
+// Three players that would sound, the first muted. Driven browsers count the
+// driver as a gesture, so the page stands in for a browser that holds the
+// sound back: its AudioContext waits, suspended, for a resume() in a gesture.
+const SOUNDS = `<!doctype html>
+<meta charset="utf-8">
+<title>sounds</title>
+<script>
+  window.AudioContext = class extends AudioContext {
+    held = true;
+    get state() { return this.held ? 'suspended' : super.state; }
+    resume() {
+      if (this.held && navigator.userActivation.isActive) {
+        this.held = false;
+        this.dispatchEvent(new Event('statechange'));
+      }
+      return super.resume();
+    }
+  };
+</script>
+<script src="/recplay-player.js"></script>
+<h1>Sounds</h1>
+<recplay-player id="quiet" src="/files/sound.exe" autoplay muted></recplay-player>
+<recplay-player id="a" src="/files/sound.exe" autoplay></recplay-player>
+<recplay-player id="b" src="/files/sound.exe" autoplay></recplay-player>`;
+
 before(async () => {
   files = mkdtempSync(join(tmpdir(), 'recplay-element-'));
   writeRecordings(files);
   writeFileSync(join(files, 'embed.html'), EMBED);
+  writeFileSync(join(files, 'boxes.html'), BOXES);
+  writeFileSync(join(files, 'sounds.html'), SOUNDS);
   server = await serve(site, files);
   browser = await launch();
   page = await browser.context.newPage();
@@ -134,4 +174,69 @@ test('without autoplay it waits, paused, at its poster time; controls="none" hid
     return { paused: player.paused, frame: player.frame, controls: getComputedStyle(controls).display };
   });
   assert.deepEqual(shown, { paused: true, frame: 20, controls: 'none' });
+});
+
+test('Space presses the button or check box that Tab brought the focus to, not the player\'s pause', async () => {
+  await page.evaluate(() => document.getElementById('three').pause());
+  const read = () => page.evaluate(() => {
+    const player = document.getElementById('three'), $ = (id) => player.shadowRoot.getElementById(id);
+    return { idle: $('idle').checked, marks: $('marks').getAttribute('aria-pressed'), paused: player.paused };
+  });
+  const before = await read();
+  await page.evaluate(() => document.getElementById('three').shadowRoot.getElementById('speed').focus());
+  await page.keyboard.press('Tab');    // the check box "Skip idle"
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Tab');    // pausing at marks
+  await page.keyboard.press('Space');
+  assert.deepEqual(await read(), { idle: !before.idle, marks: before.marks === 'true' ? 'false' : 'true', paused: true });
+});
+
+test('a player keeps its picture and controls inside its box, and a message in a small box shows whole', async () => {
+  const boxes = await browser.context.newPage();
+  await boxes.setViewportSize({ width: 1000, height: 700 });
+  await boxes.goto(`${server.url}files/boxes.html`);
+  await boxes.waitForFunction(() => [...document.querySelectorAll('.box recplay-player, recplay-player.box')]
+    .every((p) => p.frame >= 0) && [...document.querySelectorAll('.small recplay-player, recplay-player.small')]
+    .every((p) => p.notice), null, { timeout: 20000 });
+  const laid = await boxes.evaluate(() => [...document.querySelectorAll('recplay-player')].map((p) => {
+    const rect = (e) => e.getBoundingClientRect().toJSON();
+    const root = p.shadowRoot;
+    return {
+      small: !!p.closest('.small'), box: rect(p.closest('.box, .small')), player: rect(p), next: rect(p.closest('.box, .small').nextElementSibling),
+      picture: p.canvas.hidden ? null : rect(p.canvas), controls: rect(root.getElementById('controls')),
+      notice: p.notice ? rect(root.getElementById('notice')) : null, stage: rect(root.getElementById('stage')),
+    };
+  }));
+  const inside = (a, b) => a.left >= b.left - 0.5 && a.top >= b.top - 0.5 && a.right <= b.right + 0.5 && a.bottom <= b.bottom + 0.5;
+  for (const [i, p] of laid.entries()) {
+    const shown = JSON.stringify(p);
+    assert.ok(inside(p.player, p.box) && p.next.top >= p.player.bottom - 0.5, `${i}: ${shown}`);
+    assert.ok(inside(p.controls, p.player), `${i}: ${shown}`);
+    if (p.picture) {
+      assert.ok(inside(p.picture, p.stage), `${i}: ${shown}`);
+      assert.ok(Math.abs(p.picture.width / p.picture.height - 640 / 400) < 0.01, `${i}: ${shown}`);
+    }
+    // A message takes the player's width, above the controls.
+    if (p.small) {
+      assert.ok(p.notice && inside(p.notice, p.player) && p.notice.bottom <= p.controls.top + 0.5 &&
+        p.notice.width >= p.player.width - 1, `${i}: ${shown}`);
+    }
+    else assert.ok(p.picture.height < 400, `${i}: ${shown}`);  // scaled down to leave the controls room
+  }
+  await boxes.close();
+});
+
+test('a muted player never says that the sound waits for a click; two that should sound say it once, and a click on the page lets it out', async () => {
+  const p = await browser.context.newPage();
+  await p.goto(`${server.url}files/sounds.html`);
+  // Each has decoded its track, on the page's sound output, which waits.
+  await p.waitForFunction(() => ['quiet', 'a', 'b'].every((id) => document.getElementById(id).player?.sound?.lastTrack),
+    null, { timeout: 20000 });
+  const [quiet, ...sounding] = await p.evaluate(() => ['quiet', 'a', 'b'].map((id) => document.getElementById(id).notice));
+  assert.equal(quiet, '');
+  assert.deepEqual(sounding.filter(Boolean), ['Click the page to turn the sound on.']);
+  await p.click('h1');
+  await p.waitForFunction(() => document.getElementById('a').player.sound.context.state === 'running');
+  await p.waitForFunction(() => ['quiet', 'a', 'b'].every((id) => document.getElementById(id).notice === ''));
+  await p.close();
 });

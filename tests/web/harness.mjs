@@ -1,6 +1,7 @@
 // What the browser player's tests share: a static server for the page and
-// the test's files on 127.0.0.1, and Debian's Chromium, headless, driven by
-// playwright-core (no browser of its own is downloaded).
+// the test's files on 127.0.0.1, Debian's Chromium, headless, driven by
+// playwright-core, and Debian's Firefox ESR, headless, driven by puppeteer-core
+// over WebDriver BiDi (neither downloads a browser of its own).
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
 import { join, extname, normalize } from 'node:path';
@@ -9,6 +10,7 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('../../web/node_modules/playwright-core');
+const puppeteer = require('../../web/node_modules/puppeteer-core');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -58,4 +60,16 @@ export async function launch({ locale = 'en-US' } = {}) {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Firefox ESR with a profile of its own (puppeteer makes and removes it);
+// its pages' API is puppeteer's: waitForFunction(fn, options, ...args).
+export async function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'intl.accept_languages': 'en-US' },
+  });
 }

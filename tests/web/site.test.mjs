@@ -69,7 +69,7 @@ test('every recording gets its entry, title, length, poster and page; others are
   assert.equal(entries['multi.exe'].sound, true);
   // The damaged one is listed with how far it plays, and has its page.
   const partial = entries['partial.exe'];
-  assert.match(partial.reason, /section 0: .*record/);
+  assert.match(partial.reason, /^section 0/);
   assert.ok(partial.playsUntilMs > 0 && partial.playsUntilMs < partial.durationMs, partial.playsUntilMs);
   // A name in GBK: shown decoded, kept as its bytes.
   assert.equal(entries['第一课.exe'].title, '第一课.exe');
@@ -101,8 +101,8 @@ test('the index searches as one types, sorts, and speaks Chinese to a Chinese br
   const page = await browser.context.newPage();
   await page.goto(`file://${join(site, 'index.html')}`);
   const visible = () => page.$$eval('#entries > li:not([hidden]) h2', (hs) => hs.map((h) => h.textContent));
-  await page.fill('#search', '文件列表');  // a section's caption
-  assert.deepEqual(await visible(), ['录像演示']);
+  await page.fill('#search', '文件列表');  // a section's caption, in multi.exe and in partial.exe, a copy
+  assert.deepEqual(await visible(), ['录像演示', '录像演示']);
   await page.fill('#search', 'inner');     // a file's name
   assert.equal((await visible()).length, 1);
   await page.fill('#search', '');

@@ -44,15 +44,16 @@ EMSCRIPTEN_KEEPALIVE unsigned char* rp_file(unsigned size) {
 
 // Opens the file handed over and plays its first section at `rate`, with the
 // idle limit and pausing at marks, and only frames [rangeFirst, rangeEnd) when
-// rangeFirst is not negative: 1, or 0 after the page heard the message.
+// rangeFirst is not negative: 1, or 0 after the page heard the message, which
+// names the file by `name` (UTF-8; empty: "the file").
 EMSCRIPTEN_KEEPALIVE int rp_open(double nowMs, double rate, double idleLimitMs, int pauseAtMarks, int rangeFirst,
-                                 int rangeEnd) {
+                                 int rangeEnd, const char* name) {
     player::CoreOptions options;
     if (rangeFirst >= 0) options.playRange = std::make_pair(rangeFirst, rangeEnd);
     options.rate = rate;
     options.idleLimitMs = static_cast<std::int64_t>(idleLimitMs);
     options.pauseAtMarks = pauseAtMarks != 0;
-    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile), options);
+    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile), options, name ? name : "");
     theFile = {};
     thePlayer->tick(nowMs);
     return thePlayer->open() ? 1 : 0;

@@ -64,8 +64,8 @@ void WebPlayer::WallTimers::catchUp() {
     if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
 }
 
-WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options)
-    : file_(std::move(file)), options_(std::move(options)) {}
+WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, std::string name)
+    : file_(std::move(file)), options_(std::move(options)), name_(std::move(name)) {}
 
 WebPlayer::~WebPlayer() {
     if (core_) core_->close();
@@ -73,8 +73,7 @@ WebPlayer::~WebPlayer() {
 
 bool WebPlayer::open() {
     // The bytes were the page's file; the recording reads them where they are.
-    // The page names the file itself; the library's line is what is wrong.
-    auto recording = rec::Recording::fromBytes(std::move(file_), {});
+    auto recording = rec::Recording::fromBytes(std::move(file_), name_);
     std::optional<std::string> problem = recording ? recording->problem() : recording.error();
     if (problem) {
         showMessage(*problem);

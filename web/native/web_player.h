@@ -21,7 +21,7 @@ class WebPlayer : public player::PlayerView {
 public:
     // Plays the player file whose bytes are `file` (the page's, moved in: the
     // recording reads them where they are).
-    WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options);
+    WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, std::string name);
     ~WebPlayer() override;
 
     // Opens the recording and plays its first section; false after the view
@@ -67,6 +67,7 @@ private:
     WallTimers timers_;
     std::vector<std::uint8_t> file_;  // until the recording holds it
     player::CoreOptions options_;
+    std::string name_;  // the file's, for the library's messages
     std::unique_ptr<player::PlaybackCore> core_;
     std::unique_ptr<player::TickDelivery> ticks_;
     std::vector<std::uint8_t> rgba_;

@@ -21,6 +21,16 @@ const minutes = (ms) => {
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 };
 
+// The last part of a URL's path, as its file's name.
+function fileNameOf(url) {
+  const last = url.pathname.split('/').pop() || '';
+  try {
+    return decodeURIComponent(last);
+  } catch {
+    return last;
+  }
+}
+
 export class RecPlayPlayer extends HTMLElement {
   static get observedAttributes() { return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster']; }
 
@@ -108,12 +118,17 @@ export class RecPlayPlayer extends HTMLElement {
     const mine = ++this.request;
     try {
       let bytes;
+      // The file's name, for the library's messages ("lesson.exe holds no recording").
+      this.fileName = '';
       if (typeof source === 'string' || source instanceof URL) {
-        const response = await fetch(new URL(source, document.baseURI));
+        const url = new URL(source, document.baseURI);
+        const response = await fetch(url);
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
         bytes = new Uint8Array(await response.arrayBuffer());
+        this.fileName = fileNameOf(url);
       } else if (source instanceof Blob) {
         bytes = new Uint8Array(await source.arrayBuffer());
+        this.fileName = source.name || '';
       } else if (source instanceof ArrayBuffer) {
         bytes = new Uint8Array(source.slice(0));
       } else if (ArrayBuffer.isView(source)) {
@@ -149,12 +164,7 @@ export class RecPlayPlayer extends HTMLElement {
       if (!this.reopen(false)) return;
     }
     const { section, frame } = this.timeline.at(Math.max(0, seconds * 1000));
-    const paused = p.state.paused;
-    if (section !== p.section) {
-      p.playSection(section);
-      if (paused && !p.state.paused && p.state.canPause) p.togglePause();
-    }
-    p.seek(frame);
+    p.seek(section, frame);
     this.posterMs = null;
     this.updateControls();
   }
@@ -177,7 +187,6 @@ export class RecPlayPlayer extends HTMLElement {
   // Lets the sound out where the browser held it back for want of a gesture.
   wake() {
     this.player?.sound?.resume();
-    if (this.$('notice').textContent === this.T.soundBlocked) this.showNotice('');
   }
 
   async ensurePlayer() {
@@ -203,6 +212,7 @@ export class RecPlayPlayer extends HTMLElement {
     const range = this.rangeValue();
     const ok = p.open(this.bytes, {
       rate: this.speedValue(), idleLimitMs: idle, pauseAtMarks: this.hasAttribute('pause-at-marks'), range,
+      name: this.fileName,
     });
     if (!ok) {
       this.opening = false;
@@ -283,6 +293,11 @@ export class RecPlayPlayer extends HTMLElement {
     notice.textContent = text;
     notice.classList.toggle('error', error);
     notice.hidden = !text;
+    // A fault's message takes a place of its own above the controls, the
+    // picture giving way, so that it shows whole in the smallest box; other
+    // notices lie over the picture's foot.
+    if (error) this.$('controls').before(notice);
+    else if (notice.parentNode !== this.$('stage')) this.$('stage').append(notice);
   }
 
   showPosterImage() {
@@ -303,6 +318,10 @@ export class RecPlayPlayer extends HTMLElement {
         this.canvas.width = w;
         this.canvas.height = h;
         this.canvas.hidden = false;
+        // The stage takes the picture's size and proportions, within its box.
+        const stage = this.$('stage');
+        stage.style.setProperty('--picture-width', `${w}px`);
+        stage.style.setProperty('--picture-ratio', `${w} / ${h}`);
         this.fit();
       },
       message: (text) => {
@@ -353,7 +372,12 @@ export class RecPlayPlayer extends HTMLElement {
         this.$('stage').style.background =
           `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
       },
-      notice: (key) => this.showNotice(this.T[key] || key),
+      // A notice of the sound device's; `on` false takes it down (if it still shows).
+      notice: (key, on = true) => {
+        const text = this.T[key] || key;
+        if (on) this.showNotice(text);
+        else if (this.notice === text) this.showNotice('');
+      },
     };
   }
 
@@ -415,18 +439,21 @@ export class RecPlayPlayer extends HTMLElement {
     }
   }
 
-  // Filling its box (the attribute `fill`, or full screen), the picture is as
-  // large as the box allows, its proportions kept; otherwise it is its own
-  // size, scaled down to fit (the style sheet's max-width).
+  // The picture in the stage, its proportions kept: filling its box (the
+  // attribute `fill`, or full screen) as large as the stage allows, otherwise
+  // its own size or smaller. The stage's size never depends on the picture's
+  // (the picture lies above it), so the box (the page's, or the player's own
+  // width and height, less the controls) decides.
   fit() {
     const { canvas } = this, w = canvas.width, h = canvas.height;
-    const filling = this.hasAttribute('fill') || document.fullscreenElement === this;
-    if (!w || !h || !filling || this.classList.contains('actual')) {
+    if (!w || !h || this.classList.contains('actual')) {
       canvas.style.width = canvas.style.height = '';
       return;
     }
+    const filling = this.hasAttribute('fill') || document.fullscreenElement === this;
     const stage = this.$('stage');
-    const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+    let scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+    if (!filling) scale = Math.min(scale, 1);
     if (!(scale > 0)) return;
     canvas.style.width = `${Math.floor(w * scale)}px`;
     canvas.style.height = `${Math.floor(h * scale)}px`;
@@ -481,14 +508,20 @@ export class RecPlayPlayer extends HTMLElement {
     $('marks').onclick = () => this.command(() => this.player.setPauseAtMarks(!this.player.state.pauseAtMarks));
     $('scale').onclick = () => {
       const actual = this.classList.toggle('actual');
-      $('scale').textContent = actual ? '⤢' : '1:1';
+      // Its name holds what it shows: "1:1" in "Actual size 1:1", or a picture only.
+      if (actual) $('scale').innerHTML = icon('fit');
+      else $('scale').textContent = '1:1';
       $('scale').title = $('scale').ariaLabel = actual ? this.T.fit : this.T.actual;
       this.fit();
     };
     $('fullscreen').onclick = () => this.toggleFullScreen();
     this.canvas.ondblclick = () => this.togglePlay();
-    // Any gesture lets the sound out where the browser held it back.
-    this.addEventListener('pointerdown', () => this.wake(), true);
+    // Any gesture lets the sound out where the browser held it back; how the
+    // focus came to a control decides what Space does there.
+    this.addEventListener('pointerdown', () => {
+      this.focusByPointer = true;
+      this.wake();
+    }, true);
     // The desktop player's keys, only while the player has the focus.
     this.keyCommands = this.keys();
     this.addEventListener('keydown', (e) => this.handleKey(e));
@@ -501,6 +534,12 @@ export class RecPlayPlayer extends HTMLElement {
     const inside = e.composedPath()[0];
     if (inside instanceof HTMLSelectElement || (inside instanceof HTMLInputElement && inside.type !== 'checkbox') ||
         e.ctrlKey || e.altKey || e.metaKey) return;
+    // Space presses a button or check box that the keyboard brought the focus
+    // to; after a click on one it still plays and pauses. (The browser's own
+    // :focus-visible turns on at any key press, so it cannot tell.)
+    if (e.key === 'Tab') this.focusByPointer = false;
+    if (e.key === ' ' && (inside instanceof HTMLButtonElement || inside instanceof HTMLInputElement) &&
+        !this.focusByPointer) return;
     if (e.key === 'Escape' && document.fullscreenElement) return;  // the browser leaves full screen
     const run = this.keyCommands[e.key];
     if (!run) return;

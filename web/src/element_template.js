@@ -11,6 +11,7 @@ const ICONS = {
   fast: 'M3 5v14l9-7zM12 5v14l9-7z',
   marks: 'M12 3a9 9 0 100 18 9 9 0 000-18zm0 4a5 5 0 110 10 5 5 0 010-10z',
   fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+  fit: 'M4 4h6v2H7.4l3.3 3.3-1.4 1.4L6 7.4V10H4zM14 4h6v6h-2V7.4l-3.3 3.3-1.4-1.4L16.6 6H14zM4 14h2v2.6l3.3-3.3 1.4 1.4L7.4 18H10v2H4zM13.3 14.7l1.4-1.4 3.3 3.3V14h2v6h-6v-2h2.6z',
 };
 
 // The speed control's steps: the core's own, which the keys step through too.
@@ -21,29 +22,37 @@ export function icon(name) {
 }
 
 const STYLE = `
-:host { display: inline-block; position: relative; max-width: 100%; color: #e8e8e8; background: #1e1f22;
-  font: 13px system-ui, sans-serif; outline: none; vertical-align: top; min-width: min(100%, 240px); }
+:host { display: inline-flex; flex-direction: column; position: relative; max-width: 100%; max-height: 100%;
+  color: #e8e8e8; background: #1e1f22; font: 13px system-ui, sans-serif; outline: none; vertical-align: top;
+  min-width: min(100%, 240px); }
 :host([hidden]) { display: none; }
-:host(:focus-visible) { box-shadow: 0 0 0 2px #6c8fd0; }
-:host([fill]), :host(:fullscreen) { display: flex; flex-direction: column; width: 100%; height: 100%; }
+[hidden] { display: none !important; }
+:host([fill]), :host(:fullscreen) { display: flex; width: 100%; height: 100%; }
 .stage { position: relative; display: flex; align-items: center; justify-content: center; overflow: hidden;
-  min-height: 60px; }
-:host([fill]) .stage, :host(:fullscreen) .stage { flex: 1; min-height: 0; }
-canvas, .poster { display: block; max-width: 100%; height: auto; }
+  flex: 1 1 auto; min-height: 0; width: var(--picture-width, 100%); max-width: 100%;
+  aspect-ratio: var(--picture-ratio, auto); margin: 0 auto; }
+:host([fill]) .stage, :host(:fullscreen) .stage { flex: 1 1 0; width: 100%; aspect-ratio: auto; }
+canvas { position: absolute; inset: 0; margin: auto; display: block; }
+.poster { display: block; max-width: 100%; height: auto; }
 canvas:not([hidden]) + .poster { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: contain; }
-:host([fill]) canvas, :host(:fullscreen) canvas { max-width: none; }
-:host(.actual) canvas { max-width: none; image-rendering: pixelated; }
+:host(.actual) canvas { position: static; margin: 0; image-rendering: pixelated; }
 :host(.actual) .stage { overflow: auto; }
-.notice { position: absolute; left: 0; right: 0; bottom: 0; margin: 0; padding: 6px 10px; background: #5a3d1ee6; }
-.notice.error { background: #7a2430f0; }
-canvas[hidden] ~ .notice { position: static; }
-.controls { contain: inline-size; display: flex; flex-wrap: wrap; align-items: center; gap: 6px; padding: 5px 8px; background: #2b2d31; }
+.notice { position: absolute; left: 0; right: 0; bottom: 0; margin: 0; padding: 6px 10px; background: #5a3d1ee6;
+  overflow-wrap: anywhere; }
+.notice.error { position: static; flex: none; background: #7a2430; }
+canvas[hidden] ~ .notice { position: static; flex: 1 1 auto; }
+.controls { container-type: inline-size; display: flex; flex-wrap: wrap; align-items: center; gap: 6px; padding: 5px 8px; background: #2b2d31; }
 :host([controls="none"]) .controls { display: none; }
 button, select { background: #3a3d43; color: inherit; border: 1px solid #55585f; border-radius: 4px;
   padding: 3px 8px; font: inherit; cursor: pointer; min-width: 2.2em; }
 button:disabled, select:disabled { opacity: .4; cursor: default; }
 button svg { display: block; }
 button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
+:focus-visible { outline: 2px solid #8fb0ff; outline-offset: 1px; }
+/* The player's own focus ring, drawn inside it: a page that clips it (a box
+   that the player fills) would hide a ring outside. */
+.ring { position: absolute; inset: 0; pointer-events: none; z-index: 1; }
+:host(:focus-visible) .ring { box-shadow: inset 0 0 0 2px #8fb0ff; }
 .bar { position: relative; flex: 1 1 160px; min-width: 100px; height: 22px; }
 .bar input { position: absolute; inset: 0; width: 100%; margin: 0; }
 .ticks { position: absolute; left: 8px; right: 8px; bottom: 0; height: 6px; pointer-events: none; }
@@ -53,6 +62,8 @@ button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
 .readout { font-variant-numeric: tabular-nums; white-space: nowrap; }
 .time { font-variant-numeric: tabular-nums; white-space: nowrap; opacity: .8; }
 label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
+/* In a narrow player the control window's readout gives way: the time says where it is. */
+@container (max-width: 420px) { .readout { display: none; } }
 :host(:fullscreen) { background: #000; }
 `;
 
@@ -69,13 +80,13 @@ export function styleSheet() {
 
 export function template(T) {
   return `
-<div class="stage" part="stage" id="stage">
+<div class="stage" part="stage" id="stage" lang="${T.lang}">
   <canvas id="screen" hidden></canvas>
   <img class="poster" alt="" hidden>
   <p id="notice" class="notice" role="status" hidden></p>
 </div>
-<div class="controls" part="controls" id="controls">
-  <button id="pause" type="button">${icon('play')}</button>
+<div class="controls" part="controls" id="controls" lang="${T.lang}">
+  <button id="pause" type="button" title="${T.play}" aria-label="${T.play}">${icon('play')}</button>
   <button id="restart" type="button" title="${T.restart}" aria-label="${T.restart}">${icon('restart')}</button>
   <button id="back" type="button" title="${T.back}" aria-label="${T.back}">${icon('back')}</button>
   <button id="forward" type="button" title="${T.forward}" aria-label="${T.forward}">${icon('forward')}</button>
@@ -84,12 +95,13 @@ export function template(T) {
   <span id="time" class="time"></span>
   <span id="readout" class="readout"></span>
   <select id="speed" title="${T.speed}" aria-label="${T.speed}">
-    ${RATE_STEPS.map((r) => `<option value="${r}">${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
+    ${RATE_STEPS.map((r) => `<option value="${r}"${r === 1 ? ' selected' : ''}>${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
   </select>
   <label class="idle" title="${T.idleHint}"><input id="idle" type="checkbox">${T.idle}</label>
   <button id="marks" type="button" title="${T.pauseAtMarks}" aria-label="${T.pauseAtMarks}" aria-pressed="false">${icon('marks')}</button>
   <select id="sections" title="${T.section}" aria-label="${T.section}" hidden></select>
   <button id="scale" type="button" title="${T.actual}" aria-label="${T.actual}">1:1</button>
   <button id="fullscreen" type="button" title="${T.fullScreen}" aria-label="${T.fullScreen}">${icon('fullScreen')}</button>
-</div>`;
+</div>
+<div class="ring"></div>`;
 }

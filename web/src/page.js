@@ -10,7 +10,7 @@ const T = texts();
 const $ = (id) => document.getElementById(id);
 const stage = $('stage'), element = $('player');
 
-document.documentElement.lang = T === texts('zh') ? 'zh-CN' : 'en';
+document.documentElement.lang = T.lang;
 document.title = T.title;
 for (const e of document.querySelectorAll('[data-text]')) e.textContent = T[e.dataset.text];
 

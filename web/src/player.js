@@ -9,7 +9,7 @@ import { WebAudioDevice } from './sound.js';
 export class Player {
   // `view` receives: picture(x, y, w, h), layout(w, h), message(text), closed(),
   // position(frame, readout), transport(), counter(current, count),
-  // progress(state, value, section), window(title, colour), notice(key).
+  // progress(state, value, section), window(title, colour), notice(key, on).
   static async create(view) {
     const player = new Player(view);
     const hooks = {};
@@ -20,7 +20,7 @@ export class Player {
       printErr: () => {},
     });
     Object.assign(hooks, nativeHooks(module));
-    module.recplaySound = player.sound = new WebAudioDevice(module, (key) => view.notice(key));
+    module.recplaySound = player.sound = new WebAudioDevice(module, (key, on) => view.notice(key, on));
     player.module = module;
     return player;
   }
@@ -52,7 +52,6 @@ export class Player {
       transport: () => view.transport(),
       position: (k, readout) => view.position(k, readout),
       section: () => view.transport(),
-      thumb: () => {},
       seekProgress: () => {},
       counter: (current, count) => view.counter(current, count),
       progress: (state, value, section) => view.progress(state, value, section),
@@ -64,14 +63,20 @@ export class Player {
   // range[0]..range[1] when given; false after the view heard the message.
   // The bytes are written once into the module's memory, where the recording
   // reads them.
-  open(bytes, { rate = 1, idleLimitMs = 0, pauseAtMarks = false, range = null } = {}) {
+  open(bytes, { rate = 1, idleLimitMs = 0, pauseAtMarks = false, range = null, name = '' } = {}) {
     this.stopTicks();
     const m = this.module;
     m._rp_close();
     const at = m._rp_file(bytes.length);
     m.HEAPU8.set(bytes, at);
     const [first, last] = range || [-1, -1];
-    const ok = m._rp_open(performance.now(), rate, idleLimitMs, pauseAtMarks ? 1 : 0, first, last + 1) === 1;
+    // The file's name stands for it in the library's messages.
+    const nameSize = m.lengthBytesUTF8(name) + 1;
+    const nameAt = m._malloc(nameSize);
+    m.stringToUTF8(name, nameAt, nameSize);
+    const opened = m._rp_open(performance.now(), rate, idleLimitMs, pauseAtMarks ? 1 : 0, first, last + 1, nameAt);
+    m._free(nameAt);
+    const ok = opened === 1;
     this.open_ = ok;
     if (ok) this.startTicks();
     return ok;
@@ -126,7 +131,8 @@ export class Player {
   togglePause() { this.module._rp_toggle_pause(this.now()); }
   toggleFast() { this.module._rp_toggle_fast(this.now()); }
   restart() { this.module._rp_restart(this.now()); }
-  seek(frame) { this.module._rp_seek(frame, this.now()); }
+  // Frame `frame` of section `section`, playing or paused as it was.
+  seek(section, frame) { this.module._rp_seek(section, frame, this.now()); }
   step(direction) { this.module._rp_step(direction, this.now()); }
   playSection(index) { this.module._rp_play_section(index, this.now()); }
   setRate(rate) { this.module._rp_set_rate(rate, this.now()); }

@@ -8,6 +8,38 @@
 // page has a device of its own on one shared AudioContext.
 
 let sharedContext = null;
+// The device whose player says that the browser holds the sound back: one on
+// the page, the first that should sound (a muted one never says it).
+let blockedSaidBy = null;
+
+// Whether the browser holds the context's sound back for want of a gesture.
+// A context Firefox lets play starts suspended too, and runs a moment later:
+// it says which it is. Chromium's starts running when allowed.
+function heldBack(context) {
+  if (context.state !== 'suspended') return false;
+  const policy = navigator.getAutoplayPolicy?.(context);
+  return policy === undefined || policy === 'disallowed';
+}
+
+// The page's AudioContext. Held back for want of a gesture, the first
+// gesture anywhere on the page lets it out.
+function pageContext() {
+  if (sharedContext) return sharedContext;
+  const context = sharedContext = new AudioContext();
+  if (context.state === 'suspended') {
+    const letOut = () => {
+      if (context.state === 'suspended') context.resume().catch(() => {});
+    };
+    const done = () => {
+      if (context.state !== 'running') return;
+      for (const type of ['pointerdown', 'keydown']) document.removeEventListener(type, letOut, true);
+      context.removeEventListener('statechange', done);
+    };
+    for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, letOut, true);
+    context.addEventListener('statechange', done);
+  }
+  return context;
+}
 
 // The sample rate and channels of a RIFF WAVE file, or null.
 export function waveFormat(bytes) {
@@ -26,7 +58,7 @@ export function waveFormat(bytes) {
 export class WebAudioDevice {
   constructor(module, notice) {
     this.module = module;
-    this.notice = notice;    // (key) => the page shows a notice
+    this.notice = notice;    // (key, on) => the page shows a notice, or (on false) takes it down
     this.context = null;
     this.buffer = null;      // the decoded track
     this.source = null;
@@ -46,6 +78,15 @@ export class WebAudioDevice {
     this.muted = muted;
     if (this.gain) this.gain.gain.value = muted ? 0 : 1;
     if (this.media) this.media.muted = muted;
+    this.sayIfHeldBack();
+  }
+
+  // Says that the sound waits for a gesture, where this player should sound
+  // and no other player on the page says it already.
+  sayIfHeldBack() {
+    if (this.muted || !this.context || blockedSaidBy || !heldBack(this.context)) return;
+    blockedSaidBy = this;
+    this.notice('soundBlocked', true);
   }
 
   output() {
@@ -60,17 +101,18 @@ export class WebAudioDevice {
 
   audioContext() {
     if (!this.context) {
-      this.context = sharedContext || (sharedContext = new AudioContext());
+      this.context = pageContext();
       // Without a gesture on the page yet, the browser holds the sound back;
       // once it lets it out, the track starts again where it should be by then.
       if (this.context.state === 'suspended') {
-        this.notice('soundBlocked');
         const resumed = () => {
           if (this.context.state !== 'running') return;
           this.context.removeEventListener('statechange', resumed);
+          if (blockedSaidBy === this) this.notice('soundBlocked', false);
           if (this.playing && !this.playing.tempo) this.start(this.playing.fromMs + (performance.now() - this.playing.at));
         };
         this.context.addEventListener('statechange', resumed);
+        this.sayIfHeldBack();
       }
     }
     return this.context;

@@ -2,12 +2,13 @@
 // recording's texts and the player's messages are shown as they stand.
 const TEXTS = {
   en: {
+    lang: 'en',
     title: 'recplay: play a screen recording',
     open: 'Open…',
     dropHint: 'Drop a player file (.exe) here, or choose one with Open. It is played in this page and never leaves your computer.',
     play: 'Play', pause: 'Pause', restart: 'Restart', fast: 'Fast play',
     back: 'Previous frame', forward: 'Next frame', seek: 'Position',
-    section: 'Section', fit: 'Fit to window', actual: 'Actual size (1:1)',
+    section: 'Section', fit: 'Fit to window', actual: 'Actual size 1:1',
     fullScreen: 'Full screen', loop: 'Loop', showTime: 'Show time',
     frame: 'Frame', soundUndecodable: 'This recording\'s sound cannot be played in this browser; it plays silent.',
     soundBlocked: 'Click the page to turn the sound on.',
@@ -19,12 +20,13 @@ const TEXTS = {
     pauseAtMarks: 'Pause at each click', time: 'Time',
   },
   zh: {
+    lang: 'zh-CN',
     title: 'recplay：播放屏幕录像',
     open: '打开…',
     dropHint: '把播放文件（.exe）拖到这里，或用“打开”选择。录像只在本页面中播放，文件不会离开你的电脑。',
     play: '播放', pause: '暂停', restart: '重新播放', fast: '快速播放',
     back: '前一帧', forward: '后一帧', seek: '位置',
-    section: '节', fit: '适应窗口', actual: '实际大小（1:1）',
+    section: '节', fit: '适应窗口', actual: '实际大小 1:1',
     fullScreen: '全屏', loop: '循环播放', showTime: '显示时间',
     frame: '帧', soundUndecodable: '此浏览器无法播放这个录像的声音，将无声播放。',
     soundBlocked: '点击页面以打开声音。',
