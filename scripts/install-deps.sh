@@ -21,6 +21,8 @@ packages=(
   # CJK fonts of the kinds recordings name (drawing/windows_fonts.json): Song
   # (Ming) for 宋体, Kai for 楷体, Hei for 黑体
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  # rectool text: reading the text on screen (Tesseract 5, English and Chinese data)
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)
@@ -29,8 +31,8 @@ packages=(
   # check, the man pages' rendering
   dpkg-dev desktop-file-utils groff-base
   # the browser player: emscripten (its optimizer needs acorn), node and npm for
-  # the page's packages, Chromium for its tests
-  emscripten node-acorn nodejs chromium
+  # the page's packages, Chromium and Firefox for its tests
+  emscripten node-acorn nodejs chromium firefox-esr
 )
 
 missing=()

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
                            {"thumbnail", runThumbnail},
                            {"export", [](const Argv& a) { return runInMediaProgram("export", a); }},
                            {"thumbs", [](const Argv& a) { return runInMediaProgram("thumbs", a); }},
-                           {"site", [](const Argv& a) { return runInMediaProgram("site", a); }}});
+                           {"site", [](const Argv& a) { return runInMediaProgram("site", a); }},
+                           {"text", [](const Argv& a) { return runInMediaProgram("text", a); }}});
 }

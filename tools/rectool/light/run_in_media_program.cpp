@@ -1,4 +1,4 @@
-// export, thumbs and site: rectool becomes rectool-media, found beside it in
+// export, thumbs, site and text: rectool becomes rectool-media, found beside it in
 // the build tree or in libexec once installed, with the same arguments.
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ int runInMediaProgram(const char* command, const Argv& arguments) {
         ::execv(program.c_str(), args.data());
         throw FileError("cannot run " + program + ": " + std::strerror(errno));
     }
-    throw FileError("rectool-media, which does export, thumbs and site, is not installed beside rectool");
+    throw FileError("rectool-media, which does export, thumbs, site and text, is not installed beside rectool");
 }
 
 }  // namespace rectool

@@ -8,5 +8,6 @@ namespace rectool {
 int runExport(const Argv& args);
 int runThumbs(const Argv& args);
 int runSite(const Argv& args);
+int runText(const Argv& args);
 
 }  // namespace rectool

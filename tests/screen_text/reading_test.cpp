@@ -1,0 +1,90 @@
+// Reading the text of a recording our writer made from pictures with known
+// text: each text once, at the time it stood whole, until it went away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "screen_text/screen_text.h"
+#include "tests/screen_text/text_pictures.h"
+
+namespace {
+
+using screen_text::ScreenText;
+
+class Reading : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const rec::SectionWriter w = rec::testing::sectionOfPictures(rec::testing::officeScene());
+        recording_ = rec::testing::opened(rec::testing::singlePlayer(w));
+        texts_ = screen_text::readSectionText(*recording_, 0, screen_text::TextOptions{});
+    }
+    static void TearDownTestSuite() { recording_.reset(); }
+
+    static std::vector<ScreenText> withText(const std::string& text) {
+        std::vector<ScreenText> found;
+        std::copy_if(texts_.begin(), texts_.end(), std::back_inserter(found),
+                     [&](const ScreenText& t) { return t.text == text; });
+        return found;
+    }
+    static std::string all() {
+        std::string s;
+        for (const ScreenText& t : texts_)
+            s += t.text + " " + std::to_string(t.startMs) + "-" + std::to_string(t.endMs) + " at " +
+                 std::to_string(t.box.x) + "," + std::to_string(t.box.y) + "\\n";
+        return s;
+    }
+
+    static inline std::shared_ptr<const rec::Recording> recording_;
+    static inline std::vector<ScreenText> texts_;
+};
+
+TEST_F(Reading, EachTextOnceFromWhenItStoodWholeUntilItWentAway) {
+    constexpr int kFrame = rec::testing::kSceneInterval;
+    struct Case {
+        std::string text;
+        std::int64_t start, end;
+        int x, y;  // where it was drawn
+    };
+    const Case cases[] = {
+        {"Number of copies", 0, 6000, 20, 70},
+        {"Format Cells", 500, 4000, 20, 20},
+        {"设置单元格格式", 2000, 6000, 220, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = withText(c.text);
+        ASSERT_EQ(found.size(), 1u) << all();
+        EXPECT_NEAR(double(found[0].startMs), double(c.start), kFrame);
+        EXPECT_NEAR(double(found[0].endMs), double(c.end), kFrame);
+        EXPECT_NEAR(found[0].box.x, c.x, 3);
+        EXPECT_NEAR(found[0].box.y, c.y, 5);
+        EXPECT_EQ(found[0].section, 0);
+    }
+}
+
+TEST_F(Reading, ScrolledTextIsANewEntry) {
+    const auto found = withText("Paste Special");
+    ASSERT_EQ(found.size(), 2u) << all();
+    EXPECT_NEAR(double(found[0].startMs), 1000, 100);
+    EXPECT_NEAR(double(found[0].endMs), 3000, 100);
+    EXPECT_NEAR(double(found[1].startMs), 3000, 100);
+    EXPECT_NEAR(double(found[1].endMs), 6000, 100);
+    EXPECT_GT(found[0].box.y, found[1].box.y);
+}
+
+TEST_F(Reading, AClockThatNeverStaysIsNotRead) {
+    for (const ScreenText& t : texts_) EXPECT_EQ(t.text.find("12"), std::string::npos) << all();
+    EXPECT_EQ(texts_.size(), 5u) << all();
+}
+
+TEST(LineReader, AMissingLanguageNamesItsPackage) {
+    try {
+        screen_text::LineReader reader("eng+xx_Yy");
+        FAIL() << "read without the data";
+    } catch (const screen_text::MissingLanguage& e) {
+        EXPECT_EQ(e.package, "tesseract-ocr-xx-yy");
+        EXPECT_NE(std::string(e.what()).find("tesseract-ocr-xx-yy"), std::string::npos);
+    }
+}
+
+}  // namespace

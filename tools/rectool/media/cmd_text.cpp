@@ -1,0 +1,197 @@
+// rectool text: the text shown in a recording, read from its pictures, with
+// when it appeared and went away and where it stood.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "format/format_error.h"
+#include "screen_text/screen_text.h"
+#include "tools/rectool/common/args.h"
+#include "tools/rectool/common/open_recording.h"
+#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/media/media_commands.h"
+#include "tools/rectool/media/stop_on_signals.h"
+
+namespace rectool {
+namespace {
+
+using screen_text::ScreenText;
+
+// "MM:SS.mmm" from the section's start.
+std::string clockTime(std::int64_t ms) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
+
+std::string plainText(const std::vector<ScreenText>& texts) {
+    std::string out;
+    for (const ScreenText& t : texts)
+        out +=
+            std::to_string(t.section) + "  " + clockTime(t.startMs) + "-" + clockTime(t.endMs) + "  " + t.text + "\n";
+    return out;
+}
+
+std::string jsonText(const std::vector<ScreenText>& texts) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ScreenText& t : texts)
+        list.push_back({{"section", t.section},
+                        {"start", static_cast<double>(t.startMs) / 1000.0},
+                        {"end", static_cast<double>(t.endMs) / 1000.0},
+                        {"text", t.text},
+                        {"box", {t.box.x, t.box.y, t.box.width, t.box.height}}});
+    // The text came from the recording: bytes that are not UTF-8 are replaced.
+    return nlohmann::json{{"texts", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Percent of the frames read, on a terminal only, at most five times a second.
+class Progress {
+public:
+    explicit Progress(std::int64_t totalFrames) : shown_(::isatty(STDERR_FILENO) == 1), total_(totalFrames) {}
+    void add(std::int64_t frames) {
+        if (!shown_) return;
+        const std::int64_t done = done_ += frames;
+        const std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        std::fprintf(stderr, "\rreading text: %3d%%", static_cast<int>(total_ > 0 ? done * 100 / total_ : 100));
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void end() {
+        const std::lock_guard lock(mutex_);
+        if (drawn_) std::fputs("\n", stderr);
+        drawn_ = false;
+    }
+
+private:
+    bool shown_;
+    std::int64_t total_;
+    std::atomic<std::int64_t> done_{0};
+    std::mutex mutex_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+struct SectionResult {
+    std::vector<ScreenText> texts;
+    std::optional<std::string> error;
+};
+
+}  // namespace
+
+int runText(const Argv& argv) {
+    Args args(argv, {"--section", "--lang", "--jobs", "-o"}, {"--json"});
+    const std::string file = args.onlyPositional("FILE");
+    screen_text::TextOptions options;
+    options.languages = args.value("--lang").value_or(screen_text::kDefaultLanguages);
+    if (!screen_text::validLanguages(options.languages))
+        throw UsageError("--lang takes languages such as eng or eng+chi_sim, not '" + options.languages + "'");
+    const int jobs = args.intValue("--jobs", 1);
+    if (jobs < 1 || jobs > 64) throw UsageError("--jobs takes 1 to 64");
+    const std::optional<std::string> out = args.value("-o");
+
+    const OpenRecording r = openRecording(file);
+    std::vector<int> sections;
+    if (auto s = args.value("--section")) {
+        const int index = parseNumber(*s, "--section");
+        r.section(index);  // a section the file does not have, or that does not read
+        sections.push_back(index);
+    } else {
+        for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(i);
+    }
+
+    // Tesseract's own threads only slow parallel readers down.
+    if (jobs > 1) ::setenv("OMP_THREAD_LIMIT", "1", 0);
+    std::vector<std::unique_ptr<screen_text::LineReader>> readers;
+    try {
+        readers.push_back(std::make_unique<screen_text::LineReader>(options.languages));
+    } catch (const screen_text::MissingLanguage& e) {
+        std::fprintf(stderr, "rectool: %s\n", e.what());
+        return 1;
+    }
+
+    std::int64_t totalFrames = 0;
+    for (int i : sections) {
+        try {
+            totalFrames += r.recording->section(i).header.frameCount;
+        } catch (const rec::FormatError&) {
+        }
+    }
+    Progress progress(totalFrames);
+    StopOnSignals stopOnSignals;
+    const std::atomic<bool>& stop = stopOnSignals.stop();
+
+    std::vector<SectionResult> results(sections.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&](screen_text::LineReader& reader) {
+        for (std::size_t n; (n = next++) < sections.size() && !stop;) {
+            std::int32_t reported = 0;
+            try {
+                results[n].texts = screen_text::readSectionText(
+                    *r.recording, sections[n], reader, options,
+                    [&](std::int32_t done, std::int32_t) {
+                        progress.add(done - reported);
+                        reported = done;
+                    },
+                    &stop);
+            } catch (const rec::FormatError& e) {
+                results[n].error = e.what();
+            }
+        }
+    };
+    const int workers = std::min<int>(jobs, static_cast<int>(sections.size()));
+    std::vector<std::thread> threads;
+    try {
+        for (int j = 1; j < workers; ++j)
+            readers.push_back(std::make_unique<screen_text::LineReader>(options.languages));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rectool: %s\n", e.what());
+        return 2;
+    }
+    for (int j = 1; j < workers; ++j) threads.emplace_back(work, std::ref(*readers[static_cast<std::size_t>(j)]));
+    work(*readers.front());
+    for (std::thread& t : threads) t.join();
+    progress.end();
+
+    if (stop) {
+        std::fprintf(stderr, "rectool: interrupted; %s\n", out ? (*out + " not written").c_str() : "nothing written");
+        return 130;
+    }
+    std::vector<ScreenText> texts;
+    std::size_t damaged = 0;
+    for (const SectionResult& result : results) {
+        if (result.error) {
+            std::fprintf(stderr, "rectool: %s\n", result.error->c_str());
+            ++damaged;
+        }
+        texts.insert(texts.end(), result.texts.begin(), result.texts.end());
+    }
+    const std::string text = args.flag("--json") ? jsonText(texts) : plainText(texts);
+    if (out) {
+        PendingFile pending(*out);
+        std::FILE* f = std::fopen(pending.path().c_str(), "wb");
+        const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) throw FileError("cannot write " + *out);
+        if (!written) throw FileError("cannot write " + *out);
+        pending.commit();
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    // Some texts read are worth having; a recording none of whose sections
+    // reads is not one.
+    return damaged == results.size() ? 2 : 0;
+}
+
+}  // namespace rectool
