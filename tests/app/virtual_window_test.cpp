@@ -87,8 +87,9 @@ private:
 class VirtualAndWindow : public PlayerTest {
 protected:
     void TearDown() override {
-        watched.reset();
+        // The control window listens to the player's core: it goes first.
         watchedControl.reset();
+        watched.reset();
         PlayerTest::TearDown();
     }
 
@@ -122,8 +123,8 @@ protected:
     // `lateTicks(frame)` frame ticks coming while the step of `frame` runs.
     std::vector<Picture> playInWindow(const std::string& path, const std::string& commandLine = {}, bool byHand = false,
                                       std::function<int(std::int32_t)> lateTicks = {}) {
-        watched.reset();
         watchedControl.reset();
+        watched.reset();
         handTimers = player::VirtualTimers{};
         TPlayForm::Options options;
         options.commandLine = commandLine;

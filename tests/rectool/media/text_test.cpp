@@ -33,9 +33,9 @@ protected:
         const rec::SectionWriter scene = rec::testing::sectionOfPictures(rec::testing::officeScene());
         rec::testing::Blob bytes =
             rec::writePlayerFile({}, {{"one", &scene}, {"two", &scene}}, {.multiSection = true, .recordedShift = 0});
-        const rec::Section& first = rec::testing::opened(bytes)->section(0);
+        const std::int64_t frameDataStart = rec::testing::opened(bytes)->section(0).frameDataStart;
         // The cursor image's size in record 0, far more than the section holds.
-        const auto at = static_cast<std::size_t>(first.frameDataStart) + rec::kFrameRecordsOffset + 8;
+        const auto at = static_cast<std::size_t>(frameDataStart) + rec::kFrameRecordsOffset + 8;
         for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = i == 3 ? 0x7F : 0xFF;
         std::ofstream(path("two.rec"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
