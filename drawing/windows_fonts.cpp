@@ -9,21 +9,27 @@
 namespace drawing {
 namespace {
 
-bool isCjk(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() >= 0x2E80) return true;
-    return false;
-}
-
 // The table the browser player reads too (windows_fonts.json, built in as a
-// resource).
-const QJsonObject& faces() {
-    static const QJsonObject table = [] {
+// resource): it decides every face, this only looks up.
+const QJsonObject& table() {
+    static const QJsonObject root = [] {
         QFile file(QStringLiteral(":/fonts/windows_fonts.json"));
         file.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("faces")).toObject();
+        return QJsonDocument::fromJson(file.readAll()).object();
     }();
-    return table;
+    return root;
+}
+
+// The table's entry for `face`, or the one its "unlisted" names for it.
+QJsonObject entryFor(const QString& face) {
+    const QJsonObject faces = table().value(QStringLiteral("faces")).toObject();
+    const QJsonValue listed = faces.value(face.toLower());
+    if (listed.isObject()) return listed.toObject();
+    const QJsonObject unlisted = table().value(QStringLiteral("unlisted")).toObject();
+    const uint cjkFrom = static_cast<uint>(unlisted.value(QStringLiteral("cjkFrom")).toInt());
+    bool cjk = false;
+    for (uint c : face.toUcs4()) cjk = cjk || c >= cjkFrom;
+    return faces.value(unlisted.value(cjk ? QStringLiteral("cjk") : QStringLiteral("other")).toString()).toObject();
 }
 
 QFont::StyleHint hintFor(const QString& generic) {
@@ -35,9 +41,7 @@ QFont::StyleHint hintFor(const QString& generic) {
 }  // namespace
 
 QFont windowsFont(const QString& face, int pointSize) {
-    QJsonObject entry = faces().value(face.toLower()).toObject();
-    if (entry.isEmpty())
-        entry = faces().value(isCjk(face) ? QStringLiteral("宋体") : QStringLiteral("arial")).toObject();
+    const QJsonObject entry = entryFor(face);
     QStringList families{face};
     for (const QJsonValue& f : entry.value(QStringLiteral("families")).toArray())
         if (!families.contains(f.toString())) families << f.toString();

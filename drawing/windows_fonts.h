@@ -8,8 +8,9 @@
 namespace drawing {
 
 // A font that asks for `face` first and then for the installed fonts of its
-// kind the table lists: Song/Ming faces for 宋体 (and CJK names it does not
-// know), Hei for 黑体, Kai for 楷体, common sans faces for Latin names.
+// kind the table lists: Song/Ming faces for 宋体, Hei for 黑体, Kai for 楷体,
+// common sans faces for Latin names; the table also says which kind a face it
+// does not list takes.
 QFont windowsFont(const QString& face, int pointSize = -1);
 
 }  // namespace drawing

@@ -22,30 +22,43 @@ if (!wasmDir || !outDir) {
 mkdirSync(outDir, { recursive: true });
 
 // 'recplay-wasm': the module's bytes, gzip-compressed, as base64 text.
-const wasmSource = `export const wasmGzipBase64 = ${
-  JSON.stringify(gzipSync(readFileSync(join(wasmDir, 'recplay_core.wasm')), { level: 9 }).toString('base64'))};`;
+const wasmSource = `export const wasmGzipBase64 = ${JSON.stringify(
+  gzipSync(readFileSync(join(wasmDir, 'recplay_core.wasm')), { level: 9 }).toString('base64'),
+)};`;
 const wasmModule = {
   name: 'recplay-wasm',
   setup(b) {
     b.onResolve({ filter: /^recplay-wasm$/ }, () => ({ path: 'recplay-wasm', namespace: 'recplay-wasm' }));
     b.onLoad({ filter: /.*/, namespace: 'recplay-wasm' }, () => ({
-      contents: wasmSource,  // compressed once for the three bundles
+      contents: wasmSource, // compressed once for the three bundles
       loader: 'js',
     }));
   },
 };
 
 // One script with everything it imports.
-const bundle = (entry, outfile, more = {}) => build({
-  entryPoints: [join(here, entry)], bundle: true, format: 'esm', target: 'es2022', minify: true,
-  legalComments: 'eof', alias: { 'recplay-core': join(wasmDir, 'recplay_core.mjs') }, plugins: [wasmModule],
-  outfile, logLevel: 'warning', ...more,
-});
+const bundle = (entry, outfile, more = {}) =>
+  build({
+    entryPoints: [join(here, entry)],
+    bundle: true,
+    format: 'esm',
+    target: 'es2022',
+    minify: true,
+    legalComments: 'eof',
+    alias: { 'recplay-core': join(wasmDir, 'recplay_core.mjs') },
+    plugins: [wasmModule],
+    outfile,
+    logLevel: 'warning',
+    ...more,
+  });
 
 await bundle('src/page.js', join(outDir, 'recplay.js'));
 // A classic script: the module's own address is never asked for (its bytes are inside).
-await bundle('src/embed.js', join(outDir, 'recplay-player.js'),
-  { format: 'iife', globalName: 'RecPlay', define: { 'import.meta.url': 'undefined' } });
+await bundle('src/embed.js', join(outDir, 'recplay-player.js'), {
+  format: 'iife',
+  globalName: 'RecPlay',
+  define: { 'import.meta.url': 'undefined' },
+});
 const dist = join(here, 'dist');
 mkdirSync(dist, { recursive: true });
 await bundle('src/embed.js', join(dist, 'recplay-player.mjs'));
@@ -58,8 +71,12 @@ copyFileSync(join(here, 'src/recplay.css'), join(outDir, 'recplay.css'));
 if (testDir) {
   mkdirSync(testDir, { recursive: true });
   await build({
-    entryPoints: [join(here, 'test/test_page.js')], bundle: true, format: 'esm', target: 'es2022',
-    alias: { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') }, outfile: join(testDir, 'test.js'),
+    entryPoints: [join(here, 'test/test_page.js')],
+    bundle: true,
+    format: 'esm',
+    target: 'es2022',
+    alias: { 'recplay-core-test': join(wasmDir, 'recplay_core_test.mjs') },
+    outfile: join(testDir, 'test.js'),
     logLevel: 'warning',
   });
   copyFileSync(join(here, 'test/index.html'), join(testDir, 'index.html'));

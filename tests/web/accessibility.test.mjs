@@ -51,18 +51,29 @@ after(async () => {
 // Every player on the page has opened its recording, then stands still (for
 // the pictures compared below).
 async function playersStill(page) {
-  await page.waitForFunction(() => [...document.querySelectorAll('recplay-player')].every((p) => p.duration > 0),
-    null, { timeout: 20000 });
-  await page.evaluate(() => { for (const p of document.querySelectorAll('recplay-player')) p.pause(); });
+  await page.waitForFunction(
+    () => [...document.querySelectorAll('recplay-player')].every((p) => p.duration > 0),
+    null,
+    { timeout: 20000 },
+  );
+  await page.evaluate(() => {
+    for (const p of document.querySelectorAll('recplay-player')) p.pause();
+  });
 }
 
 // axe's violations of impact serious or critical, as "rule: targets".
 async function seriousViolations(page) {
   await page.evaluate(axe.source);
-  const violations = await page.evaluate(async () => (await window.axe.run(document, {
-    resultTypes: ['violations'], rules: { 'label-content-name-mismatch': { enabled: true } },
-  })).violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id}: ${v.nodes.map((n) => JSON.stringify(n.target)).join(' ')}`));
+  const violations = await page.evaluate(async () =>
+    (
+      await window.axe.run(document, {
+        resultTypes: ['violations'],
+        rules: { 'label-content-name-mismatch': { enabled: true } },
+      })
+    ).violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id}: ${v.nodes.map((n) => JSON.stringify(n.target)).join(' ')}`),
+  );
   return violations;
 }
 
@@ -88,33 +99,47 @@ async function tabThrough(page) {
     };
     return window.controls.length;
   });
-  const reached = new Set(), unseen = [];
+  const reached = new Set(),
+    unseen = [];
   for (let i = 0; i < count + 4; ++i) {
     await page.keyboard.press('Tab');
     const at = await page.evaluate(() => {
       const e = window.focused();
       const r = e.getBoundingClientRect();
-      return { index: window.controls.indexOf(e), name: window.named(e),
-        clip: { x: Math.max(0, r.x - 4), y: Math.max(0, r.y - 4), width: r.width + 8, height: r.height + 8 } };
+      return {
+        index: window.controls.indexOf(e),
+        name: window.named(e),
+        clip: { x: Math.max(0, r.x - 4), y: Math.max(0, r.y - 4), width: r.width + 8, height: r.height + 8 },
+      };
     });
     if (at.index < 0 || reached.has(at.index)) continue;
     reached.add(at.index);
     const focused = await page.screenshot({ clip: at.clip });
-    await page.evaluate(() => { window.blurred = window.focused(); window.blurred.blur(); });
+    await page.evaluate(() => {
+      window.blurred = window.focused();
+      window.blurred.blur();
+    });
     const blurred = await page.screenshot({ clip: at.clip });
     await page.evaluate(() => window.blurred.focus());
     if (focused.equals(blurred)) unseen.push(at.name);
   }
-  const missed = await page.evaluate((r) => window.controls.filter((e, i) => !r.includes(i)).map(window.named), [...reached]);
+  const missed = await page.evaluate(
+    (r) => window.controls.filter((e, i) => !r.includes(i)).map(window.named),
+    [...reached],
+  );
   return { missed, unseen };
 }
 
 const PAGES = [
-  ['the site\'s index', () => `file://${join(work, 'site/index.html')}`, async () => {}],
-  ['an entry\'s page', () => {
-    const { entries } = JSON.parse(readFileSync(join(work, 'site/catalogue.json'), 'utf8'));
-    return `file://${join(work, 'site/r', entries.find((e) => e.file === 'multi.exe').id, 'index.html')}`;
-  }, playersStill],
+  ["the site's index", () => `file://${join(work, 'site/index.html')}`, async () => {}],
+  [
+    "an entry's page",
+    () => {
+      const { entries } = JSON.parse(readFileSync(join(work, 'site/catalogue.json'), 'utf8'));
+      return `file://${join(work, 'site/r', entries.find((e) => e.file === 'multi.exe').id, 'index.html')}`;
+    },
+    playersStill,
+  ],
   ['the HTML export', () => `file://${join(work, 'lesson.html')}`, playersStill],
   ['a page with <recplay-player>', () => `${server.url}files/embed.html`, playersStill],
 ];
@@ -126,13 +151,18 @@ for (const [name, address, ready] of PAGES) {
     await ready(page);
     assert.deepEqual(await seriousViolations(page), []);
     const { lang, h1 } = await page.evaluate(() => ({
-      lang: document.documentElement.lang, h1: document.querySelectorAll('h1').length,
+      lang: document.documentElement.lang,
+      h1: document.querySelectorAll('h1').length,
     }));
     assert.ok(lang, 'no lang on <html>');
     assert.equal(h1, 1);
     // A picture in a link that its text already names is decorative.
-    assert.deepEqual(await page.$$eval('a img', (images) =>
-      images.filter((i) => i.alt && i.closest('a').textContent.includes(i.alt)).map((i) => i.alt)), []);
+    assert.deepEqual(
+      await page.$$eval('a img', (images) =>
+        images.filter((i) => i.alt && i.closest('a').textContent.includes(i.alt)).map((i) => i.alt),
+      ),
+      [],
+    );
     assert.deepEqual(await tabThrough(page), { missed: [], unseen: [] });
     await page.close();
   });

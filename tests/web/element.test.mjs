@@ -88,19 +88,27 @@ after(async () => {
 const frameOf = (id) => page.evaluate((i) => document.getElementById(i).frame, id);
 
 test('two players play on one page, each on its own; a damaged third shows why and the others go on', async () => {
-  await page.waitForFunction(() => ['sound', 'three'].every((id) => document.getElementById(id).frame >= 3),
-    null, { timeout: 20000 });
+  await page.waitForFunction(() => ['sound', 'three'].every((id) => document.getElementById(id).frame >= 3), null, {
+    timeout: 20000,
+  });
   const broken = await page.evaluate(() => document.getElementById('broken').notice);
   let said = '';
-  try { execFileSync(rectool, ['info', join(files, 'cut.exe')], { stdio: 'pipe' }); } catch (e) { said = e.stderr.toString(); }
+  try {
+    execFileSync(rectool, ['info', join(files, 'cut.exe')], { stdio: 'pipe' });
+  } catch (e) {
+    said = e.stderr.toString();
+  }
   assert.ok(broken && !broken.includes('\n') && said.includes(broken), `${broken} / ${said}`);
   assert.deepEqual(await page.evaluate(() => window.heard.broken), [['error', broken]]);
   // Their own cores and sound; the first sized to its picture, scaled down to its 500 px container.
   const own = await page.evaluate(() => {
     const [a, b] = ['sound', 'three'].map((id) => document.getElementById(id));
     return {
-      cores: a.player.module !== b.player.module, sound: a.player.sound !== b.player.sound,
-      width: a.canvas.width, shown: a.canvas.getBoundingClientRect().width, threeShown: b.canvas.getBoundingClientRect().width,
+      cores: a.player.module !== b.player.module,
+      sound: a.player.sound !== b.player.sound,
+      width: a.canvas.width,
+      shown: a.canvas.getBoundingClientRect().width,
+      threeShown: b.canvas.getBoundingClientRect().width,
     };
   });
   assert.deepEqual(own, { cores: true, sound: true, width: 640, shown: 500, threeShown: 640 });
@@ -113,23 +121,38 @@ test('two players play on one page, each on its own; a damaged third shows why a
   assert.equal(await page.evaluate(() => document.getElementById('sound').paused), false);
 });
 
-test('the API\'s seek lands on the frame of that time, in its section; sections and times as the recording has them', async () => {
+test("the API's seek lands on the frame of that time, in its section; sections and times as the recording has them", async () => {
   await page.evaluate(() => document.getElementById('three').pause());
   const sections = await page.evaluate(() => document.getElementById('three').sections);
-  assert.deepEqual(sections.map((s) => s.caption), ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
+  assert.deepEqual(
+    sections.map((s) => s.caption),
+    ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG'],
+  );
   assert.equal(sections[0].start, 0);
   assert.equal(sections[1].start, sections[0].duration);
-  for (const [section, frame] of [[1, 33], [0, 75], [1, 0]]) {
+  for (const [section, frame] of [
+    [1, 33],
+    [0, 75],
+    [1, 0],
+  ]) {
     const at = sections[section].start + frame * 0.1;
     const shown = await page.evaluate((t) => {
       const player = document.getElementById('three');
       player.seek(t);
       return { section: player.section, frame: player.frame, time: player.currentTime, paused: player.paused };
     }, at);
-    assert.deepEqual({ ...shown, time: Math.round(shown.time * 1000) }, { section, frame, time: Math.round(at * 1000), paused: true });
-    assert.deepEqual(compare(await canvasPixels(page, 'three'), rectoolFrame(files, 'three.exe', section, frame)), SAME);
+    assert.deepEqual(
+      { ...shown, time: Math.round(shown.time * 1000) },
+      { section, frame, time: Math.round(at * 1000), paused: true },
+    );
+    assert.deepEqual(
+      compare(await canvasPixels(page, 'three'), rectoolFrame(files, 'three.exe', section, frame)),
+      SAME,
+    );
   }
-  const changes = await page.evaluate(() => window.heard.three.filter(([type]) => type === 'sectionchange').map(([, d]) => d.section));
+  const changes = await page.evaluate(() =>
+    window.heard.three.filter(([type]) => type === 'sectionchange').map(([, d]) => d.section),
+  );
   assert.deepEqual(changes.slice(-3), [1, 0, 1]);
 });
 
@@ -139,9 +162,11 @@ test('the events come in order: play, time, pause, play, time, ended', async () 
     document.getElementById('more').append(player);
     const events = [];
     for (const type of ['play', 'pause', 'ended', 'timeupdate', 'error'])
-      player.addEventListener(type, () => { if (events.at(-1) !== type) events.push(type); });
+      player.addEventListener(type, () => {
+        if (events.at(-1) !== type) events.push(type);
+      });
     const response = await fetch('/files/short.exe');
-    await RecPlay.create(new Blob([await response.arrayBuffer()]), player, { autoplay: true, muted: true });
+    await window.RecPlay.create(new Blob([await response.arrayBuffer()]), player, { autoplay: true, muted: true });
     await new Promise((resolve) => player.addEventListener('timeupdate', resolve, { once: true }));
     player.pause();
     await player.play();
@@ -151,14 +176,19 @@ test('the events come in order: play, time, pause, play, time, ended', async () 
   assert.deepEqual(heard, ['play', 'timeupdate', 'pause', 'play', 'timeupdate', 'ended']);
 });
 
-test('a range past the section\'s end plays and seeks in what the core kept of it: the last frame', async () => {
+test("a range past the section's end plays and seeks in what the core kept of it: the last frame", async () => {
   const shown = await page.evaluate(async () => {
     const player = document.createElement('recplay-player');
-    player.setAttribute('range', '10:20');  // short.exe has frames 0 to 5
+    player.setAttribute('range', '10:20'); // short.exe has frames 0 to 5
     document.getElementById('more').append(player);
     await player.load('/files/short.exe');
     player.seek(0);
-    return { duration: player.duration, frame: player.frame, time: player.currentTime, sections: player.sections.length };
+    return {
+      duration: player.duration,
+      frame: player.frame,
+      time: player.currentTime,
+      sections: player.sections.length,
+    };
   });
   assert.deepEqual(shown, { duration: 0.1, frame: 5, time: 0, sections: 1 });
 });
@@ -169,45 +199,63 @@ test('without autoplay it waits, paused, at its poster time; controls="none" hid
     player.setAttribute('poster', '2');
     player.setAttribute('controls', 'none');
     document.getElementById('more').append(player);
-    await player.load(new URL('/files/sound.exe', location.href));  // a URL object, as a string is by src
+    await player.load(new URL('/files/sound.exe', location.href)); // a URL object, as a string is by src
     const controls = player.shadowRoot.getElementById('controls');
     return { paused: player.paused, frame: player.frame, controls: getComputedStyle(controls).display };
   });
   assert.deepEqual(shown, { paused: true, frame: 20, controls: 'none' });
 });
 
-test('Space presses the button or check box that Tab brought the focus to, not the player\'s pause', async () => {
+test("Space presses the button or check box that Tab brought the focus to, not the player's pause", async () => {
   await page.evaluate(() => document.getElementById('three').pause());
-  const read = () => page.evaluate(() => {
-    const player = document.getElementById('three'), $ = (id) => player.shadowRoot.getElementById(id);
-    return { idle: $('idle').checked, marks: $('marks').getAttribute('aria-pressed'), paused: player.paused };
-  });
+  const read = () =>
+    page.evaluate(() => {
+      const player = document.getElementById('three'),
+        $ = (id) => player.shadowRoot.getElementById(id);
+      return { idle: $('idle').checked, marks: $('marks').getAttribute('aria-pressed'), paused: player.paused };
+    });
   const before = await read();
   await page.evaluate(() => document.getElementById('three').shadowRoot.getElementById('speed').focus());
-  await page.keyboard.press('Tab');    // the check box "Skip idle"
+  await page.keyboard.press('Tab'); // the check box "Skip idle"
   await page.keyboard.press('Space');
-  await page.keyboard.press('Tab');    // pausing at marks
+  await page.keyboard.press('Tab'); // pausing at marks
   await page.keyboard.press('Space');
-  assert.deepEqual(await read(), { idle: !before.idle, marks: before.marks === 'true' ? 'false' : 'true', paused: true });
+  assert.deepEqual(await read(), {
+    idle: !before.idle,
+    marks: before.marks === 'true' ? 'false' : 'true',
+    paused: true,
+  });
 });
 
 test('a player keeps its picture and controls inside its box, and a message in a small box shows whole', async () => {
   const boxes = await browser.context.newPage();
   await boxes.setViewportSize({ width: 1000, height: 700 });
   await boxes.goto(`${server.url}files/boxes.html`);
-  await boxes.waitForFunction(() => [...document.querySelectorAll('.box recplay-player, recplay-player.box')]
-    .every((p) => p.frame >= 0) && [...document.querySelectorAll('.small recplay-player, recplay-player.small')]
-    .every((p) => p.notice), null, { timeout: 20000 });
-  const laid = await boxes.evaluate(() => [...document.querySelectorAll('recplay-player')].map((p) => {
-    const rect = (e) => e.getBoundingClientRect().toJSON();
-    const root = p.shadowRoot;
-    return {
-      small: !!p.closest('.small'), box: rect(p.closest('.box, .small')), player: rect(p), next: rect(p.closest('.box, .small').nextElementSibling),
-      picture: p.canvas.hidden ? null : rect(p.canvas), controls: rect(root.getElementById('controls')),
-      notice: p.notice ? rect(root.getElementById('notice')) : null, stage: rect(root.getElementById('stage')),
-    };
-  }));
-  const inside = (a, b) => a.left >= b.left - 0.5 && a.top >= b.top - 0.5 && a.right <= b.right + 0.5 && a.bottom <= b.bottom + 0.5;
+  await boxes.waitForFunction(
+    () =>
+      [...document.querySelectorAll('.box recplay-player, recplay-player.box')].every((p) => p.frame >= 0) &&
+      [...document.querySelectorAll('.small recplay-player, recplay-player.small')].every((p) => p.notice),
+    null,
+    { timeout: 20000 },
+  );
+  const laid = await boxes.evaluate(() =>
+    [...document.querySelectorAll('recplay-player')].map((p) => {
+      const rect = (e) => e.getBoundingClientRect().toJSON();
+      const root = p.shadowRoot;
+      return {
+        small: !!p.closest('.small'),
+        box: rect(p.closest('.box, .small')),
+        player: rect(p),
+        next: rect(p.closest('.box, .small').nextElementSibling),
+        picture: p.canvas.hidden ? null : rect(p.canvas),
+        controls: rect(root.getElementById('controls')),
+        notice: p.notice ? rect(root.getElementById('notice')) : null,
+        stage: rect(root.getElementById('stage')),
+      };
+    }),
+  );
+  const inside = (a, b) =>
+    a.left >= b.left - 0.5 && a.top >= b.top - 0.5 && a.right <= b.right + 0.5 && a.bottom <= b.bottom + 0.5;
   for (const [i, p] of laid.entries()) {
     const shown = JSON.stringify(p);
     assert.ok(inside(p.player, p.box) && p.next.top >= p.player.bottom - 0.5, `${i}: ${shown}`);
@@ -218,10 +266,14 @@ test('a player keeps its picture and controls inside its box, and a message in a
     }
     // A message takes the player's width, above the controls.
     if (p.small) {
-      assert.ok(p.notice && inside(p.notice, p.player) && p.notice.bottom <= p.controls.top + 0.5 &&
-        p.notice.width >= p.player.width - 1, `${i}: ${shown}`);
-    }
-    else assert.ok(p.picture.height < 400, `${i}: ${shown}`);  // scaled down to leave the controls room
+      assert.ok(
+        p.notice &&
+          inside(p.notice, p.player) &&
+          p.notice.bottom <= p.controls.top + 0.5 &&
+          p.notice.width >= p.player.width - 1,
+        `${i}: ${shown}`,
+      );
+    } else assert.ok(p.picture.height < 400, `${i}: ${shown}`); // scaled down to leave the controls room
   }
   await boxes.close();
 });
@@ -230,9 +282,14 @@ test('a muted player never says that the sound waits for a click; two that shoul
   const p = await browser.context.newPage();
   await p.goto(`${server.url}files/sounds.html`);
   // Each has decoded its track, on the page's sound output, which waits.
-  await p.waitForFunction(() => ['quiet', 'a', 'b'].every((id) => document.getElementById(id).player?.sound?.lastTrack),
-    null, { timeout: 20000 });
-  const [quiet, ...sounding] = await p.evaluate(() => ['quiet', 'a', 'b'].map((id) => document.getElementById(id).notice));
+  await p.waitForFunction(
+    () => ['quiet', 'a', 'b'].every((id) => document.getElementById(id).player?.sound?.lastTrack),
+    null,
+    { timeout: 20000 },
+  );
+  const [quiet, ...sounding] = await p.evaluate(() =>
+    ['quiet', 'a', 'b'].map((id) => document.getElementById(id).notice),
+  );
   assert.equal(quiet, '');
   assert.deepEqual(sounding.filter(Boolean), ['Click the page to turn the sound on.']);
   await p.click('h1');

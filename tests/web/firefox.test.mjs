@@ -53,7 +53,10 @@ const element = (id) => (id ? document.getElementById(id) : window.recplayPage.e
 // of two sections: the picture is rectool's.
 async function playsAndSeeks(page, id = null) {
   await page.waitForFunction(`(${element})(${JSON.stringify(id)})?.frame >= 3`, { timeout: 20000 });
-  for (const [section, frame] of [[1, 20], [0, 40]]) {
+  for (const [section, frame] of [
+    [1, 20],
+    [0, 40],
+  ]) {
     const shown = await page.evaluate(`(() => {
       const player = (${element})(${JSON.stringify(id)});
       player.pause();
@@ -83,15 +86,17 @@ test('<recplay-player> plays, seeks and sends its events; the muted one says not
   await page.close();
 });
 
-test('the site\'s index finds a recording and its entry page plays it', async () => {
+test("the site's index finds a recording and its entry page plays it", async () => {
   const page = await browser.newPage();
   await page.goto(`file://${join(work, 'site/index.html')}`);
-  await page.type('#search', '文件列表');  // a section's caption
-  assert.deepEqual(await page.$$eval('#entries > li:not([hidden]) h2', (hs) => hs.map((h) => h.textContent)), ['录像演示']);
+  await page.type('#search', '文件列表'); // a section's caption
+  assert.deepEqual(await page.$$eval('#entries > li:not([hidden]) h2', (hs) => hs.map((h) => h.textContent)), [
+    '录像演示',
+  ]);
   const { entries } = JSON.parse(readFileSync(join(work, 'site/catalogue.json'), 'utf8'));
   await page.goto(`file://${join(work, 'site/r', entries[0].id, 'index.html')}`);
   await page.waitForFunction(() => window.recplayPage?.element?.frame >= 3, { timeout: 20000 });
-  await (await page.$$('aside button'))[1].click();  // the second section
+  await (await page.$$('aside button'))[1].click(); // the second section
   await page.waitForFunction(() => window.recplayPage.element.section === 1);
   await page.close();
 });

@@ -19,3 +19,12 @@ test('every face of the table is asked for as the desktop asks for it', () => {
   assert.deepEqual(families(fontFamily('隶书')).slice(1), families(fontFamily('宋体')).slice(1), 'unknown CJK is 宋体');
   assert.deepEqual(families(fontFamily('Verdana')).slice(1), families(fontFamily('arial')).slice(1));
 });
+
+test('a face the table does not list takes the entry the table names for its kind', () => {
+  const { unlisted } = JSON.parse(readFileSync(new URL('../../drawing/windows_fonts.json', import.meta.url)));
+  const rest = (name) => [...table[name].families, table[name].generic];
+  assert.deepEqual(families(fontFamily('隶书')), ['隶书', ...rest(unlisted.cjk)]);
+  assert.deepEqual(families(fontFamily('Verdana')), ['Verdana', ...rest(unlisted.other)]);
+  // Names an object has of its own are faces like any other.
+  assert.deepEqual(families(fontFamily('constructor')), ['constructor', ...rest(unlisted.other)]);
+});

@@ -13,8 +13,11 @@ const { chromium } = require('../../web/node_modules/playwright-core');
 const puppeteer = require('../../web/node_modules/puppeteer-core');
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.css': 'text/css', '.wasm': 'application/wasm',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
 };
 
 // Serves `site` at /, `files` at /files/ and the test module's page (beside
@@ -23,8 +26,11 @@ export async function serve(site, files) {
   const tests = join(site, '../web-test');
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const [root, rest] = path.startsWith('/files/') ? [files, path.slice(7)]
-      : path.startsWith('/test/') ? [tests, path.slice(6) || 'index.html'] : [site, path.slice(1) || 'index.html'];
+    const [root, rest] = path.startsWith('/files/')
+      ? [files, path.slice(7)]
+      : path.startsWith('/test/')
+        ? [tests, path.slice(6) || 'index.html']
+        : [site, path.slice(1) || 'index.html'];
     const local = normalize(join(root, rest));
     if (!local.startsWith(normalize(root))) {
       response.writeHead(403).end();
@@ -49,9 +55,17 @@ export async function launch({ locale = 'en-US' } = {}) {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     locale,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required', `--lang=${locale}`],
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+      `--lang=${locale}`,
+    ],
   });
   return {
     context,

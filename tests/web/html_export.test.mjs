@@ -22,7 +22,14 @@ before(async () => {
   // A player file whose program part is large and recognisable.
   const program = Buffer.from(Array.from({ length: 20000 }, (_, i) => `${MARK}${i};`).join(''));
   writeFileSync(join(files, 'program.bin'), program);
-  execFileSync(rectool, ['bundle', join(files, 'three.exe'), '--player', join(files, 'program.bin'), '-o', join(files, 'lesson.exe')]);
+  execFileSync(rectool, [
+    'bundle',
+    join(files, 'three.exe'),
+    '--player',
+    join(files, 'program.bin'),
+    '-o',
+    join(files, 'lesson.exe'),
+  ]);
   browser = await launch();
 });
 
@@ -62,8 +69,11 @@ test('the page plays from disk as the player does, and asks nothing of the netwo
   const frame = await page.evaluate(() => window.recplayPage.element.frame);
   assert.ok(frame >= 12);
   assert.deepEqual(compare(await canvasPixels(page), rectoolFrame(files, 'three.exe', 0, frame)), SAME);
-  assert.deepEqual(await page.evaluate(() => window.recplayPage.element.sections.map((s) => s.caption)),
-    ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
+  assert.deepEqual(await page.evaluate(() => window.recplayPage.element.sections.map((s) => s.caption)), [
+    '第一节 编辑器',
+    '第二节 文件列表',
+    '第三节 JPEG',
+  ]);
   const elsewhere = asked.filter((url) => !/^(file|data|blob):/.test(url));
   assert.deepEqual(elsewhere, []);
   await page.close();

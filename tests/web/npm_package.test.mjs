@@ -23,12 +23,17 @@ before(() => {
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
 test('the packed package installs offline, bundles with esbuild and plays', async () => {
-  const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund', '--loglevel=error'], {
-    cwd, env: { ...process.env, npm_config_cache: join(scratch, 'npm-cache') },
-  }).toString();
+  const npm = (args, cwd) =>
+    execFileSync('npm', [...args, '--no-audit', '--no-fund', '--loglevel=error'], {
+      cwd,
+      env: { ...process.env, npm_config_cache: join(scratch, 'npm-cache') },
+    }).toString();
   const packed = JSON.parse(npm(['pack', '--json', '--pack-destination', scratch], join(root, 'web')))[0];
-  assert.deepEqual(packed.files.map((f) => f.path).sort(),
-    ['dist/recplay-player.d.ts', 'dist/recplay-player.mjs', 'package.json']);
+  assert.deepEqual(packed.files.map((f) => f.path).sort(), [
+    'dist/recplay-player.d.ts',
+    'dist/recplay-player.mjs',
+    'package.json',
+  ]);
 
   const project = join(scratch, 'site');
   mkdirSync(project);
@@ -37,10 +42,22 @@ test('the packed package installs offline, bundles with esbuild and plays', asyn
   const installed = JSON.parse(readFileSync(join(project, 'node_modules/recplay-player/package.json'), 'utf8'));
   assert.ok(existsSync(join(project, 'node_modules/recplay-player', installed.types)));
 
-  writeFileSync(join(project, 'main.js'), `import { create } from 'recplay-player';
-window.play = async (src) => { window.player = await create(src, document.body, { autoplay: true, muted: true }); };`);
-  await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outfile: join(project, 'app.js'), logLevel: 'error' });
-  writeFileSync(join(project, 'index.html'), '<!doctype html><meta charset="utf-8"><script type="module" src="app.js"></script>');
+  writeFileSync(
+    join(project, 'main.js'),
+    `import { create } from 'recplay-player';
+window.play = async (src) => { window.player = await create(src, document.body, { autoplay: true, muted: true }); };`,
+  );
+  await build({
+    entryPoints: [join(project, 'main.js')],
+    bundle: true,
+    format: 'esm',
+    outfile: join(project, 'app.js'),
+    logLevel: 'error',
+  });
+  writeFileSync(
+    join(project, 'index.html'),
+    '<!doctype html><meta charset="utf-8"><script type="module" src="app.js"></script>',
+  );
 
   const server = await serve(project, files);
   const browser = await launch();

@@ -55,25 +55,37 @@ export function writeRecordings(dir) {
   writeFileSync(join(dir, 'demo.exe'), readFileSync(join(demoDir, 'demo.rec')));
   const third = plain(list, '第三节 JPEG', { imageCoding: 0, keyFrameSpacing: 20 });
   delete third.audio;
-  pack(dir, 'three', { multiSection: true, sections: [plain(editor, '第一节 编辑器'), plain(list, '第二节 文件列表'), third] });
+  pack(dir, 'three', {
+    multiSection: true,
+    sections: [plain(editor, '第一节 编辑器'), plain(list, '第二节 文件列表'), third],
+  });
   pack(dir, 'sound', { sections: [plain(editor, '编辑器')] });
   const six = Array.from({ length: 6 }, (_, i) => editorFrame(i));
   short(dir, 'short', six);
   short(dir, 'caption', six, { captionText: { text: '演示', x: -20, y: 10, fontSize: 36, color: 255 } });
-  short(dir, 'hugecaption', six, { captionText: { text: '演示', x: -90000, y: -90000, fontSize: 30000, color: 255 } });
+  short(dir, 'hugecaption', six, {
+    captionText: { text: '演示', x: -90000, y: -90000, fontSize: 30000, color: 255 },
+  });
   // (the cursor stands still: its first place holds)
   short(dir, 'still', [0, 1, 2, ...Array(40).fill(3), 4, 5, 6].map(editorFrame), { cursor: editorCursor(1) });
   const data = Buffer.alloc(8000, 0x5a);
   const fmt = Buffer.alloc(20);
-  fmt.writeUInt16LE(0x22, 0); fmt.writeUInt16LE(1, 2); fmt.writeUInt32LE(8000, 4);
-  fmt.writeUInt32LE(1067, 8); fmt.writeUInt16LE(32, 12); fmt.writeUInt16LE(1, 14);
+  fmt.writeUInt16LE(0x22, 0);
+  fmt.writeUInt16LE(1, 2);
+  fmt.writeUInt32LE(8000, 4);
+  fmt.writeUInt32LE(1067, 8);
+  fmt.writeUInt16LE(32, 12);
+  fmt.writeUInt16LE(1, 14);
   const chunk = (tag, body) => {
     const head = Buffer.alloc(8);
     head.write(tag, 0, 'latin1');
     head.writeUInt32LE(body.length, 4);
     return Buffer.concat([head, body]);
   };
-  writeFileSync(join(dir, 'truespeech.wav'), chunk('RIFF', Buffer.concat([Buffer.from('WAVE'), chunk('fmt ', fmt), chunk('data', data)])));
+  writeFileSync(
+    join(dir, 'truespeech.wav'),
+    chunk('RIFF', Buffer.concat([Buffer.from('WAVE'), chunk('fmt ', fmt), chunk('data', data)])),
+  );
   short(dir, 'silent', six.slice(), { audio: join(dir, 'truespeech.wav'), audioCoding: 1 });
 
   const demoBytes = readFileSync(join(dir, 'demo.exe'));
@@ -89,7 +101,17 @@ export function writeRecordings(dir) {
 // rectool's picture of a frame, with the cursor: { width, height, channels, data }.
 export function rectoolFrame(dir, file, section, frame) {
   const out = join(dir, `frame-${file}-${section}-${frame}.png`);
-  execFileSync(rectool, ['frame', join(dir, file), '--section', String(section), '--frame', String(frame), '-o', out, '--cursor']);
+  execFileSync(rectool, [
+    'frame',
+    join(dir, file),
+    '--section',
+    String(section),
+    '--frame',
+    String(frame),
+    '-o',
+    out,
+    '--cursor',
+  ]);
   const png = decodePng(readFileSync(out));
   return { width: png.width, height: png.height, channels: png.channels, data: png.data };
 }
@@ -112,7 +134,9 @@ export async function canvasPixels(page, elementId = null) {
 export function compare(canvas, expected, tolerance = 0) {
   assert.equal(canvas.width, expected.width);
   assert.equal(canvas.height, expected.height);
-  let differing = 0, largest = 0, sum = 0;
+  let differing = 0,
+    largest = 0,
+    sum = 0;
   const pixels = expected.width * expected.height;
   for (let p = 0; p < pixels; ++p) {
     let worst = 0;

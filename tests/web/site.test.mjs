@@ -7,7 +7,16 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import {
-  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, unlinkSync, utimesSync, writeFileSync,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  unlinkSync,
+  utimesSync,
+  writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -31,12 +40,12 @@ before(async () => {
   writeRecordings(made);
   lib = join(work, 'lessons');
   mkdirSync(join(lib, 'more'), { recursive: true });
-  copyFileSync(join(made, 'short.exe'), join(lib, 'single.exe'));     // one section, silent
-  copyFileSync(join(made, 'three.exe'), join(lib, 'multi.exe'));      // three sections, two with sound
-  copyFileSync(join(made, 'sound.exe'), join(lib, 'voice.exe'));      // one section with sound
+  copyFileSync(join(made, 'short.exe'), join(lib, 'single.exe')); // one section, silent
+  copyFileSync(join(made, 'three.exe'), join(lib, 'multi.exe')); // three sections, two with sound
+  copyFileSync(join(made, 'sound.exe'), join(lib, 'voice.exe')); // one section with sound
   copyFileSync(join(made, 'caption.exe'), join(lib, 'more', 'inner.exe'));
-  writeFileSync(join(lib, 'setup.exe'), Buffer.alloc(20000, 0x4d));   // a program without a recording
-  copyFileSync('/bin/ls', join(lib, 'ls'));                            // an ordinary program
+  writeFileSync(join(lib, 'setup.exe'), Buffer.alloc(20000, 0x4d)); // a program without a recording
+  copyFileSync('/bin/ls', join(lib, 'ls')); // an ordinary program
   // A single-section file whose stream header claims a picture -5 pixels
   // wide: no recording's blocks, so no recording.
   const notOne = Buffer.from(readFileSync(join(made, 'short.exe')));
@@ -60,12 +69,39 @@ test('every recording gets its entry, title, length, poster and page; others are
   const summary = rectoolSite(lib, '-o', site, '--jobs', '2');
   assert.match(summary, /6 recordings, 1 damaged, 6 read, 0 removed/);
   const entries = byFile(catalogue());
-  assert.deepEqual(Object.keys(entries).sort(),
-    ['inner.exe', 'multi.exe', 'partial.exe', 'single.exe', 'voice.exe', '第一课.exe']);
-  const shown = (e) => ({ title: e.title, ms: e.durationMs, sound: e.sound, sections: e.sections.length, size: [e.width, e.height] });
-  assert.deepEqual(shown(entries['single.exe']), { title: 'single.exe', ms: 600, sound: false, sections: 1, size: [640, 400] });
-  assert.deepEqual(shown(entries['voice.exe']), { title: '录像演示', ms: 11000, sound: true, sections: 1, size: [640, 400] });
-  assert.deepEqual(entries['multi.exe'].sections.map((s) => s.caption), ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG']);
+  assert.deepEqual(Object.keys(entries).sort(), [
+    'inner.exe',
+    'multi.exe',
+    'partial.exe',
+    'single.exe',
+    'voice.exe',
+    '第一课.exe',
+  ]);
+  const shown = (e) => ({
+    title: e.title,
+    ms: e.durationMs,
+    sound: e.sound,
+    sections: e.sections.length,
+    size: [e.width, e.height],
+  });
+  assert.deepEqual(shown(entries['single.exe']), {
+    title: 'single.exe',
+    ms: 600,
+    sound: false,
+    sections: 1,
+    size: [640, 400],
+  });
+  assert.deepEqual(shown(entries['voice.exe']), {
+    title: '录像演示',
+    ms: 11000,
+    sound: true,
+    sections: 1,
+    size: [640, 400],
+  });
+  assert.deepEqual(
+    entries['multi.exe'].sections.map((s) => s.caption),
+    ['第一节 编辑器', '第二节 文件列表', '第三节 JPEG'],
+  );
   assert.equal(entries['multi.exe'].sound, true);
   // The damaged one is listed with how far it plays, and has its page.
   const partial = entries['partial.exe'];
@@ -83,15 +119,18 @@ test('every recording gets its entry, title, length, poster and page; others are
   const index = readFileSync(join(site, 'index.html'), 'utf8');
   assert.equal(index.match(/<li class="entry/g).length, 6);
   assert.ok(index.includes('Plays until'));
-  assert.ok(index.includes('&#x7B2C;&#x4E00;&#x8BFE;.exe'));  // 第一课.exe
+  assert.ok(index.includes('&#x7B2C;&#x4E00;&#x8BFE;.exe')); // 第一课.exe
 });
 
-test('a damaged recording\'s page plays up to the damage, then says why', async () => {
+test("a damaged recording's page plays up to the damage, then says why", async () => {
   const partial = byFile(catalogue())['partial.exe'];
   const page = await browser.context.newPage();
   await page.goto(`file://${join(site, 'r', partial.id, 'index.html')}`);
   await page.waitForFunction(() => window.recplayPage?.element?.notice, null, { timeout: 20000 });
-  const seen = await page.evaluate(() => ({ notice: window.recplayPage.element.notice, frame: window.recplayPage.element.frame }));
+  const seen = await page.evaluate(() => ({
+    notice: window.recplayPage.element.notice,
+    frame: window.recplayPage.element.frame,
+  }));
   assert.ok(partial.reason.includes(seen.notice.replace(/^.*?: /, '')) || seen.notice.includes('record'), seen.notice);
   assert.ok(seen.frame >= 1, `played frames before the damage: ${seen.frame}`);
   await page.close();
@@ -101,14 +140,17 @@ test('the index searches as one types, sorts, and speaks Chinese to a Chinese br
   const page = await browser.context.newPage();
   await page.goto(`file://${join(site, 'index.html')}`);
   const visible = () => page.$$eval('#entries > li:not([hidden]) h2', (hs) => hs.map((h) => h.textContent));
-  await page.fill('#search', '文件列表');  // a section's caption, in multi.exe and in partial.exe, a copy
+  await page.fill('#search', '文件列表'); // a section's caption, in multi.exe and in partial.exe, a copy
   assert.deepEqual(await visible(), ['录像演示', '录像演示']);
-  await page.fill('#search', 'inner');     // a file's name
+  await page.fill('#search', 'inner'); // a file's name
   assert.equal((await visible()).length, 1);
   await page.fill('#search', '');
   await page.selectOption('#sort', 'duration');
   const lengths = await page.$$eval('#entries > li', (ls) => ls.map((l) => Number(l.dataset.duration)));
-  assert.deepEqual(lengths, [...lengths].sort((a, b) => b - a));
+  assert.deepEqual(
+    lengths,
+    [...lengths].sort((a, b) => b - a),
+  );
   await page.close();
   const chinese = await launch({ locale: 'zh-CN' });
   try {
@@ -121,7 +163,7 @@ test('the index searches as one types, sorts, and speaks Chinese to a Chinese br
   }
 });
 
-test('an entry\'s page plays from disk, its sections go where they start, and nothing comes from the network', async () => {
+test("an entry's page plays from disk, its sections go where they start, and nothing comes from the network", async () => {
   const multi = byFile(catalogue())['multi.exe'];
   const page = await browser.context.newPage();
   const asked = [];
@@ -132,7 +174,10 @@ test('an entry\'s page plays from disk, its sections go where they start, and no
   await page.waitForFunction(() => window.recplayPage.element.section === 1);
   const download = await page.getAttribute('a[data-download]', 'href');
   assert.match(download, /^blob:/);
-  assert.deepEqual(asked.filter((url) => !/^(file|data|blob):/.test(url)), []);
+  assert.deepEqual(
+    asked.filter((url) => !/^(file|data|blob):/.test(url)),
+    [],
+  );
   await page.close();
 });
 
@@ -161,7 +206,10 @@ test('Ctrl+C during a run leaves the site as it was', async () => {
   run.kill('SIGINT');
   assert.equal(await ended, 130);
   assert.deepEqual(readFileSync(join(site, 'catalogue.json')), before);
-  assert.deepEqual(readdirSync(work).filter((n) => n.startsWith('.site.')), []);
+  assert.deepEqual(
+    readdirSync(work).filter((n) => n.startsWith('.site.')),
+    [],
+  );
 });
 
 test('--merge joins two sites into one', () => {

@@ -12,7 +12,14 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { serve, launch } from './harness.mjs';
 import {
-  build, site, rectool, writeRecordings, rectoolFrame as frameOf, canvasPixels as pixelsOf, compare, SAME,
+  build,
+  site,
+  rectool,
+  writeRecordings,
+  rectoolFrame as frameOf,
+  canvasPixels as pixelsOf,
+  compare,
+  SAME,
 } from './recordings.mjs';
 
 let files, server, browser, page;
@@ -40,10 +47,11 @@ async function open(name, query = '') {
 const rectoolFrame = (file, section, frame) => frameOf(files, file, section, frame);
 const canvasPixels = () => pixelsOf(page);
 
-const state = () => page.evaluate(() => {
-  const p = window.recplayPage.player;
-  return { ...p.state, frame: p.frameShown, section: p.section, frames: p.frames, open: p.isOpen };
-});
+const state = () =>
+  page.evaluate(() => {
+    const p = window.recplayPage.player;
+    return { ...p.state, frame: p.frameShown, section: p.section, frames: p.frames, open: p.isOpen };
+  });
 
 async function pauseAt(frame) {
   await page.evaluate((k) => window.recplayPage.player.module._rp_pause_at(k), frame);
@@ -82,13 +90,15 @@ test('a player file opens by the picker, and another by dropping it on the page'
   await page.evaluate((b64) => {
     const data = new DataTransfer();
     data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'three.exe'));
-    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    document
+      .getElementById('stage')
+      .dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   }, bytes);
   await page.waitForFunction(() => window.recplayPage.player.sectionCount === 3 && window.recplayPage.frame >= 1);
   assert.equal(await page.evaluate(() => window.recplayPage.notice), '');
 });
 
-test('after playing to a frame the canvas is rectool\'s picture of it', async () => {
+test("after playing to a frame the canvas is rectool's picture of it", async () => {
   assert.equal(await open('three.exe'), true);
   const frame = await pauseAt(12);
   assert.ok(frame >= 12);
@@ -96,11 +106,12 @@ test('after playing to a frame the canvas is rectool\'s picture of it', async ()
   assert.deepEqual(diff, SAME);
 });
 
-test('seeking and stepping show rectool\'s picture of the frame', async () => {
+test("seeking and stepping show rectool's picture of the frame", async () => {
   assert.equal(await open('three.exe'), true);
   await page.keyboard.press('Space');
   assert.equal((await state()).paused, true);
-  for (const k of [75, 3, 41]) {  // forwards past key frames, back to the start, between key frames
+  for (const k of [75, 3, 41]) {
+    // forwards past key frames, back to the start, between key frames
     assert.equal(await seekTo(k), k);
     assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', 0, k)), SAME);
   }
@@ -114,9 +125,15 @@ test('seeking and stepping show rectool\'s picture of the frame', async () => {
 
 test('sections switch, and each shows its own pictures', async () => {
   assert.equal(await open('three.exe'), true);
-  for (const [section, frame] of [[1, 33], [2, 47]]) {
+  for (const [section, frame] of [
+    [1, 33],
+    [2, 47],
+  ]) {
     await page.selectOption('#sections', String(section));
-    await page.waitForFunction((s) => window.recplayPage.player.section === s && window.recplayPage.frame >= 0, section);
+    await page.waitForFunction(
+      (s) => window.recplayPage.player.section === s && window.recplayPage.frame >= 0,
+      section,
+    );
     await page.keyboard.press('Space');
     assert.equal(await seekTo(frame), frame);
     const diff = compare(await canvasPixels(), rectoolFrame('three.exe', section, frame), 8);
@@ -132,24 +149,33 @@ test('sections switch, and each shows its own pictures', async () => {
   }
 });
 
-test('the track handed to Web Audio is rectool\'s, sample for sample', async () => {
+test("the track handed to Web Audio is rectool's, sample for sample", async () => {
   assert.equal(await open('three.exe'), true);
-  for (const section of [0, 1]) {  // Huffman-coded, then zlib chunks
+  for (const section of [0, 1]) {
+    // Huffman-coded, then zlib chunks
     if (section > 0) await page.selectOption('#sections', String(section));
-    const handed = await page.waitForFunction((s) => {
-      const p = window.recplayPage.player;
-      const track = p.sound.lastTrack;
-      if (p.section !== s || !track || track === window.lastSeen) return null;
-      window.lastSeen = track;
-      const channels = [];
-      for (let c = 0; c < track.numberOfChannels; ++c)
-        channels.push(Array.from(track.getChannelData(c), (v) => Math.round(v * 32768)));
-      return { rate: track.sampleRate, channels };
-    }, section, { timeout: 20000 }).then((h) => h.jsonValue());
+    const handed = await page
+      .waitForFunction(
+        (s) => {
+          const p = window.recplayPage.player;
+          const track = p.sound.lastTrack;
+          if (p.section !== s || !track || track === window.lastSeen) return null;
+          window.lastSeen = track;
+          const channels = [];
+          for (let c = 0; c < track.numberOfChannels; ++c)
+            channels.push(Array.from(track.getChannelData(c), (v) => Math.round(v * 32768)));
+          return { rate: track.sampleRate, channels };
+        },
+        section,
+        { timeout: 20000 },
+      )
+      .then((h) => h.jsonValue());
     const wav = join(files, `track-${section}.wav`);
     execFileSync(rectool, ['audio', join(files, 'three.exe'), '--section', String(section), '-o', wav]);
     const bytes = readFileSync(wav);
-    const channels = bytes.readUInt16LE(22), rate = bytes.readUInt32LE(24), bits = bytes.readUInt16LE(34);
+    const channels = bytes.readUInt16LE(22),
+      rate = bytes.readUInt32LE(24),
+      bits = bytes.readUInt16LE(34);
     assert.equal(bits, 16);
     let data = 12;
     while (bytes.toString('latin1', data, data + 4) !== 'data') data += 8 + bytes.readUInt32LE(data + 4);
@@ -183,12 +209,13 @@ test('captions partly or far off the picture are drawn where they land', async (
   assert.equal(await open('caption.exe'), true);
   const frame = await pauseAt(3);
   const diff = compare(await canvasPixels(), rectoolFrame('caption.exe', 0, frame));
-  assert.ok(diff.differing > 200, JSON.stringify(diff));  // the caption, over the picture rectool gives
+  assert.ok(diff.differing > 200, JSON.stringify(diff)); // the caption, over the picture rectool gives
   const rows = await page.evaluate(() => {
     const c = window.recplayPage.canvas;
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let lowest = -1;
-    for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] < 40 && d[i + 2] < 40) lowest = Math.floor(i / 4 / c.width);
+    for (let i = 0; i < d.length; i += 4)
+      if (d[i] > 200 && d[i + 1] < 40 && d[i + 2] < 40) lowest = Math.floor(i / 4 / c.width);
     return lowest;
   });
   assert.ok(rows > 10 && rows < 100, `red caption pixels down to row ${rows}`);
@@ -197,8 +224,11 @@ test('captions partly or far off the picture are drawn where they land', async (
   assert.match(await page.evaluate(() => window.recplayPage.notice), /ended/);
 });
 
-test('a damaged file gets the library\'s message and the page goes on', async () => {
-  for (const [name, opens] of [['cut.exe', false], ['damaged.exe', true]]) {
+test("a damaged file gets the library's message and the page goes on", async () => {
+  for (const [name, opens] of [
+    ['cut.exe', false],
+    ['damaged.exe', true],
+  ]) {
     assert.equal(await open(name), opens, name);
     await page.waitForFunction(() => window.recplayPage.notice !== '', null, { timeout: 20000 });
     const notice = await page.evaluate(() => window.recplayPage.notice);
@@ -206,7 +236,11 @@ test('a damaged file gets the library\'s message and the page goes on', async ()
     if (!opens) {
       // rectool says what the library says about the file.
       let said = '';
-      try { execFileSync(rectool, ['info', join(files, name)], { stdio: 'pipe' }); } catch (e) { said = e.stderr.toString(); }
+      try {
+        execFileSync(rectool, ['info', join(files, name)], { stdio: 'pipe' });
+      } catch (e) {
+        said = e.stderr.toString();
+      }
       assert.ok(said.includes(notice), `${notice} / ${said}`);
     }
     await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
@@ -234,17 +268,20 @@ test('the browser build inflates as the desktop does, malformed streams included
     });
   }, cases);
   await tests.close();
-  assert.deepEqual(cases.map((c, i) => [c.name, verdicts[i]]), cases.map((c) => [c.name, c.kept]));
+  assert.deepEqual(
+    cases.map((c, i) => [c.name, verdicts[i]]),
+    cases.map((c) => [c.name, c.kept]),
+  );
 });
 
-test('?src= opens files of the page\'s own origin only', async () => {
+test("?src= opens files of the page's own origin only", async () => {
   await page.goto(`${server.url}?src=${encodeURIComponent('http://example.invalid/demo.exe')}`);
   await page.waitForFunction(() => window.recplayPage.notice !== '');
   assert.match(await page.evaluate(() => window.recplayPage.notice), /not this page's origin/);
-  assert.equal(await page.evaluate(() => window.recplayPage.ok), null);  // nothing was opened
+  assert.equal(await page.evaluate(() => window.recplayPage.ok), null); // nothing was opened
 });
 
-test('the page\'s own texts follow the browser\'s language; the system\'s stay Chinese', async () => {
+test("the page's own texts follow the browser's language; the system's stay Chinese", async () => {
   const chinese = await launch({ locale: 'zh-CN' });
   try {
     const p = await chinese.context.newPage();
@@ -265,10 +302,14 @@ test('the speed comes from ?speed=, the control and the keys; the sound keeps pa
   assert.equal(await rate(), 1.5);
   assert.equal(await page.locator('#speed').inputValue(), '1.5');
   // The track plays through the browser's own pitch-keeping playback, at the rate.
-  await page.waitForFunction(() => {
-    const media = window.recplayPage.player.sound.media;
-    return media && media.playbackRate === 1.5 && media.preservesPitch && !media.paused;
-  }, null, { timeout: 20000 });
+  await page.waitForFunction(
+    () => {
+      const media = window.recplayPage.player.sound.media;
+      return media && media.playbackRate === 1.5 && media.preservesPitch && !media.paused;
+    },
+    null,
+    { timeout: 20000 },
+  );
   await page.selectOption('#speed', '2');
   assert.equal(await rate(), 2);
   await page.keyboard.press('[');
@@ -283,7 +324,7 @@ test('the speed comes from ?speed=, the control and the keys; the sound keeps pa
 });
 
 test('?t= starts at a time of the whole recording', async () => {
-  assert.equal(await open('demo.exe', '&t=12.5'), true);  // the second section starts at 11 s
+  assert.equal(await open('demo.exe', '&t=12.5'), true); // the second section starts at 11 s
   const s = await state();
   assert.equal(s.section, 1);
   assert.ok(s.frame >= 15, `frame ${s.frame}`);
@@ -311,10 +352,13 @@ test('the idle limit shortens a still, silent stretch; the frames keep their own
 });
 
 test('pausing at click marks, and the keys to the next mark and section', async () => {
-  assert.equal(await open('demo.exe', '&speed=4'), true);  // click marks at frames 20 and 21
+  assert.equal(await open('demo.exe', '&speed=4'), true); // click marks at frames 20 and 21
   const ticks = await page.evaluate(() => {
     const root = window.recplayPage.element.shadowRoot;
-    return { starts: root.querySelectorAll('#ticks .start').length, marks: root.querySelectorAll('#ticks .mark').length };
+    return {
+      starts: root.querySelectorAll('#ticks .start').length,
+      marks: root.querySelectorAll('#ticks .mark').length,
+    };
   });
   assert.deepEqual(ticks, { starts: 1, marks: 2 });
   // From the start, paused, with pausing at marks on: playing stops at the first.

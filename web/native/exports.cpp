@@ -135,6 +135,14 @@ EMSCRIPTEN_KEEPALIVE double rp_idle_limit() {
     return static_cast<double>(state().idleLimitMs);
 }
 
+// The rates the speed control and the keys step through: the core's own list.
+EMSCRIPTEN_KEEPALIVE int rp_rate_step_count() {
+    return static_cast<int>(player::kRateSteps.size());
+}
+EMSCRIPTEN_KEEPALIVE double rp_rate_step(int i) {
+    return i >= 0 && i < rp_rate_step_count() ? player::kRateSteps[static_cast<std::size_t>(i)] : 0;
+}
+
 // Watching at one's own pace.
 EMSCRIPTEN_KEEPALIVE void rp_set_rate(double rate, double nowMs) {
     if (auto* p = at(nowMs)) p->core().setRate(rate);

@@ -7,19 +7,20 @@
 // fill makes it fill its box, the picture as large as the box allows. API: play(), pause(), seek(seconds), load(source),
 // currentTime, duration, paused, sections; events play, pause, ended,
 // timeupdate, sectionchange, error (its detail the library's one line).
+// Its controls, keys and notices live beside it (element_controls.js,
+// element_keys.js, element_notices.js).
 import { compileCore } from './core_module.js';
-import { RATE_STEPS, icon, styleSheet, template } from './element_template.js';
+import { Controls } from './element_controls.js';
+import { Keys } from './element_keys.js';
+import { Notices } from './element_notices.js';
+import { styleSheet, template } from './element_template.js';
 import { Player } from './player.js';
 import { texts } from './texts.js';
 import { Timeline } from './timeline.js';
 
 const DEFAULT_IDLE_MS = 2000;
 
-const rateOr1 = (r) => (Number.isFinite(r) ? r : 1);  // the core keeps it within its bounds
-const minutes = (ms) => {
-  const s = Math.max(0, Math.floor(ms / 1000));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-};
+const rateOr1 = (r) => (Number.isFinite(r) ? r : 1); // the core keeps it within its bounds
 
 // The last part of a URL's path, as its file's name.
 function fileNameOf(url) {
@@ -32,7 +33,9 @@ function fileNameOf(url) {
 }
 
 export class RecPlayPlayer extends HTMLElement {
-  static get observedAttributes() { return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster']; }
+  static get observedAttributes() {
+    return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster'];
+  }
 
   constructor() {
     super();
@@ -48,26 +51,30 @@ export class RecPlayPlayer extends HTMLElement {
     this.posterImage = root.querySelector('.poster');
     this.player = null;
     this.creating = null;
-    this.bytes = null;          // the open file, for playing it again after its end
+    this.bytes = null; // the open file, for playing it again after its end
     this.timeline = null;
     this.marks = [];
-    this.request = 0;           // the latest load: an older one still loading is dropped
-    this.opening = false;       // events wait until the opening is done
+    this.request = 0; // the latest load: an older one still loading is dropped
+    this.opening = false; // events wait until the opening is done
     this.wasPaused = true;
-    this.lastMessage = '';      // a message the core gave in this very call
+    this.lastMessage = ''; // a message the core gave in this very call
     this.position = { frame: -1, readout: '' };
     this.pictures = 0;
     this.recordingTitle = '';
-    this.firstPicture = 0;      // when the first picture was drawn (performance.now())
-    this.posterMs = null;       // the poster's time, until playing starts
-    this.started = false;       // playing has started: an image poster goes
-    this.wire();
+    this.firstPicture = 0; // when the first picture was drawn (performance.now())
+    this.posterMs = null; // the poster's time, until playing starts
+    this.started = false; // playing has started: an image poster goes
+    this.notices = new Notices(this);
+    this.controls = new Controls(this);
+    this.keyboard = new Keys(this);
+    this.canvas.ondblclick = () => this.togglePlay();
     new ResizeObserver(() => this.fit()).observe(this.$('stage'));
+    document.addEventListener('fullscreenchange', () => this.fit());
   }
 
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
-    compileCore();  // while the file comes
+    compileCore(); // while the file comes
     const src = this.getAttribute('src');
     if (src && this.request === 0) this.load(src);
   }
@@ -85,30 +92,52 @@ export class RecPlayPlayer extends HTMLElement {
     else if (name === 'pause-at-marks' && open) this.player.setPauseAtMarks(value !== null);
     else if (name === 'muted') this.player?.sound?.setMuted(value !== null);
     else if (name === 'poster') this.showPosterImage();
-    this.updateControls();
+    this.controls.update();
   }
 
   // ---- the API
-  get muted() { return this.hasAttribute('muted'); }
-  set muted(m) { this.toggleAttribute('muted', !!m); }
-  get loop() { return this.hasAttribute('loop'); }
-  set loop(l) { this.toggleAttribute('loop', !!l); }
-  get paused() { return !this.player?.isOpen || this.player.state.paused; }
-  get duration() { return this.timeline ? this.timeline.duration / 1000 : 0; }
+  get muted() {
+    return this.hasAttribute('muted');
+  }
+  set muted(m) {
+    this.toggleAttribute('muted', !!m);
+  }
+  get loop() {
+    return this.hasAttribute('loop');
+  }
+  set loop(l) {
+    this.toggleAttribute('loop', !!l);
+  }
+  get paused() {
+    return !this.player?.isOpen || this.player.state.paused;
+  }
+  get duration() {
+    return this.timeline ? this.timeline.duration / 1000 : 0;
+  }
   get currentTime() {
     if (!this.timeline || this.position.frame < 0) return 0;
     return this.timeline.timeOf(this.player.section, this.position.frame) / 1000;
   }
-  set currentTime(seconds) { this.seek(seconds); }
+  set currentTime(seconds) {
+    this.seek(seconds);
+  }
   // The player's own message or notice on show, '' when none.
-  get notice() { return this.$('notice').hidden ? '' : this.$('notice').textContent; }
+  get notice() {
+    return this.notices.text;
+  }
   // The section on show (from 0) and its frame, as the control window counts them.
-  get section() { return this.player?.section ?? 0; }
-  get frame() { return this.position.frame; }
+  get section() {
+    return this.player?.section ?? 0;
+  }
+  get frame() {
+    return this.position.frame;
+  }
   get sections() {
     if (!this.timeline) return [];
     return this.timeline.sections.map((s, i) => ({
-      caption: s.caption, start: this.timeline.starts[i] / 1000, duration: (s.frames * s.interval) / 1000,
+      caption: s.caption,
+      start: this.timeline.starts[i] / 1000,
+      duration: (s.frames * s.interval) / 1000,
     }));
   }
 
@@ -166,11 +195,13 @@ export class RecPlayPlayer extends HTMLElement {
     const { section, frame } = this.timeline.at(Math.max(0, seconds * 1000));
     p.seek(section, frame);
     this.posterMs = null;
-    this.updateControls();
+    this.controls.update();
   }
 
   // ---- inside
-  speedValue() { return rateOr1(Number(this.getAttribute('speed') || 1)); }
+  speedValue() {
+    return rateOr1(Number(this.getAttribute('speed') || 1));
+  }
   // [A, B] from range="A:B", or null.
   rangeValue() {
     const m = /^\s*(\d+)\s*:\s*(\d+)\s*$/.exec(this.getAttribute('range') || '');
@@ -182,7 +213,9 @@ export class RecPlayPlayer extends HTMLElement {
   }
 
   // Makes the player's core ready before a file comes.
-  prepare() { return this.ensurePlayer(); }
+  prepare() {
+    return this.ensurePlayer();
+  }
 
   // Lets the sound out where the browser held it back for want of a gesture.
   wake() {
@@ -190,7 +223,12 @@ export class RecPlayPlayer extends HTMLElement {
   }
 
   async ensurePlayer() {
-    if (!this.creating) this.creating = Player.create(this.coreView());
+    if (!this.creating) {
+      this.creating = Player.create(this.coreView()).then((player) => {
+        this.controls.fillRates(player.rateSteps);
+        return player;
+      });
+    }
     this.player = await this.creating;
     return this.player;
   }
@@ -211,7 +249,10 @@ export class RecPlayPlayer extends HTMLElement {
     const idle = this.getAttribute('idle-limit') !== null ? this.idleValue() : 0;
     const range = this.rangeValue();
     const ok = p.open(this.bytes, {
-      rate: this.speedValue(), idleLimitMs: idle, pauseAtMarks: this.hasAttribute('pause-at-marks'), range,
+      rate: this.speedValue(),
+      idleLimitMs: idle,
+      pauseAtMarks: this.hasAttribute('pause-at-marks'),
+      range,
       name: this.fileName,
     });
     if (!ok) {
@@ -227,7 +268,7 @@ export class RecPlayPlayer extends HTMLElement {
     if (played) Object.assign(sections[0], { first: played[0], frames: played[1] - played[0] });
     this.timeline = new Timeline(sections);
     this.marks = p.marks();
-    this.fillSections();
+    this.controls.fillSections();
     const start = Number(this.getAttribute('start')) || 0;
     if (start > 0) this.seek(start);
     if (!autoplay) {
@@ -241,7 +282,7 @@ export class RecPlayPlayer extends HTMLElement {
     this.opening = false;
     this.wasPaused = p.state.paused;
     if (!this.wasPaused) this.dispatch('play');
-    this.updateControls();
+    this.controls.update();
     return true;
   }
 
@@ -257,7 +298,8 @@ export class RecPlayPlayer extends HTMLElement {
       this.reopen(true);
       return;
     }
-    if (this.posterMs !== null) {  // the poster was a preview: playing starts at the start
+    if (this.posterMs !== null) {
+      // the poster was a preview: playing starts at the start
       this.posterMs = null;
       this.seek(Number(this.getAttribute('start')) || 0);
     }
@@ -271,11 +313,11 @@ export class RecPlayPlayer extends HTMLElement {
     if (!p) return;
     p.sound?.resume();
     if (!p.isOpen) {
-      this.reopen(true);  // after the end: play again
+      this.reopen(true); // after the end: play again
       return;
     }
     run();
-    this.updateControls();
+    this.controls.update();
   }
 
   dispatch(type, detail) {
@@ -285,19 +327,13 @@ export class RecPlayPlayer extends HTMLElement {
   fail(text) {
     this.showNotice(text, true);
     this.dispatchEvent(new CustomEvent('error', { detail: text }));
-    this.updateControls();
+    this.controls.update();
   }
 
+  // `text` on show over the picture's foot, or in place of the picture when
+  // it is a fault's message; '' takes it down.
   showNotice(text, error = false) {
-    const notice = this.$('notice');
-    notice.textContent = text;
-    notice.classList.toggle('error', error);
-    notice.hidden = !text;
-    // A fault's message takes a place of its own above the controls, the
-    // picture giving way, so that it shows whole in the smallest box; other
-    // notices lie over the picture's foot.
-    if (error) this.$('controls').before(notice);
-    else if (notice.parentNode !== this.$('stage')) this.$('stage').append(notice);
+    this.notices.show(text, error);
   }
 
   showPosterImage() {
@@ -327,11 +363,14 @@ export class RecPlayPlayer extends HTMLElement {
       message: (text) => {
         // The system's own messages, as the desktop player's message boxes show them.
         this.lastMessage = text;
-        queueMicrotask(() => { this.lastMessage = ''; });
+        queueMicrotask(() => {
+          this.lastMessage = '';
+        });
         this.showNotice(text, true);
       },
       closed: () => {
-        if (this.lastMessage) {  // a fault: said, and playing ends (while opening, open's failure says it)
+        if (this.lastMessage) {
+          // a fault: said, and playing ends (while opening, open's failure says it)
           this.dispatch('error', this.lastMessage);
         } else if (this.loop && this.bytes) {
           setTimeout(() => this.reopen(true), 0);
@@ -340,15 +379,15 @@ export class RecPlayPlayer extends HTMLElement {
           this.showNotice(this.T.ended);
           this.dispatch('ended');
         }
-        this.updateControls();
+        this.controls.update();
       },
       position: (frame, readout) => {
         this.position = { frame, readout };
         this.dispatch('timeupdate');
-        this.updatePosition();
+        this.controls.showPosition();
       },
       transport: () => {
-        this.updateControls();
+        this.controls.update();
         const paused = this.paused;
         if (paused !== this.wasPaused && this.player?.isOpen) {
           this.wasPaused = paused;
@@ -358,85 +397,17 @@ export class RecPlayPlayer extends HTMLElement {
       counter: (current) => {
         if (!this.player) return;
         this.marks = this.player.marks();
-        this.$('sections').value = String(current - 1);
+        this.controls.showSection(current - 1);
         this.dispatch('sectionchange', { section: current - 1 });
-        this.drawTicks();
       },
-      progress: (state, value, section) => {
-        if (state === 0 && section >= 0) this.showNotice(`${this.T.opening} ${section + 1} ${this.T.section}…`);
-        if (state === 2 && this.$('notice').textContent.startsWith(this.T.opening)) this.showNotice('');
-      },
+      progress: (state, value, section) => this.notices.opening(state, section),
       // The recording's title, and its window colour (0xRRGGBB) around the picture.
       window: (title, colour) => {
         this.recordingTitle = title;
-        this.$('stage').style.background =
-          `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
+        this.$('stage').style.background = `rgb(${(colour >> 16) & 255}, ${(colour >> 8) & 255}, ${colour & 255})`;
       },
-      // A notice of the sound device's; `on` false takes it down (if it still shows).
-      notice: (key, on = true) => {
-        const text = this.T[key] || key;
-        if (on) this.showNotice(text);
-        else if (this.notice === text) this.showNotice('');
-      },
+      notice: (key, on = true) => this.notices.sound(key, on),
     };
-  }
-
-  fillSections() {
-    const select = this.$('sections');
-    select.replaceChildren();
-    const count = this.timeline.sections.length;
-    select.hidden = count < 2;
-    this.timeline.sections.forEach((s, i) => {
-      const option = document.createElement('option');
-      option.value = String(i);
-      option.textContent = `${i + 1}. ${s.caption}`;
-      select.append(option);
-    });
-    const seek = this.$('seek');
-    seek.max = String(Math.max(this.timeline.duration - 1, 0));
-    this.drawTicks();
-  }
-
-  // Where each section starts and where the open section's click marks are,
-  // under the position bar.
-  drawTicks() {
-    const ticks = this.$('ticks');
-    ticks.replaceChildren();
-    if (!this.timeline || this.timeline.duration <= 0) return;
-    const put = (ms, kind) => {
-      const span = document.createElement('span');
-      span.className = kind;
-      span.style.left = `${(100 * ms) / this.timeline.duration}%`;
-      ticks.append(span);
-    };
-    this.timeline.starts.forEach((ms, i) => { if (i > 0) put(ms, 'start'); });
-    const section = this.player?.section ?? 0;
-    for (const frame of this.marks) put(this.timeline.timeOf(section, frame), 'mark');
-  }
-
-  updatePosition() {
-    if (!this.timeline) return;
-    const ms = this.currentTime * 1000;
-    if (!this.seeking) this.$('seek').value = String(Math.round(ms));
-    this.$('readout').textContent = this.position.readout;  // the control window's readout, as the system writes it
-    this.$('time').textContent = `${minutes(ms)} / ${minutes(this.timeline.duration)}`;
-  }
-
-  updateControls() {
-    const p = this.player;
-    const open = !!p?.isOpen, s = open ? p.state : { paused: true };
-    const pause = this.$('pause');
-    pause.innerHTML = icon(s.paused || !open ? 'play' : 'pause');
-    pause.title = pause.ariaLabel = s.paused || !open ? this.T.play : this.T.pause;
-    pause.disabled = open && !s.canPause;
-    this.$('fast').disabled = !open || !s.canFast;
-    this.$('fast').setAttribute('aria-pressed', String(!!s.fast));
-    for (const id of ['back', 'forward', 'seek', 'sections', 'restart']) this.$(id).disabled = !open;
-    if (open) {
-      this.$('speed').value = String(RATE_STEPS.includes(p.rate) ? p.rate : 1);
-      this.$('idle').checked = p.idleLimitMs > 0;
-      this.$('marks').setAttribute('aria-pressed', String(!!s.pauseAtMarks));
-    }
   }
 
   // The picture in the stage, its proportions kept: filling its box (the
@@ -445,7 +416,9 @@ export class RecPlayPlayer extends HTMLElement {
   // (the picture lies above it), so the box (the page's, or the player's own
   // width and height, less the controls) decides.
   fit() {
-    const { canvas } = this, w = canvas.width, h = canvas.height;
+    const { canvas } = this,
+      w = canvas.width,
+      h = canvas.height;
     if (!w || !h || this.classList.contains('actual')) {
       canvas.style.width = canvas.style.height = '';
       return;
@@ -464,90 +437,15 @@ export class RecPlayPlayer extends HTMLElement {
     else this.requestFullscreen?.().catch(() => {});
   }
 
-  keys() {
-    const p = () => this.player;
-    return {
-      ' ': () => this.togglePlay(),
-      f: () => this.toggleFullScreen(), F: () => this.toggleFullScreen(), F11: () => this.toggleFullScreen(),
-      Home: () => this.command(() => p().restart()),
-      ArrowLeft: () => this.command(() => p().step(-1)),
-      ArrowRight: () => this.command(() => p().step(1)),
-      '[': () => this.command(() => p().stepRate(-1)),
-      ']': () => this.command(() => p().stepRate(1)),
-      Backspace: () => this.command(() => p().setRate(1)),
-      PageUp: () => this.command(() => p().nextSection(-1)),
-      PageDown: () => this.command(() => p().nextSection(1)),
-      ',': () => this.command(() => p().mark(-1)),
-      '.': () => this.command(() => p().mark(1)),
-    };
-  }
-
   togglePlay() {
     if (this.paused) this.startPlaying();
     else this.pause();
   }
 
-  wire() {
-    const $ = this.$;
-    $('pause').onclick = () => this.togglePlay();
-    $('restart').onclick = () => this.command(() => this.player.restart());
-    $('back').onclick = () => this.command(() => this.player.step(-1));
-    $('forward').onclick = () => this.command(() => this.player.step(1));
-    $('fast').onclick = () => this.command(() => this.player.toggleFast());
-    $('seek').oninput = () => {
-      this.seeking = true;
-      this.$('time').textContent = `${minutes(Number($('seek').value))} / ${minutes(this.timeline?.duration ?? 0)}`;
-    };
-    $('seek').onchange = () => {
-      this.seeking = false;
-      this.seek(Number($('seek').value) / 1000);
-    };
-    $('sections').onchange = () => this.command(() => this.player.playSection(Number($('sections').value)));
-    $('speed').onchange = () => this.command(() => this.player.setRate(Number($('speed').value)));
-    $('idle').onchange = () => this.command(() => this.player.setIdleLimit($('idle').checked ? this.idleValue() : 0));
-    $('marks').onclick = () => this.command(() => this.player.setPauseAtMarks(!this.player.state.pauseAtMarks));
-    $('scale').onclick = () => {
-      const actual = this.classList.toggle('actual');
-      // Its name holds what it shows: "1:1" in "Actual size 1:1", or a picture only.
-      if (actual) $('scale').innerHTML = icon('fit');
-      else $('scale').textContent = '1:1';
-      $('scale').title = $('scale').ariaLabel = actual ? this.T.fit : this.T.actual;
-      this.fit();
-    };
-    $('fullscreen').onclick = () => this.toggleFullScreen();
-    this.canvas.ondblclick = () => this.togglePlay();
-    // Any gesture lets the sound out where the browser held it back; how the
-    // focus came to a control decides what Space does there.
-    this.addEventListener('pointerdown', () => {
-      this.focusByPointer = true;
-      this.wake();
-    }, true);
-    // The desktop player's keys, only while the player has the focus.
-    this.keyCommands = this.keys();
-    this.addEventListener('keydown', (e) => this.handleKey(e));
-    document.addEventListener('fullscreenchange', () => this.fit());
-  }
-
   // A key pressed in the player (or handed on by its page): a command of the
   // desktop player's keys, or nothing.
   handleKey(e) {
-    const inside = e.composedPath()[0];
-    if (inside instanceof HTMLSelectElement || (inside instanceof HTMLInputElement && inside.type !== 'checkbox') ||
-        e.ctrlKey || e.altKey || e.metaKey) return;
-    // Space presses a button or check box that the keyboard brought the focus
-    // to; after a click on one it still plays and pauses. (The browser's own
-    // :focus-visible turns on at any key press, so it cannot tell.)
-    if (e.key === 'Tab') this.focusByPointer = false;
-    if (e.key === ' ' && (inside instanceof HTMLButtonElement || inside instanceof HTMLInputElement) &&
-        !this.focusByPointer) return;
-    if (e.key === 'Escape' && document.fullscreenElement) return;  // the browser leaves full screen
-    const run = this.keyCommands[e.key];
-    if (!run) return;
-    e.preventDefault();
-    this.wake();
-    // A held key steps frame after frame, or mark after mark; it does not toggle.
-    if (e.repeat && !['ArrowLeft', 'ArrowRight', ',', '.'].includes(e.key)) return;
-    run();
+    this.keyboard.handle(e);
   }
 }
 
@@ -561,11 +459,19 @@ export async function create(src, element, options = {}) {
     element.append(player);
   }
   const attributes = {
-    autoplay: options.autoplay, loop: options.loop, muted: options.muted, 'pause-at-marks': options.pauseAtMarks,
+    autoplay: options.autoplay,
+    loop: options.loop,
+    muted: options.muted,
+    'pause-at-marks': options.pauseAtMarks,
   };
   for (const [name, on] of Object.entries(attributes)) if (on !== undefined) player.toggleAttribute(name, !!on);
-  for (const [name, value] of [['start', options.start], ['poster', options.poster], ['controls', options.controls],
-    ['speed', options.speed], ['idle-limit', options.idleLimit]])
+  for (const [name, value] of [
+    ['start', options.start],
+    ['poster', options.poster],
+    ['controls', options.controls],
+    ['speed', options.speed],
+    ['idle-limit', options.idleLimit],
+  ])
     if (value !== undefined && value !== null) player.setAttribute(name, String(value));
   await player.load(src);
   return player;

@@ -1,6 +1,7 @@
 // What a <recplay-player> holds inside: the picture with its poster and
 // notices, and the controls. Styles are its own (nothing is loaded from
-// elsewhere); the controls' pictures are drawn paths, not a font.
+// elsewhere); the controls' pictures are drawn paths, not a font. The speed
+// control's steps are the core's, filled in once it is ready (element_controls.js).
 
 const ICONS = {
   play: 'M8 5v14l11-7z',
@@ -13,9 +14,6 @@ const ICONS = {
   fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
   fit: 'M4 4h6v2H7.4l3.3 3.3-1.4 1.4L6 7.4V10H4zM14 4h6v6h-2V7.4l-3.3 3.3-1.4-1.4L16.6 6H14zM4 14h2v2.6l3.3-3.3 1.4 1.4L7.4 18H10v2H4zM13.3 14.7l1.4-1.4 3.3 3.3V14h2v6h-6v-2h2.6z',
 };
-
-// The speed control's steps: the core's own, which the keys step through too.
-export const RATE_STEPS = [0.5, 0.75, 1, 1.25, 1.5, 2, 3];
 
 export function icon(name) {
   return `<svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true"><path fill="currentColor" d="${ICONS[name]}"/></svg>`;
@@ -94,9 +92,7 @@ export function template(T) {
   <div class="bar"><input id="seek" type="range" min="0" max="0" value="0" step="1" aria-label="${T.seek}"><div class="ticks" id="ticks"></div></div>
   <span id="time" class="time"></span>
   <span id="readout" class="readout"></span>
-  <select id="speed" title="${T.speed}" aria-label="${T.speed}">
-    ${RATE_STEPS.map((r) => `<option value="${r}"${r === 1 ? ' selected' : ''}>${r === 1 ? T.normalSpeed : `${r}×`}</option>`).join('')}
-  </select>
+  <select id="speed" title="${T.speed}" aria-label="${T.speed}"></select>
   <label class="idle" title="${T.idleHint}"><input id="idle" type="checkbox">${T.idle}</label>
   <button id="marks" type="button" title="${T.pauseAtMarks}" aria-label="${T.pauseAtMarks}" aria-pressed="false">${icon('marks')}</button>
   <select id="sections" title="${T.section}" aria-label="${T.section}" hidden></select>

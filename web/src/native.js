@@ -8,14 +8,19 @@ import { decode as decodePngFile, convertIndexedToRgb } from 'fast-png';
 import fontTable from '../../drawing/windows_fonts.json' with { type: 'json' };
 
 // Windows face names the recordings use, with installed faces of the same
-// kind: the desktop's table (drawing/windows_fonts.json), so that both draw
-// 宋体, 黑体 and 楷体 in the same kind of face.
-const FACES = fontTable.faces;
-const isCjk = (s) => [...s].some((c) => c.codePointAt(0) >= 0x2e80);
+// kind: the desktop's table (drawing/windows_fonts.json), which decides every
+// face, also one it does not list; this only looks up.
+const { faces: FACES, unlisted: UNLISTED } = fontTable;
 const quoted = (name) => `"${name.replace(/["\\]/g, '')}"`;
 
+function entryFor(face) {
+  if (Object.hasOwn(FACES, face.toLowerCase())) return FACES[face.toLowerCase()];
+  const cjk = [...face].some((c) => c.codePointAt(0) >= UNLISTED.cjkFrom);
+  return FACES[cjk ? UNLISTED.cjk : UNLISTED.other];
+}
+
 export function fontFamily(face) {
-  const entry = FACES[face.toLowerCase()] || FACES[isCjk(face) ? '宋体' : 'arial'];
+  const entry = entryFor(face);
   const names = [...new Set([face, ...entry.families].filter((n) => n))];
   return [...names.map(quoted), entry.generic].join(', ');
 }
@@ -23,7 +28,7 @@ export function fontFamily(face) {
 export function nativeHooks(module) {
   const streams = new Map();
   let nextHandle = 1;
-  let picture = null;  // a decoded picture waiting for the library's room
+  let picture = null; // a decoded picture waiting for the library's room
   let error = '';
   let scratch = null;
 
@@ -41,8 +46,10 @@ export function nativeHooks(module) {
   // canvas of that size, moved so the drawing's own (0, 0) is at (x, y).
   // Null when nothing of it lands.
   function visible(width, height, x, y, w, h) {
-    const left = Math.max(x, 0), top = Math.max(y, 0);
-    const right = Math.min(x + w, width), bottom = Math.min(y + h, height);
+    const left = Math.max(x, 0),
+      top = Math.max(y, 0);
+    const right = Math.min(x + w, width),
+      bottom = Math.min(y + h, height);
     if (right <= left || bottom <= top) return null;
     const area = { left, top, w: right - left, h: bottom - top };
     area.g = context(area.w, area.h);
@@ -61,7 +68,9 @@ export function nativeHooks(module) {
     const { left, top, w, h, g } = area;
     const cover = g.getImageData(0, 0, w, h).data;
     const heap = module.HEAPU32;
-    const r = (rgb >> 16) & 255, gr = (rgb >> 8) & 255, b = rgb & 255;
+    const r = (rgb >> 16) & 255,
+      gr = (rgb >> 8) & 255,
+      b = rgb & 255;
     for (let row = 0; row < h; ++row) {
       let at = (pixels >> 2) + (top + row) * width + left;
       for (let col = 0, c = row * w * 4 + 3; col < w; ++col, ++at, c += 4) {
@@ -75,7 +84,10 @@ export function nativeHooks(module) {
         heap[at] = ((p & 0xff000000) | (nr << 16) | (ng << 8) | nb) >>> 0;
       }
     }
-    rect[0] = left; rect[1] = top; rect[2] = w; rect[3] = h;
+    rect[0] = left;
+    rect[1] = top;
+    rect[2] = w;
+    rect[3] = h;
   }
 
   function fail(message) {
@@ -95,22 +107,30 @@ export function nativeHooks(module) {
     const out = new Uint32Array(n);
     const max = (1 << depth) - 1;
     const stride = Math.ceil((png.width * channels * depth) / 8);
-    const sample = depth >= 8
-      ? (i) => (depth === 16 ? data[i] >> 8 : data[i])
-      : (i) => {  // packed samples: i counts samples, rows start on a byte
-          const row = Math.floor(i / (png.width * channels)), inRow = i % (png.width * channels);
-          const bit = inRow * depth;
-          const byte = data[row * stride + (bit >> 3)];
-          return Math.round((((byte >> (8 - depth - (bit & 7))) & max) * 255) / max);
-        };
+    const sample =
+      depth >= 8
+        ? (i) => (depth === 16 ? data[i] >> 8 : data[i])
+        : (i) => {
+            // packed samples: i counts samples, rows start on a byte
+            const row = Math.floor(i / (png.width * channels)),
+              inRow = i % (png.width * channels);
+            const bit = inRow * depth;
+            const byte = data[row * stride + (bit >> 3)];
+            return Math.round((((byte >> (8 - depth - (bit & 7))) & max) * 255) / max);
+          };
     for (let p = 0; p < n; ++p) {
       const s = p * channels;
-      let r, g, b, a = 255;
+      let r,
+        g,
+        b,
+        a = 255;
       if (channels <= 2) {
         r = g = b = sample(s);
         if (channels === 2) a = sample(s + 1);
       } else {
-        r = sample(s); g = sample(s + 1); b = sample(s + 2);
+        r = sample(s);
+        g = sample(s + 1);
+        b = sample(s + 2);
         if (channels === 4) a = sample(s + 3);
       }
       out[p] = ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
@@ -129,14 +149,19 @@ export function nativeHooks(module) {
     // 0 more, 1 end (checksum good), 2 fail; counts[0] bytes read, counts[1] written.
     inflateStep(handle, input, inLength, out, room, counts) {
       const s = streams.get(handle);
-      const heap = module.HEAPU8;  // fresh: the memory may have grown
-      s.input = heap; s.next_in = input; s.avail_in = inLength;
-      s.output = heap; s.next_out = out; s.avail_out = room;
+      const heap = module.HEAPU8; // fresh: the memory may have grown
+      s.input = heap;
+      s.next_in = input;
+      s.avail_in = inLength;
+      s.output = heap;
+      s.next_out = out;
+      s.avail_out = room;
       const status = zlibInflate(s, Z_NO_FLUSH);
       module.HEAPU32[counts >> 2] = s.next_in - input;
       module.HEAPU32[(counts >> 2) + 1] = room - s.avail_out;
       // The stream keeps no view of the memory between steps.
-      s.input = null; s.output = null;
+      s.input = null;
+      s.output = null;
       return status === Z_OK ? 0 : status === Z_STREAM_END ? 1 : 2;
     },
     inflateClose(handle) {
@@ -146,13 +171,16 @@ export function nativeHooks(module) {
     },
 
     decodePicture(kind, file, length, maxWidth, maxHeight, size) {
-      picture = null;  // one the library found no room for is let go
+      picture = null; // one the library found no room for is let go
       const bytes = module.HEAPU8.slice(file, file + length);
       try {
         if (kind === 0) {
           const img = jpeg.decode(bytes, {
-            useTArray: true, formatAsRGBA: true, tolerantDecoding: true,
-            maxResolutionInMP: Math.max(1, (maxWidth * maxHeight) / 1e6), maxMemoryUsageInMB: 1024,
+            useTArray: true,
+            formatAsRGBA: true,
+            tolerantDecoding: true,
+            maxResolutionInMP: Math.max(1, (maxWidth * maxHeight) / 1e6),
+            maxMemoryUsageInMB: 1024,
           });
           if (img.width > maxWidth || img.height > maxHeight)
             return fail(`JPEG size ${img.width}x${img.height} is not supported`);
@@ -205,7 +233,8 @@ export function nativeHooks(module) {
         lines.forEach((line, i) => {
           const base = i * lineHeight + ascent;
           g.fillText(line, 0, base);
-          const lw = Math.ceil(g.measureText(line).width), thick = Math.max(1, Math.round(px / 14));
+          const lw = Math.ceil(g.measureText(line).width),
+            thick = Math.max(1, Math.round(px / 14));
           if (styles & 4) g.fillRect(0, base + thick + 1, lw, thick);
           if (styles & 8) g.fillRect(0, base - Math.round(ascent * 0.3), lw, thick);
         });

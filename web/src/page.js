@@ -8,23 +8,30 @@ import { texts } from './texts.js';
 define();
 const T = texts();
 const $ = (id) => document.getElementById(id);
-const stage = $('stage'), element = $('player');
+const stage = $('stage'),
+  element = $('player');
 
 document.documentElement.lang = T.lang;
 document.title = T.title;
 for (const e of document.querySelectorAll('[data-text]')) e.textContent = T[e.dataset.text];
 
 const query = new URLSearchParams(location.search);
-for (const [parameter, attribute] of [['speed', 'speed'], ['idle', 'idle-limit'], ['t', 'start']]) {
+for (const [parameter, attribute] of [
+  ['speed', 'speed'],
+  ['idle', 'idle-limit'],
+  ['t', 'start'],
+]) {
   if (query.has(parameter)) element.setAttribute(attribute, query.get(parameter));
 }
 
-let ok = null;        // whether the last file opened; null before any
-let chosen = 0;       // when the viewer chose it
-let ready = 0;        // when the module was ready
+let ok = null; // whether the last file opened; null before any
+let chosen = 0; // when the viewer chose it
+let ready = 0; // when the module was ready
 
 // The module is fetched and compiled while the viewer chooses a file.
-const preparing = element.prepare().then(() => { ready = performance.now(); });
+const preparing = element.prepare().then(() => {
+  ready = performance.now();
+});
 
 async function open(source) {
   $('hint').hidden = true;
@@ -57,7 +64,9 @@ function openFromQuery() {
   open(url.href);
 }
 
-$('file').onchange = () => { if ($('file').files[0]) openFile($('file').files[0]); };
+$('file').onchange = () => {
+  if ($('file').files[0]) openFile($('file').files[0]);
+};
 
 // The player's keys work wherever the focus is on the page, not only inside it.
 document.addEventListener('keydown', (e) => {
@@ -69,9 +78,14 @@ document.addEventListener('pointerdown', () => element.wake(), true);
 
 // ---- dropping a file onto the page
 for (const type of ['dragenter', 'dragover']) {
-  document.addEventListener(type, (e) => { e.preventDefault(); stage.classList.add('dragging'); });
+  document.addEventListener(type, (e) => {
+    e.preventDefault();
+    stage.classList.add('dragging');
+  });
 }
-document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) stage.classList.remove('dragging'); });
+document.addEventListener('dragleave', (e) => {
+  if (!e.relatedTarget) stage.classList.remove('dragging');
+});
 document.addEventListener('drop', (e) => {
   e.preventDefault();
   stage.classList.remove('dragging');
@@ -84,16 +98,36 @@ window.recplayPage = {
   open,
   openBytes: (bytes) => open(bytes),
   element,
-  get ok() { return ok; },
-  get chosen() { return chosen; },
-  get ready() { return ready; },
-  get player() { return element.player; },
-  get canvas() { return element.canvas; },
-  get pictures() { return element.pictures; },
-  get firstPicture() { return element.firstPicture; },
-  get frame() { return element.frame; },
-  get position() { return element.position; },
-  get notice() { return element.notice; },
+  get ok() {
+    return ok;
+  },
+  get chosen() {
+    return chosen;
+  },
+  get ready() {
+    return ready;
+  },
+  get player() {
+    return element.player;
+  },
+  get canvas() {
+    return element.canvas;
+  },
+  get pictures() {
+    return element.pictures;
+  },
+  get firstPicture() {
+    return element.firstPicture;
+  },
+  get frame() {
+    return element.frame;
+  },
+  get position() {
+    return element.position;
+  },
+  get notice() {
+    return element.notice;
+  },
 };
 
 openFromQuery();

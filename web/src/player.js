@@ -22,6 +22,8 @@ export class Player {
     Object.assign(hooks, nativeHooks(module));
     module.recplaySound = player.sound = new WebAudioDevice(module, (key, on) => view.notice(key, on));
     player.module = module;
+    // The rates the speed control and the keys step through: the core's own.
+    player.rateSteps = Array.from({ length: module._rp_rate_step_count() }, (_, i) => module._rp_rate_step(i));
     return player;
   }
 
@@ -29,6 +31,7 @@ export class Player {
     this.view = view;
     this.module = null;
     this.sound = null;
+    this.rateSteps = [];
     this.open_ = false;
     this.frame = null;
     this.hiddenTimer = null;
@@ -44,7 +47,9 @@ export class Player {
         // closed (timers, sound) once its call has returned, as the window closes.
         this.open_ = false;
         this.stopTicks();
-        setTimeout(() => { if (!this.open_) this.module._rp_close(); }, 0);
+        setTimeout(() => {
+          if (!this.open_) this.module._rp_close();
+        }, 0);
         view.closed();
       },
       window: (title, colour) => view.window(title, colour),
@@ -82,11 +87,16 @@ export class Player {
     return ok;
   }
 
-  get isOpen() { return this.open_; }
+  get isOpen() {
+    return this.open_;
+  }
 
   // The screen as RGBA bytes over the module's memory (valid until the next call).
   screen() {
-    const m = this.module, w = m._rp_width(), h = m._rp_height(), at = m._rp_rgba();
+    const m = this.module,
+      w = m._rp_width(),
+      h = m._rp_height(),
+      at = m._rp_rgba();
     if (!at || !w || !h) return null;
     return new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, at, w * h * 4), w, h);
   }
@@ -127,41 +137,85 @@ export class Player {
   }
 
   // ---- what the controls call
-  now() { return performance.now(); }
-  togglePause() { this.module._rp_toggle_pause(this.now()); }
-  toggleFast() { this.module._rp_toggle_fast(this.now()); }
-  restart() { this.module._rp_restart(this.now()); }
+  now() {
+    return performance.now();
+  }
+  togglePause() {
+    this.module._rp_toggle_pause(this.now());
+  }
+  toggleFast() {
+    this.module._rp_toggle_fast(this.now());
+  }
+  restart() {
+    this.module._rp_restart(this.now());
+  }
   // Frame `frame` of section `section`, playing or paused as it was.
-  seek(section, frame) { this.module._rp_seek(section, frame, this.now()); }
-  step(direction) { this.module._rp_step(direction, this.now()); }
-  playSection(index) { this.module._rp_play_section(index, this.now()); }
-  setRate(rate) { this.module._rp_set_rate(rate, this.now()); }
+  seek(section, frame) {
+    this.module._rp_seek(section, frame, this.now());
+  }
+  step(direction) {
+    this.module._rp_step(direction, this.now());
+  }
+  playSection(index) {
+    this.module._rp_play_section(index, this.now());
+  }
+  setRate(rate) {
+    this.module._rp_set_rate(rate, this.now());
+  }
   // One step slower (-1) or faster (1), as the core steps.
-  stepRate(direction) { this.module._rp_step_rate(direction, this.now()); }
-  setIdleLimit(ms) { this.module._rp_set_idle_limit(ms, this.now()); }
-  setPauseAtMarks(on) { this.module._rp_set_pause_at_marks(on ? 1 : 0, this.now()); }
-  mark(direction) { this.module._rp_mark(direction, this.now()); }
-  nextSection(direction) { this.module._rp_next_section(direction, this.now()); }
-  pauseAt(frame) { this.module._rp_pause_at(frame); }
+  stepRate(direction) {
+    this.module._rp_step_rate(direction, this.now());
+  }
+  setIdleLimit(ms) {
+    this.module._rp_set_idle_limit(ms, this.now());
+  }
+  setPauseAtMarks(on) {
+    this.module._rp_set_pause_at_marks(on ? 1 : 0, this.now());
+  }
+  mark(direction) {
+    this.module._rp_mark(direction, this.now());
+  }
+  nextSection(direction) {
+    this.module._rp_next_section(direction, this.now());
+  }
+  pauseAt(frame) {
+    this.module._rp_pause_at(frame);
+  }
 
   // ---- what the view reads
-  get frameShown() { return this.module._rp_frame(); }
-  get frames() { return this.module._rp_frames(); }
-  get sectionCount() { return this.module._rp_sections(); }
-  get section() { return this.module._rp_section(); }
-  get rate() { return this.module._rp_rate(); }
+  get frameShown() {
+    return this.module._rp_frame();
+  }
+  get frames() {
+    return this.module._rp_frames();
+  }
+  get sectionCount() {
+    return this.module._rp_sections();
+  }
+  get section() {
+    return this.module._rp_section();
+  }
+  get rate() {
+    return this.module._rp_rate();
+  }
   // The frames played, [first, end), or null: the range asked for as the core keeps it.
   get range() {
     const first = this.module._rp_range_start();
     return first < 0 ? null : [first, this.module._rp_range_end()];
   }
-  get idleLimitMs() { return this.module._rp_idle_limit(); }
-  caption(index) { return this.module.UTF8ToString(this.module._rp_caption(index)); }
+  get idleLimitMs() {
+    return this.module._rp_idle_limit();
+  }
+  caption(index) {
+    return this.module.UTF8ToString(this.module._rp_caption(index));
+  }
   // Every section's caption, frames and frame interval (ms).
   sections() {
     const m = this.module;
     return Array.from({ length: this.sectionCount }, (_, i) => ({
-      caption: this.caption(i), frames: m._rp_section_frames(i), interval: m._rp_section_interval(i),
+      caption: this.caption(i),
+      frames: m._rp_section_frames(i),
+      interval: m._rp_section_interval(i),
     }));
   }
   // The open section's click marks, by frame.
@@ -172,7 +226,11 @@ export class Player {
   get state() {
     const s = this.module._rp_state();
     return {
-      paused: !!(s & 1), fast: !!(s & 2), canPause: !!(s & 4), canFast: !!(s & 8), pauseAtMarks: !!(s & 16),
+      paused: !!(s & 1),
+      fast: !!(s & 2),
+      canPause: !!(s & 4),
+      canFast: !!(s & 8),
+      pauseAtMarks: !!(s & 16),
     };
   }
 }

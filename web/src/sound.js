@@ -25,7 +25,7 @@ function heldBack(context) {
 // gesture anywhere on the page lets it out.
 function pageContext() {
   if (sharedContext) return sharedContext;
-  const context = sharedContext = new AudioContext();
+  const context = (sharedContext = new AudioContext());
   if (context.state === 'suspended') {
     const letOut = () => {
       if (context.state === 'suspended') context.resume().catch(() => {});
@@ -46,7 +46,7 @@ export function waveFormat(bytes) {
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
   if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
-  for (let at = 12; at + 8 <= bytes.length;) {
+  for (let at = 12; at + 8 <= bytes.length; ) {
     const size = v.getUint32(at + 4, true);
     if (tag(at) === 'fmt ' && size >= 16 && at + 24 <= bytes.length)
       return { channels: v.getUint16(at + 10, true), rate: v.getUint32(at + 12, true) };
@@ -58,16 +58,16 @@ export function waveFormat(bytes) {
 export class WebAudioDevice {
   constructor(module, notice) {
     this.module = module;
-    this.notice = notice;    // (key, on) => the page shows a notice, or (on false) takes it down
+    this.notice = notice; // (key, on) => the page shows a notice, or (on false) takes it down
     this.context = null;
-    this.buffer = null;      // the decoded track
+    this.buffer = null; // the decoded track
     this.source = null;
-    this.pending = null;     // a play asked for before decoding ended
-    this.playing = null;     // where the track started playing, and when
+    this.pending = null; // a play asked for before decoding ended
+    this.playing = null; // where the track started playing, and when
     this.generation = 0;
-    this.lastTrack = null;   // the decoded track, for the page's tests
-    this.bytes = null;       // the track's file, for the media element
-    this.media = null;       // playing faster or slower
+    this.lastTrack = null; // the decoded track, for the page's tests
+    this.bytes = null; // the track's file, for the media element
+    this.media = null; // playing faster or slower
     this.mediaUrl = null;
     this.gain = null;
     this.muted = false;
@@ -109,7 +109,8 @@ export class WebAudioDevice {
           if (this.context.state !== 'running') return;
           this.context.removeEventListener('statechange', resumed);
           if (blockedSaidBy === this) this.notice('soundBlocked', false);
-          if (this.playing && !this.playing.tempo) this.start(this.playing.fromMs + (performance.now() - this.playing.at));
+          if (this.playing && !this.playing.tempo)
+            this.start(this.playing.fromMs + (performance.now() - this.playing.at));
         };
         this.context.addEventListener('statechange', resumed);
         this.sayIfHeldBack();
@@ -145,9 +146,10 @@ export class WebAudioDevice {
     const format = waveFormat(bytes);
     let decoder;
     try {
-      decoder = format && format.rate >= 3000 && format.rate <= 768000 && format.channels >= 1 && format.channels <= 32
-        ? new OfflineAudioContext(format.channels, 1, format.rate)
-        : this.audioContext();
+      decoder =
+        format && format.rate >= 3000 && format.rate <= 768000 && format.channels >= 1 && format.channels <= 32
+          ? new OfflineAudioContext(format.channels, 1, format.rate)
+          : this.audioContext();
       this.audioContext();
     } catch {
       this.notice('soundUndecodable');
@@ -166,7 +168,8 @@ export class WebAudioDevice {
       },
       () => {
         if (generation === this.generation) this.notice('soundUndecodable');
-      });
+      },
+    );
   }
 
   play(fromMs, tempo = 1) {
@@ -195,13 +198,16 @@ export class WebAudioDevice {
     media.currentTime = fromMs / 1000;
     const started = { fromMs, at: performance.now(), tempo };
     this.playing = started;
-    media.play().then(() => {
-      // Started later than asked (the seek, the output): once, put it where it
-      // should be by now.
-      if (this.playing !== started) return;
-      const due = started.fromMs + (performance.now() - started.at) * tempo;
-      if (Math.abs(media.currentTime * 1000 - due) > 30) media.currentTime = due / 1000;
-    }, () => {});
+    media.play().then(
+      () => {
+        // Started later than asked (the seek, the output): once, put it where it
+        // should be by now.
+        if (this.playing !== started) return;
+        const due = started.fromMs + (performance.now() - started.at) * tempo;
+        if (Math.abs(media.currentTime * 1000 - due) > 30) media.currentTime = due / 1000;
+      },
+      () => {},
+    );
   }
 
   start(fromMs) {
@@ -226,7 +232,11 @@ export class WebAudioDevice {
 
   stopSource() {
     if (this.source) {
-      try { this.source.stop(); } catch { /* already ended */ }
+      try {
+        this.source.stop();
+      } catch {
+        /* already ended */
+      }
       this.source.disconnect();
       this.source = null;
     }

@@ -5,6 +5,11 @@ import createRecplayTestCore from 'recplay-core-test';
 import { nativeHooks } from '../src/native.js';
 
 const hooks = {};
-const module = await createRecplayTestCore({ recplayNative: hooks, recplaySound: null, recplayView: {}, printErr: () => {} });
+const module = await createRecplayTestCore({
+  recplayNative: hooks,
+  recplaySound: null,
+  recplayView: {},
+  printErr: () => {},
+});
 Object.assign(hooks, nativeHooks(module));
 window.recplayTest = { module };
