@@ -172,21 +172,13 @@ TEST_F(Rectool, BundleAppendsTheRecordingToAProgram) {
 }
 
 // A name in GBK bytes (第一课.rec), as archives copied from Chinese Windows
-// have: read, shown decoded, and a page titled with it.
+// have: read, and shown decoded (the HTML export's title: tests/web).
 TEST_F(Rectool, NamesInGbkAreShownDecoded) {
-    // No window title or caption: the page's title is the file's name.
-    std::ofstream(dir_ / "plain.json")
-        << R"({"sections": [{"frames": ["frames/f0.png", "frames/f1.png"], "cursorRecorded": false}]})";
     const std::string gbk = path("\xB5\xDA\xD2\xBB\xBF\xCE.rec");
-    const ToolRun pack = run("pack " + path("plain.json") + " -o '" + gbk + "'");
-    ASSERT_EQ(pack.status, 0) << pack.err;
+    fs::copy_file(path("two.rec"), gbk, fs::copy_options::overwrite_existing);
     const ToolRun info = run("info '" + gbk + "' --json");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(nlohmann::json::parse(info.out)["file"], "第一课.rec");
-    const ToolRun page = run("export '" + gbk + "' -o " + path("gbk.html"));
-    ASSERT_EQ(page.status, 0) << page.err;
-    const Blob html = read(path("gbk.html"));
-    EXPECT_NE(std::string(html.begin(), html.end()).find("<title>&#x7B2C;&#x4E00;&#x8BFE;.rec"), std::string::npos);
 }
 
 TEST_F(Rectool, ExitStatusesAndOneLineErrors) {

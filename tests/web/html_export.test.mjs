@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
@@ -108,4 +108,19 @@ test('a file that is not a recording gets one line and status 2, and no page', (
   assert.equal(run.status, 2);
   assert.equal(run.stderr.toString().trim().split('\n').length, 1);
   assert.equal(existsSync(out), false);
+});
+
+test('a lesson named in GBK bytes is titled with its name decoded', () => {
+  // 第一课.exe as archives copied from Chinese Windows name it, alone in its
+  // folder; the shell hands its bytes on as they are (a Node string cannot).
+  const folder = join(files, 'gbk');
+  mkdirSync(folder);
+  const name = Buffer.concat([
+    Buffer.from(`${folder}/`),
+    Buffer.from([0xb5, 0xda, 0xd2, 0xbb, 0xbf, 0xce, 0x2e, 0x65, 0x78, 0x65]),
+  ]);
+  writeFileSync(name, readFileSync(join(files, 'short.exe')));
+  const out = join(files, 'gbk.html');
+  execFileSync('sh', ['-c', 'exec "$0" export "$1"/*.exe -o "$2"', rectool, folder, out]);
+  assert.ok(readFileSync(out, 'latin1').includes('<title>&#x7B2C;&#x4E00;&#x8BFE;.exe'));
 });
