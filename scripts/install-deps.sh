@@ -22,7 +22,7 @@ packages=(
   # (Ming) for 宋体, Kai for 楷体, Hei for 黑体
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   # rectool text: reading the text on screen (Tesseract 5, English and Chinese data)
-  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
+  libtesseract-dev libleptonica-dev parallel tesseract-ocr-eng tesseract-ocr-chi-sim
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)

@@ -2,19 +2,15 @@
 // when it appeared and went away and where it stood.
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "format/format_error.h"
-#include "screen_text/screen_text.h"
+#include "screen_text/recording_text.h"
+#include "screen_text/text_json.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/open_recording.h"
 #include "tools/rectool/common/pending_file.h"
@@ -40,18 +36,6 @@ std::string plainText(const std::vector<ScreenText>& texts) {
         out +=
             std::to_string(t.section) + "  " + clockTime(t.startMs) + "-" + clockTime(t.endMs) + "  " + t.text + "\n";
     return out;
-}
-
-std::string jsonText(const std::vector<ScreenText>& texts) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const ScreenText& t : texts)
-        list.push_back({{"section", t.section},
-                        {"start", static_cast<double>(t.startMs) / 1000.0},
-                        {"end", static_cast<double>(t.endMs) / 1000.0},
-                        {"text", t.text},
-                        {"box", {t.box.x, t.box.y, t.box.width, t.box.height}}});
-    // The text came from the recording: bytes that are not UTF-8 are replaced.
-    return nlohmann::json{{"texts", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 // Percent of the frames read, on a terminal only, at most five times a second.
@@ -84,11 +68,6 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-struct SectionResult {
-    std::vector<ScreenText> texts;
-    std::optional<std::string> error;
-};
-
 }  // namespace
 
 int runText(const Argv& argv) {
@@ -112,16 +91,6 @@ int runText(const Argv& argv) {
         for (int i = 0; i < r.layout().sectionCount(); ++i) sections.push_back(i);
     }
 
-    // Tesseract's own threads only slow parallel readers down.
-    if (jobs > 1) ::setenv("OMP_THREAD_LIMIT", "1", 0);
-    std::vector<std::unique_ptr<screen_text::LineReader>> readers;
-    try {
-        readers.push_back(std::make_unique<screen_text::LineReader>(options.languages));
-    } catch (const screen_text::MissingLanguage& e) {
-        std::fprintf(stderr, "rectool: %s\n", e.what());
-        return 1;
-    }
-
     std::int64_t totalFrames = 0;
     for (int i : sections) {
         try {
@@ -133,52 +102,24 @@ int runText(const Argv& argv) {
     StopOnSignals stopOnSignals;
     const std::atomic<bool>& stop = stopOnSignals.stop();
 
-    std::vector<SectionResult> results(sections.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&](screen_text::LineReader& reader) {
-        for (std::size_t n; (n = next++) < sections.size() && !stop;) {
-            std::int32_t reported = 0;
-            try {
-                results[n].texts = screen_text::readSectionText(
-                    *r.recording, sections[n], reader, options,
-                    [&](std::int32_t done, std::int32_t) {
-                        progress.add(done - reported);
-                        reported = done;
-                    },
-                    &stop);
-            } catch (const rec::FormatError& e) {
-                results[n].error = e.what();
-            }
-        }
-    };
-    const int workers = std::min<int>(jobs, static_cast<int>(sections.size()));
-    std::vector<std::thread> threads;
+    std::vector<screen_text::SectionText> read;
     try {
-        for (int j = 1; j < workers; ++j)
-            readers.push_back(std::make_unique<screen_text::LineReader>(options.languages));
-    } catch (const std::exception& e) {
+        read = screen_text::readRecordingText(
+            *r.recording, sections, options, jobs, [&](std::int64_t frames) { progress.add(frames); }, &stop);
+    } catch (const screen_text::MissingLanguage& e) {
         std::fprintf(stderr, "rectool: %s\n", e.what());
-        return 2;
+        return 1;
     }
-    for (int j = 1; j < workers; ++j) threads.emplace_back(work, std::ref(*readers[static_cast<std::size_t>(j)]));
-    work(*readers.front());
-    for (std::thread& t : threads) t.join();
     progress.end();
 
     if (stop) {
         std::fprintf(stderr, "rectool: interrupted; %s\n", out ? (*out + " not written").c_str() : "nothing written");
         return 130;
     }
-    std::vector<ScreenText> texts;
-    std::size_t damaged = 0;
-    for (const SectionResult& result : results) {
-        if (result.error) {
-            std::fprintf(stderr, "rectool: %s\n", result.error->c_str());
-            ++damaged;
-        }
-        texts.insert(texts.end(), result.texts.begin(), result.texts.end());
-    }
-    const std::string text = args.flag("--json") ? jsonText(texts) : plainText(texts);
+    std::vector<std::string> errors;
+    const std::vector<ScreenText> texts = screen_text::allTexts(read, &errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "rectool: %s\n", e.c_str());
+    const std::string text = args.flag("--json") ? screen_text::textsJsonText(texts) + "\n" : plainText(texts);
     if (out) {
         PendingFile pending(*out);
         std::FILE* f = std::fopen(pending.path().c_str(), "wb");
@@ -191,7 +132,7 @@ int runText(const Argv& argv) {
     }
     // Some texts read are worth having; a recording none of whose sections
     // reads is not one.
-    return damaged == results.size() ? 2 : 0;
+    return errors.size() == read.size() ? 2 : 0;
 }
 
 }  // namespace rectool
