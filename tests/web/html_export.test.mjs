@@ -110,6 +110,14 @@ test('a file that is not a recording gets one line and status 2, and no page', (
   assert.equal(existsSync(out), false);
 });
 
+test('a language whose reading data is missing: one line naming its package, status 1, no page', () => {
+  const out = join(files, 'xx.html');
+  const run = spawnSync(rectool, ['export', join(files, 'short.exe'), '-o', out, '--lang', 'eng+xx_yy']);
+  assert.equal(run.status, 1);
+  assert.match(run.stderr.toString(), /^rectool: [^\n]*tesseract-ocr-xx-yy[^\n]*\n$/);
+  assert.equal(existsSync(out), false);
+});
+
 test('a lesson named in GBK bytes is titled with its name decoded', () => {
   // 第一课.exe as archives copied from Chinese Windows name it, alone in its
   // folder; the shell hands its bytes on as they are (a Node string cannot).

@@ -3,14 +3,18 @@
 // its own and offers the player's controls and keys (when it has the focus).
 // Attributes: src, autoplay, loop, muted, start (seconds), poster (seconds, or
 // an image's URL), controls ("none" hides them), speed, idle-limit (seconds),
-// pause-at-marks, range ("A:B": frames A to B of a single section only).
-// fill makes it fill its box, the picture as large as the box allows. API: play(), pause(), seek(seconds), load(source),
-// currentTime, duration, paused, sections; events play, pause, ended,
-// timeupdate, sectionchange, error (its detail the library's one line).
-// Its controls, keys and notices live beside it (element_controls.js,
-// element_keys.js, element_notices.js).
+// pause-at-marks, range ("A:B": frames A to B of a single section only),
+// text-index (the URL of the recording's text as `rectool text --json` writes
+// it; without it, the index its page carries, if any: either gives the find
+// field). fill makes it fill its box, the picture as large as the box allows.
+// API: play(), pause(), seek(seconds), load(source), findText(query),
+// openFind(query), currentTime, duration, paused, sections; events play,
+// pause, ended, timeupdate, sectionchange, error (its detail the library's one
+// line). Its controls, keys, notices and find field live beside it
+// (element_controls.js, element_keys.js, element_notices.js, element_find.js).
 import { compileCore } from './core_module.js';
 import { Controls } from './element_controls.js';
+import { Find } from './element_find.js';
 import { Keys } from './element_keys.js';
 import { Notices } from './element_notices.js';
 import { styleSheet, template } from './element_template.js';
@@ -34,7 +38,7 @@ function fileNameOf(url) {
 
 export class RecPlayPlayer extends HTMLElement {
   static get observedAttributes() {
-    return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster'];
+    return ['src', 'speed', 'idle-limit', 'pause-at-marks', 'muted', 'poster', 'text-index'];
   }
 
   constructor() {
@@ -67,6 +71,9 @@ export class RecPlayPlayer extends HTMLElement {
     this.notices = new Notices(this);
     this.controls = new Controls(this);
     this.keyboard = new Keys(this);
+    this.findField = new Find(this);
+    this.loading = Promise.resolve(false); // the latest load()
+    this.indexAsked = false;
     this.canvas.ondblclick = () => this.togglePlay();
     new ResizeObserver(() => this.fit()).observe(this.$('stage'));
     document.addEventListener('fullscreenchange', () => this.fit());
@@ -75,6 +82,10 @@ export class RecPlayPlayer extends HTMLElement {
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     compileCore(); // while the file comes
+    if (!this.indexAsked) {
+      this.indexAsked = true;
+      this.findField.loadIndex();
+    }
     const src = this.getAttribute('src');
     if (src && this.request === 0) this.load(src);
   }
@@ -92,6 +103,7 @@ export class RecPlayPlayer extends HTMLElement {
     else if (name === 'pause-at-marks' && open) this.player.setPauseAtMarks(value !== null);
     else if (name === 'muted') this.player?.sound?.setMuted(value !== null);
     else if (name === 'poster') this.showPosterImage();
+    else if (name === 'text-index' && this.indexAsked) this.findField.loadIndex();
     this.controls.update();
   }
 
@@ -143,7 +155,29 @@ export class RecPlayPlayer extends HTMLElement {
 
   // Plays a player file: a URL (fetched), a File, a Blob, an ArrayBuffer or
   // bytes. True once it plays (or stands paused at its poster).
-  async load(source) {
+  load(source) {
+    this.loading = this.loadSource(source);
+    return this.loading;
+  }
+
+  // The moments the text index has `query` on screen, in the recording's
+  // order: [{ section, time, text }], time in seconds of the whole recording
+  // (as seek takes it). Empty without an index, once the recording opened.
+  async findText(query) {
+    await this.findField.ready;
+    await this.loading;
+    return this.findField
+      .search(String(query))
+      .found.map(({ section, ms, text }) => ({ section, time: ms / 1000, text }));
+  }
+
+  // Opens the find field, with `query` typed in when given; nothing without
+  // a text index.
+  openFind(query) {
+    this.findField.open(query === undefined ? undefined : String(query));
+  }
+
+  async loadSource(source) {
     const mine = ++this.request;
     try {
       let bytes;
@@ -269,6 +303,7 @@ export class RecPlayPlayer extends HTMLElement {
     this.timeline = new Timeline(sections);
     this.marks = p.marks();
     this.controls.fillSections();
+    this.findField.update();
     const start = Number(this.getAttribute('start')) || 0;
     if (start > 0) this.seek(start);
     if (!autoplay) {
@@ -451,7 +486,7 @@ export class RecPlayPlayer extends HTMLElement {
 
 // The player in `element` (a <recplay-player>, or a container that gets one)
 // on `src` (a URL, a File, a Blob or bytes), with `options`: autoplay, loop,
-// muted, start, poster, controls, speed, idleLimit, pauseAtMarks.
+// muted, start, poster, controls, speed, idleLimit, pauseAtMarks, textIndex.
 export async function create(src, element, options = {}) {
   let player = element;
   if (!(element instanceof RecPlayPlayer)) {
@@ -471,6 +506,7 @@ export async function create(src, element, options = {}) {
     ['controls', options.controls],
     ['speed', options.speed],
     ['idle-limit', options.idleLimit],
+    ['text-index', options.textIndex],
   ])
     if (value !== undefined && value !== null) player.setAttribute(name, String(value));
   await player.load(src);

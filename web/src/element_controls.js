@@ -2,7 +2,8 @@
 // player's state (transport, position, rate, sections, click marks).
 import { icon } from './element_template.js';
 
-const minutes = (ms) => {
+// `ms` as m:ss.
+export const minutes = (ms) => {
   const s = Math.max(0, Math.floor(ms / 1000));
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 };

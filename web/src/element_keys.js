@@ -19,6 +19,7 @@ export class Keys {
 
   // A key pressed in the player: a command of the desktop player's keys, or nothing.
   handle(e) {
+    if (this.element.findField.handleKey(e)) return;
     const inside = e.composedPath()[0];
     if (
       inside instanceof HTMLSelectElement ||

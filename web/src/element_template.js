@@ -1,5 +1,5 @@
-// What a <recplay-player> holds inside: the picture with its poster and
-// notices, and the controls. Styles are its own (nothing is loaded from
+// What a <recplay-player> holds inside: the picture with its poster,
+// notices and find field, and the controls. Styles are its own (nothing is loaded from
 // elsewhere); the controls' pictures are drawn paths, not a font. The speed
 // control's steps are the core's, filled in once it is ready (element_controls.js).
 
@@ -12,6 +12,7 @@ const ICONS = {
   fast: 'M3 5v14l9-7zM12 5v14l9-7z',
   marks: 'M12 3a9 9 0 100 18 9 9 0 000-18zm0 4a5 5 0 110 10 5 5 0 010-10z',
   fullScreen: 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+  find: 'M10 3a7 7 0 015.6 11.2l5.1 5.1-1.4 1.4-5.1-5.1A7 7 0 1110 3zm0 2a5 5 0 100 10 5 5 0 000-10z',
   fit: 'M4 4h6v2H7.4l3.3 3.3-1.4 1.4L6 7.4V10H4zM14 4h6v6h-2V7.4l-3.3 3.3-1.4-1.4L16.6 6H14zM4 14h2v2.6l3.3-3.3 1.4 1.4L7.4 18H10v2H4zM13.3 14.7l1.4-1.4 3.3 3.3V14h2v6h-6v-2h2.6z',
 };
 
@@ -62,6 +63,22 @@ button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
 label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
 /* In a narrow player the control window's readout gives way: the time says where it is. */
 @container (max-width: 420px) { .readout { display: none; } }
+/* The find field lies over the picture's top, its list scrolling within the picture. */
+.find { position: absolute; z-index: 2; top: 6px; right: 6px; width: min(28em, calc(100% - 12px));
+  max-height: calc(100% - 12px); display: flex; flex-direction: column; gap: 4px; padding: 6px;
+  background: #2b2d31; border: 1px solid #55585f; border-radius: 6px; box-shadow: 0 2px 10px #000a; }
+.find input { font: inherit; color: inherit; background: #1e1f22; border: 1px solid #55585f; border-radius: 4px;
+  padding: 4px 6px; min-width: 0; }
+.found { list-style: none; margin: 0; padding: 0; overflow-y: auto; min-height: 0; }
+.found li { display: flex; gap: 8px; align-items: baseline; padding: 3px 6px; border-radius: 4px; cursor: pointer; }
+.found li:hover { background: #3a3d43; }
+.found li[aria-selected="true"] { background: #36558a; }
+.found .at { font-variant-numeric: tabular-nums; }
+.found .where { font-style: italic; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; max-width: 12em; }
+.found .line { overflow-wrap: anywhere; }
+.found mark { background: #ffd54a; color: #000; border-radius: 2px; }
+.find-status { margin: 0; padding: 0 2px; }
+.find-status:empty { display: none; }
 :host(:fullscreen) { background: #000; }
 `;
 
@@ -82,6 +99,11 @@ export function template(T) {
   <canvas id="screen" hidden></canvas>
   <img class="poster" alt="" hidden>
   <p id="notice" class="notice" role="status" hidden></p>
+  <div id="find" class="find" part="find" hidden>
+    <input id="find-query" type="text" role="combobox" aria-label="${T.find}" placeholder="${T.find}" aria-controls="find-list" aria-expanded="false" aria-autocomplete="list" autocomplete="off" spellcheck="false">
+    <ul id="find-list" class="found" role="listbox" aria-label="${T.find}" hidden></ul>
+    <p id="find-status" class="find-status" role="status"></p>
+  </div>
 </div>
 <div class="controls" part="controls" id="controls" lang="${T.lang}">
   <button id="pause" type="button" title="${T.play}" aria-label="${T.play}">${icon('play')}</button>
@@ -96,6 +118,7 @@ export function template(T) {
   <label class="idle" title="${T.idleHint}"><input id="idle" type="checkbox">${T.idle}</label>
   <button id="marks" type="button" title="${T.pauseAtMarks}" aria-label="${T.pauseAtMarks}" aria-pressed="false">${icon('marks')}</button>
   <select id="sections" title="${T.section}" aria-label="${T.section}" hidden></select>
+  <button id="find-open" type="button" title="${T.find}" aria-label="${T.find}" hidden>${icon('find')}</button>
   <button id="scale" type="button" title="${T.actual}" aria-label="${T.actual}">1:1</button>
   <button id="fullscreen" type="button" title="${T.fullScreen}" aria-label="${T.fullScreen}">${icon('fullScreen')}</button>
 </div>

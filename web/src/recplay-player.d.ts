@@ -8,6 +8,16 @@ export interface RecPlaySection {
   duration: number;
 }
 
+/** A moment some text is on screen: as findText() finds it. */
+export interface RecPlayMoment {
+  /** The section, from 0. */
+  section: number;
+  /** When it shows, in seconds of the whole recording (as seek() takes it). */
+  time: number;
+  /** The line as it was read off the screen (plain text, never markup). */
+  text: string;
+}
+
 /** What create() sets on the player; each is also an attribute of the element. */
 export interface RecPlayOptions {
   autoplay?: boolean;
@@ -25,6 +35,14 @@ export interface RecPlayOptions {
   idleLimit?: number;
   /** Pause at each click mark. */
   pauseAtMarks?: boolean;
+  /**
+   * The attribute text-index: the URL of the recording's text, as `rectool text --json` writes it
+   * ({"texts": [{"section", "start", "end", "text", "box"}]}, seconds from each section's start). It gives
+   * the player its find field. An index that fails to load or is not of that form is a warning on the
+   * console, not an `error`: the find field is then not offered. Without the attribute, the index a page
+   * carries (`rectool export -o LESSON.html`, in <script type="application/json" id="recplay-texts">) is used.
+   */
+  textIndex?: string;
 }
 
 /** A recording, or where to fetch it. */
@@ -49,6 +67,18 @@ export declare class RecPlayPlayer extends HTMLElement {
   seek(seconds: number): void;
   /** Plays another recording; true once it opened. */
   load(source: RecPlaySource): Promise<boolean>;
+  /**
+   * The moments the text index has `query` on screen, in the recording's order (once the recording opened).
+   * Case, spaces, full-width forms and the letters reading confuses (l I i 1 |, O 0) do not matter, and any
+   * part of a line matches. Empty for no match, or without a text index.
+   */
+  findText(query: string): Promise<RecPlayMoment[]>;
+  /**
+   * Opens the find field, with `query` typed in when given (also Ctrl+F or / while the player has the focus;
+   * Up and Down choose a moment, Enter or a click goes to it, Escape closes the field). Nothing without a
+   * text index.
+   */
+  openFind(query?: string): void;
   currentTime: number;
   readonly duration: number;
   readonly paused: boolean;

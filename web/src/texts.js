@@ -35,6 +35,9 @@ const TEXTS = {
     idleHint: 'Shorten still, silent stretches to 2 seconds',
     pauseAtMarks: 'Pause at each click',
     time: 'Time',
+    find: 'Find text',
+    findNone: 'Not on screen anywhere',
+    findMore: 'The first {shown} of {total}',
   },
   zh: {
     lang: 'zh-CN',
@@ -67,6 +70,9 @@ const TEXTS = {
     idleHint: '静止且无声的片段缩短为 2 秒',
     pauseAtMarks: '每次单击处暂停',
     time: '时间',
+    find: '查找文字',
+    findNone: '屏幕上没有这段文字',
+    findMore: '共 {total} 处，列出前 {shown} 处',
   },
 };
 

@@ -257,6 +257,8 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
         {"export " + path("ok.rec") + " -o " + path("a.avi"), 1, ".mp4, .webm, .mkv, .gif or .html"},
         {"export " + path("junk.rec") + " -o " + path("a.html"), 2, "junk.rec"},
         {"export " + path("ok.rec") + " -o " + path("a.html") + " --fps 5", 1, "--fps"},
+        {"export " + path("ok.rec") + " -o " + path("a.html") + " --lang eng,chi", 1, "--lang"},
+        {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --no-text", 1, "--no-text"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --lossless", 1, "--lossless"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --range 2:9", 1, "--range"},
         {"export " + path("ok.rec") + " -o " + path("a.mp4") + " --section 4", 1, "--section 4"},

@@ -10,11 +10,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/export/recording_export.h"
 #include "tools/rectool/export/video_encoder.h"
 #include "tools/rectool/media/media_commands.h"
 #include "tools/rectool/media/offscreen_gui.h"
+#include "tools/rectool/media/page_text_index.h"
 #include "tools/rectool/media/stop_on_signals.h"
 #include "tools/rectool/publish/html_export.h"
 
@@ -85,6 +87,25 @@ int runHtmlExport(const Args& args, const ExportRequest& q) {
     HtmlExportRequest page;
     static_cast<PlayRequest&>(page) = q;
     page.out = q.out;
+    // The text on screen, for the page's find field.
+    if (!args.flag("--no-text")) {
+        screen_text::TextOptions options;
+        options.languages = args.value("--lang").value_or(screen_text::kDefaultLanguages);
+        if (!screen_text::validLanguages(options.languages))
+            throw UsageError("--lang takes languages such as eng or eng+chi_sim, not '" + options.languages + "'");
+        const StopOnSignals stopOnSignals;
+        try {
+            page.textIndex = pageTextIndex(page, options, stopOnSignals.stop());
+        } catch (const screen_text::MissingLanguage& e) {
+            std::fprintf(stderr, "rectool: %s\n", e.what());
+            return 1;
+        } catch (const Interrupted&) {
+            std::fprintf(stderr, "rectool: interrupted; %s not written\n", q.out.c_str());
+            return 130;
+        }
+    } else if (args.value("--lang")) {
+        throw UsageError("--lang does not apply with --no-text");
+    }
     exportHtml(page);
     return 0;
 }
@@ -92,8 +113,8 @@ int runHtmlExport(const Args& args, const ExportRequest& q) {
 }  // namespace
 
 int runExport(const Argv& argv) {
-    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset", "--speed", "--idle-limit"},
-              {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time"});
+    Args args(argv, {"-o", "--section", "--range", "--fps", "--crf", "--preset", "--speed", "--idle-limit", "--lang"},
+              {"--lossless", "--no-cursor", "--no-marks", "--no-caption", "--time", "--no-text"});
     ExportRequest q;
     static_cast<PlayRequest&>(q) = readPlayRequest(args);
     q.out = args.required("-o");
@@ -113,6 +134,8 @@ int runExport(const Argv& argv) {
     q.overlays.caption = !args.flag("--no-caption");
     q.overlays.time = args.flag("--time") ? player::Overlays::Time::Always : player::Overlays::Time::Never;
     if (html) return runHtmlExport(args, q);
+    if (args.value("--lang")) throw UsageError("--lang applies to an .html export only");
+    if (args.flag("--no-text")) throw UsageError("--no-text applies to an .html export only");
 
     const OffscreenGui gui;  // the caption and the readout
     av_log_set_level(AV_LOG_ERROR);

@@ -1,11 +1,7 @@
 // rectool text: the text shown in a recording, read from its pictures, with
 // when it appeared and went away and where it stood.
-#include <unistd.h>
-
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 
 #include "format/format_error.h"
@@ -16,6 +12,7 @@
 #include "tools/rectool/common/pending_file.h"
 #include "tools/rectool/media/media_commands.h"
 #include "tools/rectool/media/stop_on_signals.h"
+#include "tools/rectool/media/text_reading_progress.h"
 
 namespace rectool {
 namespace {
@@ -37,36 +34,6 @@ std::string plainText(const std::vector<ScreenText>& texts) {
             std::to_string(t.section) + "  " + clockTime(t.startMs) + "-" + clockTime(t.endMs) + "  " + t.text + "\n";
     return out;
 }
-
-// Percent of the frames read, on a terminal only, at most five times a second.
-class Progress {
-public:
-    explicit Progress(std::int64_t totalFrames) : shown_(::isatty(STDERR_FILENO) == 1), total_(totalFrames) {}
-    void add(std::int64_t frames) {
-        if (!shown_) return;
-        const std::int64_t done = done_ += frames;
-        const std::lock_guard lock(mutex_);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
-        std::fprintf(stderr, "\rreading text: %3d%%", static_cast<int>(total_ > 0 ? done * 100 / total_ : 100));
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-    void end() {
-        const std::lock_guard lock(mutex_);
-        if (drawn_) std::fputs("\n", stderr);
-        drawn_ = false;
-    }
-
-private:
-    bool shown_;
-    std::int64_t total_;
-    std::atomic<std::int64_t> done_{0};
-    std::mutex mutex_;
-    bool drawn_ = false;
-    std::chrono::steady_clock::time_point last_{};
-};
 
 }  // namespace
 
@@ -98,7 +65,7 @@ int runText(const Argv& argv) {
         } catch (const rec::FormatError&) {
         }
     }
-    Progress progress(totalFrames);
+    TextReadingProgress progress(totalFrames);
     StopOnSignals stopOnSignals;
     const std::atomic<bool>& stop = stopOnSignals.stop();
 

@@ -58,6 +58,7 @@ HtmlExportFigures exportHtml(const HtmlExportRequest& q) {
         .options = playerOptions(q),
         .playerScript = carriedPlayerScript(),
         .recording = recording,
+        .textIndex = q.textIndex,
     });
     // A failed export leaves no page behind, nor half of one.
     writeFileAtomically(q.out, html);

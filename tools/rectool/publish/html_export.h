@@ -4,7 +4,8 @@
 // elsewhere: the browser player's script (gzip-compressed, the WebAssembly
 // module inside it) and the recording's sections (never the program they were
 // appended to) travel inside the page as bytes, and the first picture is the
-// poster shown before the player is ready.
+// poster shown before the player is ready. The texts read off the screen,
+// when given, travel with it for the player's find field.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace rectool {
 // at the start.
 struct HtmlExportRequest : PlayRequest {
     std::string out;
+    // The texts read off the sections exported, as JSON (screen_text/text_json.h),
+    // numbered as the page's recording numbers them; empty: none.
+    std::string textIndex;
 };
 
 struct HtmlExportFigures {

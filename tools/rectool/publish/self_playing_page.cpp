@@ -6,6 +6,7 @@
 
 #include "tools/rectool/common/whole_file.h"
 #include "tools/rectool/publish/html_text.h"
+#include "tools/rectool/publish/script_json.h"
 #include "tools/rectool/publish/web_player_files.h"
 
 namespace rectool {
@@ -43,12 +44,17 @@ std::string selfPlayingPage(const SelfPlayingPage& p) {
     EmbeddedBytes recording = embedBytes(p.recording);
     std::string title = htmlText(p.title), poster = htmlText(p.poster), nav = p.nav, aside = p.aside;
     std::string options = p.options, script = p.playerScript, policy = p.policy;
+    // Data, never run: the page's policy has nothing to allow for it.
+    std::string texts = p.textIndex.empty() ? std::string()
+                                            : "<script type=\"application/json\" id=\"recplay-texts\">" +
+                                                  scriptJson(p.textIndex) + "</script>";
     return fillTemplate(std::string(page.begin(), page.end()), {{"POLICY", &policy},
                                                                 {"TITLE", &title},
                                                                 {"NAV", &nav},
                                                                 {"ASIDE", &aside},
                                                                 {"POSTER", &poster},
                                                                 {"OPTIONS", &options},
+                                                                {"TEXTS", &texts},
                                                                 {"PLAYER_SCRIPT", &script},
                                                                 {"RECORDING", &recording.text},
                                                                 {"RECORDING_KINDS", &recording.kinds}});

@@ -2,7 +2,8 @@
 // A web page that plays a recording it carries (the browser player's
 // recplay-standalone.html filled in): the recording as bytes in the page, the
 // poster shown at once, the player's script inside the page or beside it, and
-// what goes around the player (a way back, a list of sections, downloads).
+// what goes around the player (a way back, a list of sections, downloads),
+// and the texts read off its screen for the player's find field.
 #include <string>
 
 #include "format/byte_reader.h"
@@ -26,7 +27,8 @@ struct SelfPlayingPage {
     // What the page may load, a Content-Security-Policy: by default nothing
     // from anywhere (everything is in the page).
     std::string policy = kSelfContained;
-    rec::Bytes recording;  // what the player plays (and the page's download links give)
+    rec::Bytes recording;   // what the player plays (and the page's download links give)
+    std::string textIndex;  // the texts read off the screen, as JSON (empty: none)
 };
 
 // The page's text (windows-1252). Throws FileError when the browser player's
