@@ -36,7 +36,8 @@ export function foldText(text) {
   for (let i = 0; i < s.length; ++i) {
     let c = s.charCodeAt(i);
     if (isSpace(c)) continue;
-    if (c === 0x69 || c === 0x31 || c === 0x7c) c = 0x6c; // i 1 | -> l
+    if (c === 0x69 || c === 0x31 || c === 0x7c)
+      c = 0x6c; // i 1 | -> l
     else if (c === 0x30) c = 0x6f; // 0 -> o
     out[n++] = c;
   }
