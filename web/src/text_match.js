@@ -82,7 +82,6 @@ export function matchRange(text, foldedQuery) {
 export class TextFinder {
   constructor(items) {
     this.items = items;
-    // eslint-disable-next-line no-control-regex
     this.all = foldText(items.map((item) => String(item.text).replace(/\0/g, '')).join('\0'));
     this.starts = [0];
     for (let at = this.all.indexOf('\0'); at >= 0; at = this.all.indexOf('\0', at + 1)) this.starts.push(at + 1);
@@ -103,7 +102,6 @@ export class TextFinder {
   // The items whose text holds the query, in their order, at most `limit`;
   // `total` counts them all.
   find(query, limit = Infinity) {
-    // eslint-disable-next-line no-control-regex
     const q = foldText(query).replace(/\0/g, '');
     const found = [];
     let total = 0;
