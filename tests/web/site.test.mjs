@@ -2,7 +2,8 @@
 // and posters; a second run redoes only what changed and drops what went; an
 // interrupted run leaves the site as it was; --merge joins two sites; the
 // index searches and speaks the viewer's language, and an entry's page plays,
-// from disk, in headless Chromium.
+// from disk, in headless Chromium. The text on screen is left out here
+// (site_text.test.mjs reads it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -27,7 +28,7 @@ import { root, rectool, writeRecordings } from './recordings.mjs';
 const jpeg = createRequire(join(root, 'web/package.json'))('jpeg-js');
 let work, lib, site, browser;
 
-const rectoolSite = (...args) => execFileSync(rectool, ['site', ...args]).toString();
+const rectoolSite = (...args) => execFileSync(rectool, ['site', '--no-text', ...args]).toString();
 const catalogue = (folder = site) => JSON.parse(readFileSync(join(folder, 'catalogue.json'), 'utf8')).entries;
 const byFile = (entries) => Object.fromEntries(entries.map((e) => [e.file, e]));
 // 第一课.exe in GBK
@@ -198,7 +199,9 @@ test('a second run reads only the changed file and drops the one that went', () 
 test('Ctrl+C during a run leaves the site as it was', async () => {
   const before = readFileSync(join(site, 'catalogue.json'));
   utimesSync(join(lib, 'multi.exe'), new Date(), new Date());
-  const run = spawn(rectool, ['site', lib, '-o', site, '--jobs', '1', '--export', 'mp4'], { stdio: 'ignore' });
+  const run = spawn(rectool, ['site', lib, '-o', site, '--no-text', '--jobs', '1', '--export', 'mp4'], {
+    stdio: 'ignore',
+  });
   const ended = new Promise((resolve) => run.on('exit', (code, signal) => resolve(code ?? signal)));
   const building = () => readdirSync(work).some((n) => n.startsWith('.site.building-'));
   for (let i = 0; i < 400 && !building(); ++i) await new Promise((r) => setTimeout(r, 10));

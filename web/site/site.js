@@ -1,7 +1,11 @@
 // An archive site's own script: its texts in the viewer's language (English
 // or Chinese, chosen as the player's are), and on the index the search box
-// and the sorting.
+// and the sorting. The search finds recordings by title, caption and file
+// name (each word anywhere), and, when the site read the text on the
+// screens (recplay-texts.js beside the index), the moments it was shown,
+// each a link into its recording's page at that time. ?q= fills the box.
 import { pageLanguage } from '../src/texts.js';
+import { TextFinder, markedText } from '../src/text_match.js';
 
 (() => {
   const ZH = {
@@ -27,8 +31,16 @@ import { pageLanguage } from '../src/texts.js';
     video: 'MP4 视频',
     playsUntil: '可播放到',
     then: '，之后',
+    onScreen: '屏幕上的文字',
   };
-  if (pageLanguage() === 'zh') {
+  // Texts the script writes itself.
+  const OWN = {
+    en: { moments: (n) => `${n} on screen`, more: (n) => `and ${n} more` },
+    zh: { moments: (n) => `屏幕上 ${n} 处`, more: (n) => `还有 ${n} 处` },
+  };
+  const zh = pageLanguage() === 'zh';
+  const own = OWN[zh ? 'zh' : 'en'];
+  if (zh) {
     document.documentElement.lang = 'zh-CN';
     for (const e of document.querySelectorAll('[data-text]'))
       if (ZH[e.dataset.text]) e.textContent = ZH[e.dataset.text];
@@ -37,21 +49,104 @@ import { pageLanguage } from '../src/texts.js';
   const list = document.getElementById('entries');
   if (!list) return;
   const entries = [...list.children];
-  const search = document.getElementById('search'),
-    sort = document.getElementById('sort');
-  const count = document.getElementById('count'),
-    nothing = document.getElementById('nothing');
-  const show = () => {
-    const words = search.value.toLowerCase().split(/\s+/).filter(Boolean);
-    let shown = 0;
-    for (const e of entries) {
-      const hit = words.every((w) => e.dataset.search.includes(w));
-      e.hidden = !hit;
-      shown += hit ? 1 : 0;
+  const $ = (id) => document.getElementById(id);
+  const search = $('search'),
+    sort = $('sort'),
+    count = $('count'),
+    nothing = $('nothing');
+  const momentsBox = $('moments');
+  // So many moments at most are shown: a keystroke stays quick on a large archive.
+  const SHOWN = 50;
+
+  // The titles, file names and captions, each on its own, so that a word is
+  // found within one of them.
+  const names = new TextFinder(
+    entries.flatMap((e, i) => e.dataset.search.split('\n').map((text) => ({ text, entry: i }))),
+  );
+  // The moments, made when first searched (folding every text takes a while).
+  let moments = null;
+  const momentFinder = () => {
+    if (!moments) {
+      const items = [];
+      for (const e of window.recplayTexts?.entries ?? [])
+        for (const [section, ms, text] of e.moments) items.push({ text, entry: e, section, ms });
+      moments = new TextFinder(items);
     }
-    count.firstChild.textContent = shown === entries.length ? `${shown} ` : `${shown} / ${entries.length} `;
-    nothing.hidden = shown > 0;
+    return moments;
   };
+
+  // 0:42, 12:05, 1:02:03: as the index writes lengths.
+  const clockText = (ms) => {
+    const s = Math.max(0, Math.floor(ms / 1000));
+    const two = (n) => String(n).padStart(2, '0');
+    return s >= 3600
+      ? `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`
+      : `${Math.floor(s / 60)}:${two(s % 60)}`;
+  };
+
+  const span = (className, content) => {
+    const e = document.createElement('span');
+    e.className = className;
+    e.append(content);
+    return e;
+  };
+
+  // A moment as a link into its page at that time; every text as text.
+  const momentItem = (m, query) => {
+    const link = document.createElement('a');
+    link.href = `r/${encodeURIComponent(m.entry.id)}/index.html?t=${m.ms / 1000}`;
+    link.append(span('title', m.entry.title), ' ');
+    const caption = m.entry.captions[m.section];
+    if (caption && m.entry.captions.length > 1) link.append(span('caption', caption), ' ');
+    link.append(span('time', clockText(m.ms)), ' ', span('line', markedText(document, m.text, query)));
+    const item = document.createElement('li');
+    item.append(link);
+    return item;
+  };
+
+  const showMoments = (query) => {
+    if (!momentsBox) return 0;
+    const { found, total } = momentFinder().find(query, SHOWN);
+    $('moment-list').replaceChildren(...found.map((m) => momentItem(m, query)));
+    const more = $('more-moments');
+    more.hidden = total <= found.length;
+    more.textContent = own.more(total - found.length);
+    momentsBox.hidden = total === 0;
+    return total;
+  };
+
+  const show = () => {
+    const query = search.value;
+    const words = query.split(/\s+/).filter(Boolean);
+    let hits = null;
+    for (const word of words) {
+      const has = new Set(names.find(word).found.map((item) => item.entry));
+      hits = hits ? new Set([...hits].filter((i) => has.has(i))) : has;
+    }
+    let shown = 0;
+    entries.forEach((e, i) => {
+      e.hidden = hits !== null && !hits.has(i);
+      shown += e.hidden ? 0 : 1;
+    });
+    const onScreen = showMoments(query);
+    count.firstChild.textContent = shown === entries.length ? `${shown} ` : `${shown} / ${entries.length} `;
+    count.querySelector('.moments')?.remove();
+    if (onScreen) count.append(span('moments', ` · ${own.moments(onScreen)}`));
+    nothing.hidden = shown > 0 || onScreen > 0;
+  };
+
+  // The search in the address, so that it can be linked and comes back.
+  const remember = () => {
+    const url = new URL(location.href);
+    if (search.value) url.searchParams.set('q', search.value);
+    else url.searchParams.delete('q');
+    try {
+      history.replaceState(history.state, '', url);
+    } catch {
+      // some browsers keep a page opened from disk from changing its address
+    }
+  };
+
   const order = () => {
     const key = sort.value;
     const sorted = [...entries].sort((a, b) =>
@@ -61,8 +156,12 @@ import { pageLanguage } from '../src/texts.js';
     );
     list.append(...sorted);
   };
-  search.addEventListener('input', show);
+  search.addEventListener('input', () => {
+    show();
+    remember();
+  });
   sort.addEventListener('change', order);
+  search.value = new URLSearchParams(location.search).get('q') ?? '';
   order();
   show();
 })();

@@ -4,20 +4,21 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include "format/jpeg.h"
+#include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/whole_file.h"
-#include "tools/rectool/export/recording_export.h"
-#include "tools/rectool/pictures/poster_picture.h"
-#include "tools/rectool/publish/self_playing_page.h"
 #include "tools/rectool/publish/web_player_files.h"
+#include "tools/rectool/site/entry_files.h"
+#include "tools/rectool/site/entry_text.h"
+#include "tools/rectool/site/reading_pool.h"
+#include "tools/rectool/site/site_catalogue.h"
 #include "tools/rectool/site/site_pages.h"
+#include "tools/rectool/site/site_text_script.h"
 #include "tools/rectool/site/staging_folder.h"
 #include "tools/rectool/site/survey.h"
 
@@ -27,87 +28,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCatalogue = "catalogue.json";
-constexpr int kPosterSide = 640;
-constexpr int kPosterQuality = 80;
-
-// The entries of the site in `folder`, none when it has no catalogue. A
-// folder with something else in it is not ours to replace.
-std::vector<SiteEntry> readCatalogue(const std::string& folder, bool mustExist) {
-    std::error_code ec;
-    const fs::path file = fs::path(folder) / kCatalogue;
-    if (!fs::exists(file, ec)) {
-        if (mustExist) throw FileError(folder + " is not a site rectool made (it has no " + kCatalogue + ")");
-        if (fs::exists(folder, ec) && !fs::is_empty(folder, ec))
-            throw FileError(folder + " holds files and is not a site rectool made: name a new or empty folder");
-        return {};
-    }
-    std::vector<SiteEntry> entries;
-    try {
-        std::ifstream in(file);
-        const nlohmann::json j = nlohmann::json::parse(in);
-        for (const auto& e : j.at("entries")) entries.push_back(entryFromJson(e));
-    } catch (const nlohmann::json::exception& e) {
-        throw FileError(file.string() + ": " + e.what());
-    }
-    return entries;
-}
-
-// The index, the catalogue and the player's files: written once for the site.
+// The index, the catalogue, the text index and the player's files: written
+// once for the site.
 void writeSiteFiles(const std::string& folder, std::vector<SiteEntry> entries) {
     std::sort(entries.begin(), entries.end(), [](const SiteEntry& a, const SiteEntry& b) {
         return a.title != b.title ? a.title < b.title : a.path < b.path;
     });
-    nlohmann::json catalogue = {{"version", 1}, {"entries", nlohmann::json::array()}};
-    for (const SiteEntry& e : entries) catalogue["entries"].push_back(toJson(e));
-    writeWholeFile(folder + "/" + kCatalogue, [&] {
-        const std::string text = catalogue.dump(1);
-        return std::vector<std::uint8_t>(text.begin(), text.end());
-    }());
-    const std::string index = siteIndexPage(entries);
-    writeWholeFile(folder + "/index.html", std::vector<std::uint8_t>(index.begin(), index.end()));
+    writeCatalogue(folder, entries);
+    const bool text = siteHasText(entries);
+    writeWholeFile(folder + "/index.html", std::string_view(siteIndexPage(entries, text)));
+    if (text) writeWholeFile(folder + "/" + kSiteTextScript, std::string_view(siteTextScript(entries)));
     for (const char* name : {"recplay-player.js", "recplay-site.js", "recplay-site.css"})
         fs::copy_file(webPlayerFile(name), fs::path(folder) / name, fs::copy_options::overwrite_existing);
 }
 
-// An entry's folder: its page (which carries the file's bytes as the survey read
-// them, so that the page and the catalogue's size and time agree), its poster
-// and the MP4.
-void writeEntryFiles(SiteEntry& e, const rec::Image& poster, rec::Bytes file, const std::string& site, bool mp4,
-                     const std::atomic<bool>& stop) {
-    const fs::path folder = fs::path(site) / entryFolder(e);
-    fs::create_directories(folder);
-    writeWholeFile((folder / "poster.jpg").string(), rec::encodeJpeg(scaledToFit(poster, kPosterSide), kPosterQuality));
-    if (mp4) {
-        ExportRequest q;
-        q.file = e.path;
-        q.out = (folder / mp4Name(e)).string();
-        q.encode.container = Container::Mp4;
-        try {
-            exportRecording(q, {}, stop);
-            e.mp4 = true;
-        } catch (const Interrupted&) {
-            throw;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "rectool: %s: no MP4: %s\n", e.path.c_str(), error.what());
-        }
-    }
-    const std::string page = selfPlayingPage({
-        .title = e.title,
-        .nav = entryNav(),
-        .aside = entryAside(e),
-        .poster = "poster.jpg",
-        .options = "{}",
-        .playerScript = loadedPlayerScript("../../recplay-player.js"),
-        .policy = kWithFilesBeside,
-        .recording = file,
-    });
-    writeWholeFile((folder / "index.html").string(), std::string_view(page));
-}
-
-// Every regular file under the folders, by absolute path, the site's own
-// output (and its versions beside it) left out.
-std::vector<std::string> filesUnder(const std::vector<std::string>& folders, const std::string& out) {
+// Every regular file under the folders of the share asked for, by absolute
+// path, the site's own output (and its versions beside it) left out.
+std::vector<std::string> filesUnder(const std::vector<std::string>& folders, const std::string& out,
+                                    const Shard& shard) {
     const fs::path site = fs::absolute(out).lexically_normal();
     const std::string siteName =
         site.has_filename() ? site.filename().string() : site.parent_path().filename().string();
@@ -125,7 +63,8 @@ std::vector<std::string> filesUnder(const std::vector<std::string>& folders, con
                 it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file(ec)) files.push_back(p.string());
+            if (it->is_regular_file(ec) && inShard(p.lexically_relative(root).generic_string(), shard))
+                files.push_back(p.string());
         }
     }
     std::sort(files.begin(), files.end());
@@ -143,67 +82,183 @@ bool unchanged(const SiteEntry& old, const std::string& path, bool mp4, const st
     return (old.mp4 || !mp4) && fs::exists(fs::path(oldSite) / entryFolder(old) / "index.html", ec);
 }
 
+// What a run does with a file.
+enum class Plan {
+    Keep,      // unchanged, its text as asked: its folder is linked
+    ReadText,  // unchanged, but its text is to be read (or dropped): its page is written again
+    Survey,    // new or changed
+};
+
+// One run of buildSite: the files, what becomes of each, and the figures.
+class SiteRun {
+public:
+    SiteRun(const SiteRequest& q, std::map<std::string, SiteEntry>& before, std::vector<std::string> files,
+            const SiteProgress& progress, const std::atomic<bool>& stop)
+        : q_(q), before_(before), files_(std::move(files)), progress_(progress), stop_(stop) {
+        report_.total = static_cast<int>(files_.size());
+        results_.resize(files_.size());
+        text_.languages = q.textLanguages;
+        for (const std::string& path : files_) plans_.push_back(plan(path));
+    }
+
+    // Whether any text is to be read (before anything is written, the
+    // languages are then checked by making the first reader).
+    bool readsText() const {
+        return !q_.textLanguages.empty() &&
+               std::any_of(plans_.begin(), plans_.end(), [](Plan p) { return p != Plan::Keep; });
+    }
+
+    // Builds the entries' folders in `staging`.
+    void run(const std::string& staging, std::unique_ptr<screen_text::LineReader> firstReader) {
+        staging_ = staging;
+        pool_.emplace(q_.jobs, q_.textLanguages, std::move(firstReader), stop_);
+        pool_->run(files_.size(), [this](std::size_t i) { doFile(i); });
+    }
+
+    // The entries, and the figures but for those of the site's folder.
+    std::vector<SiteEntry> entries(SiteFigures& f) {
+        std::vector<SiteEntry> list;
+        for (auto& r : results_) {
+            if (!r) continue;
+            before_.erase(r->path);
+            f.damaged += r->damaged() ? 1 : 0;
+            list.push_back(std::move(*r));
+        }
+        f.recordings = static_cast<int>(list.size());
+        f.redone = redone_;
+        f.textRead = textRead_;
+        f.removed = static_cast<int>(before_.size());
+        return list;
+    }
+
+private:
+    Plan plan(const std::string& path) const {
+        const auto old = before_.find(path);
+        if (old == before_.end() || !unchanged(old->second, path, q_.mp4, q_.out)) return Plan::Survey;
+        const SiteEntry& e = old->second;
+        return !e.hasPage() || e.textLanguages == q_.textLanguages ? Plan::Keep : Plan::ReadText;
+    }
+
+    void doFile(std::size_t i) {
+        const std::string& path = files_[i];
+        Plan p = plans_[i];
+        std::shared_ptr<const rec::Recording> recording;
+        SiteEntry entry;
+        if (p == Plan::ReadText) {
+            entry = before_.at(path);
+            auto opened = rec::Recording::open(path);
+            if (opened) recording = std::make_shared<const rec::Recording>(std::move(*opened));
+            else p = Plan::Survey;  // it no longer reads as it did
+        }
+        if (p == Plan::Keep) {
+            const SiteEntry& old = before_.at(path);
+            if (old.hasPage())
+                linkTree((fs::path(q_.out) / entryFolder(old)).string(),
+                         (fs::path(staging_) / entryFolder(old)).string());
+            results_[i] = old;
+            fileDone(path);
+            return;
+        }
+        if (p == Plan::ReadText) {
+            linkEntryPictures(entry, q_.out, staging_);
+        } else {
+            Survey s = surveyRecording(path);
+            if (s.kind == Survey::Kind::NotARecording) {
+                fileDone(path);
+                return;
+            }
+            ++redone_;
+            if (s.kind != Survey::Kind::Playable) {
+                results_[i] = std::move(s.entry);
+                fileDone(path);
+                return;
+            }
+            writeEntryPictures(s.entry, s.poster, staging_, q_.mp4, stop_);
+            entry = std::move(s.entry);
+            recording = std::move(s.recording);
+        }
+        readText(i, std::move(entry), std::move(recording));
+    }
+
+    // The entry's text read section by section on the pool, then its page
+    // written; at once when no text is asked for.
+    void readText(std::size_t i, SiteEntry entry, std::shared_ptr<const rec::Recording> recording) {
+        entry.texts.clear();
+        entry.textLanguages = q_.textLanguages;
+        auto text = std::make_shared<EntryText>(recording, entry);
+        if (q_.textLanguages.empty() || text->parts().empty()) {
+            writeEntryPage(entry, recording->bytes(), staging_);
+            results_[i] = std::move(entry);
+            fileDone(files_[i]);
+            return;
+        }
+        addTextFrames(text->frames());
+        auto waiting = std::make_shared<SiteEntry>(std::move(entry));
+        for (std::size_t n = 0; n < text->parts().size(); ++n) {
+            pool_->add([this, i, n, text, waiting](screen_text::LineReader& reader) {
+                if (!text->read(
+                        n, reader, text_, [this] { frameRead(); }, stop_))
+                    return;
+                waiting->texts = text->texts();
+                writeEntryPage(*waiting, text->recording().bytes(), staging_);
+                ++textRead_;
+                results_[i] = std::move(*waiting);
+                fileDone(files_[i]);
+            });
+        }
+    }
+
+    void fileDone(const std::string& path) {
+        const std::lock_guard hold(reportLock_);
+        ++report_.done;
+        report_.path = path;
+        if (progress_) progress_(report_);
+    }
+
+    void addTextFrames(std::int64_t frames) {
+        const std::lock_guard hold(reportLock_);
+        report_.textFrames += frames;
+    }
+
+    void frameRead() {
+        const std::lock_guard hold(reportLock_);
+        ++report_.textFramesRead;
+        if (progress_) progress_(report_);
+    }
+
+    const SiteRequest& q_;
+    std::map<std::string, SiteEntry>& before_;
+    const std::vector<std::string> files_;
+    std::string staging_;
+    const SiteProgress& progress_;
+    const std::atomic<bool>& stop_;
+    screen_text::TextOptions text_;
+    std::vector<Plan> plans_;
+    std::vector<std::optional<SiteEntry>> results_;
+    std::optional<ReadingPool> pool_;
+    std::atomic<int> redone_{0}, textRead_{0};
+    std::mutex reportLock_;
+    SiteProgressReport report_;
+};
+
 }  // namespace
 
 SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const std::atomic<bool>& stop) {
     std::map<std::string, SiteEntry> before;
     for (SiteEntry& e : readCatalogue(q.out, false)) before.emplace(e.path, std::move(e));
-    const std::vector<std::string> files = filesUnder(q.folders, q.out);
-    StagingFolder staging(q.out);
-
-    std::vector<std::optional<SiteEntry>> results(files.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<int> redone{0};
-    std::mutex lock;
-    int done = 0;
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (std::size_t i = next++; i < files.size() && !stop && !failed; i = next++) {
-            try {
-                const std::string& path = files[i];
-                const auto old = before.find(path);
-                if (old != before.end() && unchanged(old->second, path, q.mp4, q.out)) {
-                    if (old->second.hasPage())
-                        linkTree((fs::path(q.out) / entryFolder(old->second)).string(),
-                                 (fs::path(staging.path()) / entryFolder(old->second)).string());
-                    results[i] = old->second;
-                } else {
-                    Survey s = surveyRecording(path);
-                    if (s.kind == Survey::Kind::Playable)
-                        writeEntryFiles(s.entry, s.poster, s.recording->bytes(), staging.path(), q.mp4, stop);
-                    if (s.kind != Survey::Kind::NotARecording) {
-                        results[i] = std::move(s.entry);
-                        ++redone;
-                    }
-                }
-                std::lock_guard<std::mutex> hold(lock);
-                if (progress) progress(++done, static_cast<int>(files.size()), path);
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(lock);
-                if (!failure) failure = std::current_exception();
-                failed = true;
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int j = 1; j < std::max(1, q.jobs); ++j) workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers) t.join();
-    if (failure) std::rethrow_exception(failure);
-    if (stop) throw Interrupted();
-
-    SiteFigures f;
-    std::vector<SiteEntry> entries;
-    for (auto& r : results) {
-        if (!r) continue;
-        before.erase(r->path);
-        f.damaged += r->damaged() ? 1 : 0;
-        entries.push_back(std::move(*r));
+    SiteRun run(q, before, filesUnder(q.folders, q.out, q.shard), progress, stop);
+    // A missing language is found by making the first reader, before anything
+    // is written; only when some text is to be read, since that takes a second.
+    std::unique_ptr<screen_text::LineReader> firstReader;
+    if (run.readsText()) {
+        // (the pool keeps Tesseract's own threads out: one_thread_a_reader.h)
+        firstReader = std::make_unique<screen_text::LineReader>(q.textLanguages);
     }
-    f.recordings = static_cast<int>(entries.size());
-    f.redone = redone;
-    f.removed = static_cast<int>(before.size());
+    StagingFolder staging(q.out);
+    run.run(staging.path(), std::move(firstReader));
+    if (stop) throw Interrupted();
+    SiteFigures f;
+    std::vector<SiteEntry> entries = run.entries(f);
     writeSiteFiles(staging.path(), std::move(entries));
     staging.commit();
     return f;

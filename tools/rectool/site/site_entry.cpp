@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "format/text_encoding.h"
+#include "screen_text/text_json.h"
+#include "tools/rectool/site/site_shard.h"
 
 namespace rectool {
 namespace {
@@ -51,6 +53,10 @@ nlohmann::json toJson(const SiteEntry& e) {
                         {"sound", e.sound},
                         {"mp4", e.mp4},
                         {"sections", sections}};
+    if (!e.textLanguages.empty()) {
+        j["textLanguages"] = e.textLanguages;
+        j["texts"] = screen_text::textsJson(e.texts).at("texts");
+    }
     putBytes(j, "path", e.path);
     putBytes(j, "file", e.file);
     return j;
@@ -74,13 +80,13 @@ SiteEntry entryFromJson(const nlohmann::json& j) {
     for (const auto& s : j.at("sections"))
         e.sections.push_back({s.at("caption").get<std::string>(), s.at("startMs").get<std::int64_t>(),
                               s.at("durationMs").get<std::int64_t>()});
+    e.textLanguages = j.value("textLanguages", std::string());
+    if (!e.textLanguages.empty()) e.texts = screen_text::textsFromJson(j);
     return e;
 }
 
 std::string entryId(const std::string& path) {
-    // FNV-1a, 64 bits: enough to tell the paths of one archive apart.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+    const std::uint64_t hash = pathHash(path);  // 64 bits: enough to tell the paths of one archive apart
     std::string name;
     for (const unsigned char c : std::filesystem::path(path).stem().string()) {
         if (name.size() >= 40) break;

@@ -1,12 +1,15 @@
 #pragma once
 // One recording of an archive site, as its catalogue (catalogue.json) keeps
 // it: where the file was and what it was when read (to tell on the next run
-// whether it changed), and what the index shows of it.
+// whether it changed), what the index shows of it, and the text read off its
+// screen.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "screen_text/screen_text.h"
 
 namespace rectool {
 
@@ -32,6 +35,10 @@ struct SiteEntry {
     bool sound = false;
     bool mp4 = false;  // an MP4 beside its page
     std::vector<SiteSection> sections;
+    // The languages its text was read in (Tesseract's, such as eng+chi_sim);
+    // empty when it was not read.
+    std::string textLanguages;
+    std::vector<screen_text::ScreenText> texts;  // of the sections that play, times from each one's start
 
     bool damaged() const { return !reason.empty(); }
     bool hasPage() const { return !damaged() || playsUntilMs > 0; }

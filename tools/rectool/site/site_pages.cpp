@@ -5,6 +5,7 @@
 
 #include "format/text_encoding.h"
 #include "tools/rectool/publish/html_text.h"
+#include "tools/rectool/site/site_text_script.h"
 
 namespace rectool {
 
@@ -88,22 +89,31 @@ std::string entryItem(const SiteEntry& e) {
 
 }  // namespace
 
-std::string siteIndexPage(const std::vector<SiteEntry>& entries) {
+std::string siteIndexPage(const std::vector<SiteEntry>& entries, bool text) {
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"generator\" content=\"recplay\">\n"
         "<title data-text=\"siteTitle\">Recordings</title>\n<link rel=\"icon\" href=\"data:,\">\n"
-        "<link rel=\"stylesheet\" href=\"recplay-site.css\">\n<script src=\"recplay-site.js\" defer></script>\n"
-        "</head>\n<body>\n<header>\n<h1>" +
-        own("siteTitle", "Recordings") + "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
-        " <input id=\"search\" type=\"search\" autocomplete=\"off\"></label>\n<label>" + own("sortBy", "Sort by") +
-        " <select id=\"sort\"><option value=\"name\" data-text=\"byName\">name</option>"
-        "<option value=\"duration\" data-text=\"byDuration\">length</option>"
-        "<option value=\"date\" data-text=\"byDate\">date</option></select></label>\n"
-        "<p id=\"count\" role=\"status\" data-total=\"" +
-        std::to_string(entries.size()) + "\">" + std::to_string(entries.size()) + " " +
-        own("recordings", "recordings") + "</p>\n</div>\n</header>\n<main>\n<ul id=\"entries\" class=\"entries\">\n";
+        "<link rel=\"stylesheet\" href=\"recplay-site.css\">\n";
+    if (text) html += "<script src=\"" + std::string(kSiteTextScript) + "\" defer></script>\n";
+    html += "<script src=\"recplay-site.js\" defer></script>\n</head>\n<body>\n<header>\n<h1>" +
+            own("siteTitle", "Recordings") + "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
+            " <input id=\"search\" type=\"search\" autocomplete=\"off\"></label>\n<label>" + own("sortBy", "Sort by") +
+            " <select id=\"sort\"><option value=\"name\" data-text=\"byName\">name</option>"
+            "<option value=\"duration\" data-text=\"byDuration\">length</option>"
+            "<option value=\"date\" data-text=\"byDate\">date</option></select></label>\n"
+            "<p id=\"count\" role=\"status\" data-total=\"" +
+            std::to_string(entries.size()) + "\">" + std::to_string(entries.size()) + " " +
+            own("recordings", "recordings") + "</p>\n</div>\n</header>\n<main>\n";
+    // Filled by the script as one searches: where the words were on screen.
+    if (text)
+        html +=
+            "<section id=\"moments\" class=\"moments\" aria-labelledby=\"moments-title\" hidden>\n<h2 "
+            "id=\"moments-title\">" +
+            own("onScreen", "On screen") +
+            "</h2>\n<ol id=\"moment-list\"></ol>\n<p id=\"more-moments\" hidden></p>\n</section>\n";
+    html += "<ul id=\"entries\" class=\"entries\">\n";
     for (const SiteEntry& e : entries) html += entryItem(e);
     html += "</ul>\n<p id=\"nothing\" hidden>" + own("nothing", "No recording matches.") +
             "</p>\n</main>\n</body>\n</html>\n";

@@ -14,7 +14,9 @@ namespace rectool {
 std::string entryFolder(const SiteEntry& e);  // r/ID
 std::string mp4Name(const SiteEntry& e);      // the video beside its page
 
-std::string siteIndexPage(const std::vector<SiteEntry>& entries);
+// With `text`, the index also finds the text on screen (the moments of
+// recplay-texts.js beside it).
+std::string siteIndexPage(const std::vector<SiteEntry>& entries, bool text);
 std::string entryNav();
 std::string entryAside(const SiteEntry& e);
 

@@ -1,0 +1,194 @@
+// rectool site reads the text on every recording's screen: the index finds
+// it as moments that open the recording's page at that time (from disk, in
+// headless Chromium), forgiving what the reading confuses; a second run reads
+// nothing again, --no-text leaves the text out and a later run reads only the
+// text; shares of an archive built apart and merged give the same site as one
+// run. A text lesson whose screen text is known, an ordinary recording and
+// one that plays part way.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
+import { launch } from './harness.mjs';
+import { root, build, rectool, writeRecordings } from './recordings.mjs';
+
+const axe = createRequire(join(root, 'web/package.json'))('axe-core');
+let work, lib, site, browser;
+
+const rectoolSite = (...args) => execFileSync(rectool, ['site', ...args]).toString();
+const catalogue = (folder = site) => JSON.parse(readFileSync(join(folder, 'catalogue.json'), 'utf8')).entries;
+const lessonOf = (folder = site) => catalogue(folder).find((e) => e.file === 'lesson.exe');
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'recplay-site-text-'));
+  const made = join(work, 'made');
+  mkdirSync(made);
+  writeRecordings(made);
+  lib = join(work, 'lessons');
+  mkdirSync(join(lib, 'intro'), { recursive: true });
+  // (their paths fall to different halves of --shard K/2)
+  execFileSync(join(build, 'tests/text_lesson'), [join(lib, 'lesson.exe')]);
+  copyFileSync(join(made, 'short.exe'), join(lib, 'intro', 'single.exe'));
+  copyFileSync(join(made, 'damaged.exe'), join(lib, 'partial.exe'));
+  site = join(work, 'site');
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// The moments the index shows for `query` typed into its box.
+async function momentsFor(page, query) {
+  await page.fill('#search', query);
+  return page.$$eval('#moment-list a', (links) =>
+    links.map((a) => ({
+      t: Number(new URL(a.href).searchParams.get('t')),
+      title: a.querySelector('.title').textContent,
+      caption: a.querySelector('.caption')?.textContent ?? '',
+      line: a.querySelector('.line').textContent,
+      mark: a.querySelector('mark')?.textContent ?? '',
+    })),
+  );
+}
+
+test('every recording is read for text, and the index finds it as moments', async () => {
+  assert.match(
+    rectoolSite(lib, '-o', site, '--jobs', '2'),
+    /3 recordings, 1 damaged, 3 read, 0 removed, 3 read for text/,
+  );
+  const lesson = lessonOf();
+  assert.equal(lesson.textLanguages, 'eng+chi_sim');
+  assert.ok(existsSync(join(site, 'recplay-texts.js')));
+  // Only what plays is read: nothing on screen past the damage.
+  const partial = catalogue().find((e) => e.file === 'partial.exe');
+  assert.ok(partial.texts.length > 0);
+  for (const t of partial.texts)
+    assert.ok(partial.sections[t.section].startMs + t.end * 1000 <= partial.playsUntilMs, JSON.stringify(t));
+
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(site, 'index.html')}`);
+  const cases = [
+    // query, the line found, seconds into the whole lesson, section caption
+    ['Format Cells', 'Format Cells', 0.5, '第一节 格式'],
+    ['fi11 co1or', 'Fill Color', 6, '第二节 透视表'], // l and 1 read alike
+    ['单元格', '设置单元格格式', 2, '第一节 格式'], // part of a Chinese phrase
+  ];
+  for (const [query, line, t, caption] of cases) {
+    const found = await momentsFor(page, query);
+    assert.equal(found.length, 1, `${query}: ${JSON.stringify(found)}`);
+    const [m] = found;
+    assert.equal(m.title, lesson.title);
+    assert.equal(m.caption, caption);
+    assert.ok(m.line.includes(line), `${query}: ${m.line}`);
+    assert.ok(Math.abs(m.t - t) <= 0.1, `${query}: t=${m.t}`); // within a frame
+    assert.ok(m.mark.length > 0 && line.toLowerCase().includes(m.mark.toLowerCase()), `${query}: ${m.mark}`);
+  }
+  // never shown, and the clock (12:00:0N, changing every second) is never read
+  for (const query of ['Merge Cells', '12:00']) {
+    assert.deepEqual(await momentsFor(page, query), [], query);
+    assert.equal(await page.isHidden('#moments'), true);
+  }
+  assert.equal(await page.isVisible('#nothing'), true);
+  // The search stays in the address, to be linked.
+  await page.fill('#search', 'Paste Special');
+  assert.equal(new URL(page.url()).searchParams.get('q'), 'Paste Special');
+  await page.close();
+});
+
+test('index.html?q= opens with the moments shown, and a moment opens its page at that time', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(site, 'index.html')}?q=${encodeURIComponent('透视')}`);
+  assert.equal(await page.inputValue('#search'), '透视');
+  // the caption 第二节 透视表 finds the lesson; the text on screen its moment
+  assert.deepEqual(await page.$$eval('#entries > li:not([hidden]) .open h2', (hs) => hs.length), 1);
+  const links = await page.$$eval('#moment-list a', (as) => as.map((a) => a.getAttribute('href')));
+  assert.equal(links.length, 1);
+  const t = Number(new URL(links[0], 'file:///').searchParams.get('t'));
+  assert.ok(Math.abs(t - 8) <= 0.1, `t=${t}`);
+  assert.match(await page.textContent('#moment-list mark'), /^透视$/);
+  assert.match(await page.textContent('#count'), /1 on screen/);
+  await page.click('#moment-list a');
+  await page.waitForFunction(() => window.recplayPage?.element?.duration > 0, null, { timeout: 20000 });
+  const at = await page.evaluate(() => window.recplayPage.element.currentTime);
+  assert.ok(at >= 7.9, `opened at ${at}`); // not at the start
+  await page.close();
+});
+
+test('the index with moments shown: nothing serious for axe', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(site, 'index.html')}?q=Cells`);
+  await page.evaluate(axe.source);
+  const serious = await page.evaluate(async () =>
+    (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => v.id),
+  );
+  assert.deepEqual(serious, []);
+  await page.close();
+});
+
+test('a second run reads nothing; --no-text drops the text, and the next run reads only the text', () => {
+  const before = catalogue();
+  assert.match(rectoolSite(lib, '-o', site), /3 recordings, 1 damaged, 0 read, 0 removed, 0 read for text/);
+  assert.deepEqual(catalogue(), before);
+
+  assert.match(rectoolSite(lib, '-o', site, '--no-text'), /0 read, 0 removed, 0 read for text/);
+  assert.equal(lessonOf().texts, undefined);
+  assert.equal(existsSync(join(site, 'recplay-texts.js')), false);
+  const index = readFileSync(join(site, 'index.html'), 'utf8');
+  assert.ok(!index.includes('recplay-texts.js') && !index.includes('id="moments"'));
+
+  // the files are not surveyed again, only read for their text
+  assert.match(rectoolSite(lib, '-o', site), /3 recordings, 1 damaged, 0 read, 0 removed, 3 read for text/);
+  assert.deepEqual(lessonOf().texts, before.find((e) => e.file === 'lesson.exe').texts);
+});
+
+test('two shares built through GNU parallel and merged make the site one run makes', () => {
+  execFileSync('parallel', [
+    '--will-cite',
+    rectool,
+    'site',
+    lib,
+    '--shard',
+    '{}/2',
+    '-o',
+    join(work, 'share-{}'),
+    ':::',
+    '1',
+    '2',
+  ]);
+  const shares = [1, 2].map((k) =>
+    catalogue(join(work, `share-${k}`))
+      .map((e) => e.file)
+      .sort(),
+  );
+  assert.deepEqual(shares, [['partial.exe', 'single.exe'], ['lesson.exe']]);
+  const merged = join(work, 'merged');
+  rectoolSite('--merge', join(work, 'share-1'), join(work, 'share-2'), '-o', merged);
+  assert.deepEqual(catalogue(merged), catalogue());
+  assert.equal(
+    readFileSync(join(merged, 'recplay-texts.js'), 'utf8'),
+    readFileSync(join(site, 'recplay-texts.js'), 'utf8'),
+  );
+  assert.ok(existsSync(join(merged, 'r', lessonOf(merged).id, 'index.html')));
+});
+
+test('a bad --shard or a language not installed: one line, status 1, nothing written', () => {
+  const out = join(work, 'refused');
+  for (const args of [
+    ['--shard', '0/2'],
+    ['--shard', '3/2'],
+    ['--shard', 'x'],
+    ['--lang', 'xyz'],
+  ]) {
+    const run = spawnSync(rectool, ['site', lib, '-o', out, ...args], { encoding: 'utf8' });
+    assert.equal(run.status, 1, `${args}: ${run.stderr}`);
+    assert.match(run.stderr.split('\n')[0], args[0] === '--lang' ? /tesseract-ocr-xyz/ : /--shard/);
+    assert.equal(existsSync(out), false);
+  }
+});
