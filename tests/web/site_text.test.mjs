@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
@@ -74,9 +74,9 @@ test('every recording is read for text, and the index finds it as moments', asyn
   await page.goto(`file://${join(site, 'index.html')}`);
   const cases = [
     // query, the line found, seconds into the whole lesson, section caption
-    ['Format Cells', 'Format Cells', 0.5, '第一节 格式'],
+    ['Format Cells', 'Format Cells', 0.5, ''], // (the lesson's title is this section's caption)
     ['fi11 co1or', 'Fill Color', 6, '第二节 透视表'], // l and 1 read alike
-    ['单元格', '设置单元格格式', 2, '第一节 格式'], // part of a Chinese phrase
+    ['单元格', '设置单元格格式', 2, ''], // part of a Chinese phrase
   ];
   for (const [query, line, t, caption] of cases) {
     const found = await momentsFor(page, query);
@@ -116,6 +116,29 @@ test('index.html?q= opens with the moments shown, and a moment opens its page at
   await page.waitForFunction(() => window.recplayPage?.element?.duration > 0, null, { timeout: 20000 });
   const at = await page.evaluate(() => window.recplayPage.element.currentTime);
   assert.ok(at >= 7.9, `opened at ${at}`); // not at the start
+  await page.close();
+});
+
+test('moments are shown fifty at most, and a text is never markup', async () => {
+  // The lesson's text index replaced by one of 120 moments holding markup.
+  const crafted = join(work, 'crafted');
+  execFileSync('cp', ['-r', site, crafted]);
+  const lesson = lessonOf(crafted);
+  const moments = Array.from({ length: 120 }, (_, i) => [0, i * 100, `<img src=x onerror="window.hit=1">Cells ${i}`]);
+  const entry = { id: lesson.id, title: lesson.title, captions: ['<b>one</b>', 'two'], moments };
+  writeFileSync(join(crafted, 'recplay-texts.js'), `window.recplayTexts = ${JSON.stringify({ entries: [entry] })};`);
+  const page = await browser.context.newPage();
+  await page.goto(`file://${join(crafted, 'index.html')}?q=cells`);
+  assert.equal(await page.locator('#moment-list li').count(), 50);
+  assert.equal(await page.textContent('#more-moments'), 'and 70 more');
+  assert.match(await page.textContent('#count'), /120 on screen/);
+  assert.equal(await page.locator('#moments img, #moments b').count(), 0);
+  assert.equal(await page.textContent('#moment-list li:first-child .caption'), '<b>one</b>');
+  assert.equal(
+    await page.textContent('#moment-list li:first-child .line'),
+    '<img src=x onerror="window.hit=1">Cells 0',
+  );
+  assert.equal(await page.evaluate(() => window.hit), undefined);
   await page.close();
 });
 

@@ -97,7 +97,8 @@ import { TextFinder, markedText } from '../src/text_match.js';
     link.href = `r/${encodeURIComponent(m.entry.id)}/index.html?t=${m.ms / 1000}`;
     link.append(span('title', m.entry.title), ' ');
     const caption = m.entry.captions[m.section];
-    if (caption && m.entry.captions.length > 1) link.append(span('caption', caption), ' ');
+    // (a recording without a title of its own is named after its first caption)
+    if (caption && m.entry.captions.length > 1 && caption !== m.entry.title) link.append(span('caption', caption), ' ');
     link.append(span('time', clockText(m.ms)), ' ', span('line', markedText(document, m.text, query)));
     const item = document.createElement('li');
     item.append(link);
