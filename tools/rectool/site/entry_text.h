@@ -30,7 +30,7 @@ public:
 
     // Reads part `n` (any thread, each part once); true for the last part to
     // be read. A section whose records do not read as the text reader walks
-    // them gives no text. `framesRead` is told of every frame.
+    // them gives no text. `frameRead` is told of every frame.
     bool read(std::size_t n, screen_text::LineReader& reader, const screen_text::TextOptions& options,
               const std::function<void()>& frameRead, const std::atomic<bool>& stop);
 

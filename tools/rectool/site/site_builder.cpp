@@ -196,9 +196,7 @@ private:
         auto waiting = std::make_shared<SiteEntry>(std::move(entry));
         for (std::size_t n = 0; n < text->parts().size(); ++n) {
             pool_->add([this, i, n, text, waiting](screen_text::LineReader& reader) {
-                if (!text->read(
-                        n, reader, text_, [this] { frameRead(); }, stop_))
-                    return;
+                if (!text->read(n, reader, text_, frameRead_, stop_)) return;
                 waiting->texts = text->texts();
                 writeEntryPage(*waiting, text->recording().bytes(), staging_);
                 ++textRead_;
@@ -220,7 +218,7 @@ private:
         report_.textFrames += frames;
     }
 
-    void frameRead() {
+    void countFrame() {
         const std::lock_guard hold(reportLock_);
         ++report_.textFramesRead;
         if (progress_) progress_(report_);
@@ -233,6 +231,7 @@ private:
     const SiteProgress& progress_;
     const std::atomic<bool>& stop_;
     screen_text::TextOptions text_;
+    const std::function<void()> frameRead_ = [this] { countFrame(); };
     std::vector<Plan> plans_;
     std::vector<std::optional<SiteEntry>> results_;
     std::optional<ReadingPool> pool_;
