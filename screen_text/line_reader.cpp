@@ -1,5 +1,6 @@
 #include "screen_text/line_reader.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -45,9 +46,21 @@ std::uint8_t luminance(std::uint32_t p) {
     return static_cast<std::uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
 }
 
+// Light text on a dark ground (a terminal, a dark theme) is turned dark on
+// light: Tesseract reads each line that way first and tries it inverted only
+// when that reads badly, which for a dark screen would be every line twice.
+bool darkGround(const rec::Image& picture, const Box& r) {
+    long sum = 0, count = 0;
+    const int step = std::max(1, std::max(r.width, r.height) / 64);
+    for (int y = r.y; y < r.bottom(); y += step)
+        for (int x = r.x; x < r.right(); x += step, ++count) sum += luminance(picture.at(x, y));
+    return count > 0 && sum / count < 100;
+}
+
 // The region in grey, scaled up `scale` times with bilinear filtering (sample
-// centres aligned, edges clamped).
+// centres aligned, edges clamped), and dark on light.
 void scaledGrey(const rec::Image& picture, const Box& r, int scale, std::vector<unsigned char>& out) {
+    const bool invert = darkGround(picture, r);
     const int w = r.width * scale, h = r.height * scale;
     out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     auto grey = [&](int x, int y) {
@@ -65,7 +78,8 @@ void scaledGrey(const rec::Image& picture, const Box& r, int scale, std::vector<
             const int x0 = sx >> 8, fx = sx & 255;
             const int top = grey(x0, y0) * (256 - fx) + grey(x0 + 1, y0) * fx;
             const int bottom = grey(x0, y0 + 1) * (256 - fx) + grey(x0 + 1, y0 + 1) * fx;
-            row[X] = static_cast<unsigned char>((top * (256 - fy) + bottom * fy + (1 << 15)) >> 16);
+            const int v = (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;
+            row[X] = static_cast<unsigned char>(invert ? 255 - v : v);
         }
     }
 }
@@ -93,6 +107,12 @@ std::string languagePackage(const std::string& language) {
 
 LineReader::LineReader(const std::string& languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
     if (!validLanguages(languages)) throw std::invalid_argument("not a list of languages: " + languages);
+    // Tesseract runs parts of a line's reading on OpenMP's threads. Beside
+    // other readers, or anything else on a few processors, they only get in
+    // the way (four times as long on two busy processors). OMP_THREAD_LIMIT
+    // is read only when the program starts; this has every parallel region of
+    // the process run on the thread that meets it.
+    omp_set_max_active_levels(0);
     quieten(*api_);
     if (api_->Init(nullptr, languages.c_str()) != 0) {
         // Only now is each asked on its own, to name the one that is missing.

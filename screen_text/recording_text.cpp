@@ -1,6 +1,5 @@
 #include "screen_text/recording_text.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,8 +13,6 @@ std::vector<SectionText> readRecordingText(const rec::Recording& recording, cons
                                            const std::atomic<bool>* stop) {
     std::vector<SectionText> results(sections.size());
     const int workers = std::max(1, std::min<int>(jobs, static_cast<int>(sections.size())));
-    // Tesseract's own threads only slow parallel readers down.
-    if (workers > 1) ::setenv("OMP_THREAD_LIMIT", "1", 0);
     std::vector<std::unique_ptr<LineReader>> readers;
     for (int j = 0; j < workers; ++j) readers.push_back(std::make_unique<LineReader>(options.languages));
 
