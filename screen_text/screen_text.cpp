@@ -6,6 +6,7 @@
 #include "format/frame_reader.h"
 #include "format/picture_builder.h"
 #include "screen_text/dirty_regions.h"
+#include "screen_text/known_lines.h"
 
 namespace screen_text {
 namespace {
@@ -79,13 +80,39 @@ public:
     }
 
 private:
+    // The lines of a settled region: those read before and now elsewhere
+    // (scrolled) are found by their pixels; the rest is read.
     void read(const DirtyRegions::Region& r) {
-        const Box padded{r.box.x - kMargin, r.box.y - kMargin, r.box.width + 2 * kMargin, r.box.height + 2 * kMargin};
-        for (Line& line : reader_.read(picture_, padded, options_.minConfidence)) {
+        const Box padded = clippedToPicture(
+            {r.box.x - kMargin, r.box.y - kMargin, r.box.width + 2 * kMargin, r.box.height + 2 * kMargin});
+        std::vector<Line> lines;
+        std::vector<Box> movedBoxes;
+        for (KnownLines::Found& f : known_.findIn(picture_, padded)) {
+            movedBoxes.push_back(f.box);
+            lines.push_back({std::move(f.text), f.box, 100});
+        }
+        const std::size_t moved = lines.size();
+        if (moved == 0) {
+            for (Line& l : reader_.read(picture_, padded, options_.minConfidence)) lines.push_back(std::move(l));
+        } else {
+            const rec::Image rest = withBoxesCleared(picture_, padded, movedBoxes);
+            const Box ink = inkedRows(rest);
+            if (!ink.empty()) {
+                for (Line& l : reader_.read(rest, {0, ink.y - kMargin, rest.width, ink.height + 2 * kMargin},
+                                            options_.minConfidence)) {
+                    l.box.x += padded.x;
+                    l.box.y += padded.y;
+                    lines.push_back(std::move(l));
+                }
+            }
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Line& line = lines[i];
             // A neighbour cut by the margin, or one inside the region's
             // bounds that is still changing, is read when its own place settles.
             const int cx = line.box.x + line.box.width / 2, cy = line.box.y + line.box.height / 2;
             if (!touches(r.box, {cx, cy, 1, 1}) || regions_.pendingWithin(line.box)) continue;
+            if (i >= moved) known_.add(picture_, line.box, line.text);
             // Still on screen from an earlier reading (the region took in a
             // neighbour that did not change): the same text, not a new one.
             const bool known = std::any_of(shown_.begin(), shown_.end(), [&](const ScreenText& t) {
@@ -99,11 +126,17 @@ private:
         }
     }
 
+    Box clippedToPicture(const Box& b) const {
+        const int l = std::max(0, b.x), t = std::max(0, b.y);
+        return {l, t, std::min(picture_.width, b.right()) - l, std::min(picture_.height, b.bottom()) - t};
+    }
+
     int section_;
     LineReader& reader_;
     const TextOptions& options_;
     const rec::Image& picture_;
     DirtyRegions regions_;
+    KnownLines known_;
     std::vector<ScreenText> shown_, done_;
 };
 
