@@ -96,7 +96,8 @@ test('every recording is read for text, and the index finds it as moments', asyn
   assert.equal(await page.isVisible('#nothing'), true);
   // The search stays in the address, to be linked.
   await page.fill('#search', 'Paste Special');
-  assert.equal(new URL(page.url()).searchParams.get('q'), 'Paste Special');
+  const address = await page.evaluate(() => location.href);
+  assert.equal(new URL(address).searchParams.get('q'), 'Paste Special');
   await page.close();
 });
 

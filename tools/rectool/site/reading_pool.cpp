@@ -1,10 +1,9 @@
 #include "tools/rectool/site/reading_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include "tools/rectool/site/one_thread_a_reader.h"
 
 namespace rectool {
 
@@ -32,7 +31,6 @@ void ReadingPool::run(std::size_t files, const std::function<void(std::size_t)>&
 }
 
 void ReadingPool::work(std::unique_ptr<screen_text::LineReader> reader) {
-    if (threads_ > 1) readOnThisThreadAlone();
     std::unique_lock hold(lock_);
     for (;;) {
         // Ctrl+C arrives by a flag, not a notification: look now and then.

@@ -250,7 +250,6 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
     // is written; only when some text is to be read, since that takes a second.
     std::unique_ptr<screen_text::LineReader> firstReader;
     if (run.readsText()) {
-        // (the pool keeps Tesseract's own threads out: one_thread_a_reader.h)
         firstReader = std::make_unique<screen_text::LineReader>(q.textLanguages);
     }
     StagingFolder staging(q.out);
