@@ -49,6 +49,9 @@ import { TextFinder, markedText } from '../src/text_match.js';
   const list = document.getElementById('entries');
   if (!list) return;
   const entries = [...list.children];
+  const place = new Map(entries.map((e, i) => [e, i]));
+  let sorted = entries; // in the order chosen, matching or not
+  let shownEntries = entries; // those that match, in that order
   const $ = (id) => document.getElementById(id);
   const search = $('search'),
     sort = $('sort'),
@@ -124,11 +127,11 @@ import { TextFinder, markedText } from '../src/text_match.js';
       const has = new Set(names.find(word).found.map((item) => item.entry));
       hits = hits ? new Set([...hits].filter((i) => has.has(i))) : has;
     }
-    let shown = 0;
-    entries.forEach((e, i) => {
-      e.hidden = hits !== null && !hits.has(i);
-      shown += e.hidden ? 0 : 1;
-    });
+    // Only the entries that match stand in the list: hiding the rest in place
+    // costs the browser's grid a second's layout on a thousand entries.
+    shownEntries = hits === null ? sorted : sorted.filter((e) => hits.has(place.get(e)));
+    list.replaceChildren(...shownEntries);
+    const shown = shownEntries.length;
     const onScreen = showMoments(query);
     count.firstChild.textContent = shown === entries.length ? `${shown} ` : `${shown} / ${entries.length} `;
     count.querySelector('.moments')?.remove();
@@ -150,12 +153,13 @@ import { TextFinder, markedText } from '../src/text_match.js';
 
   const order = () => {
     const key = sort.value;
-    const sorted = [...entries].sort((a, b) =>
+    sorted = [...entries].sort((a, b) =>
       key === 'name'
         ? a.dataset.name.localeCompare(b.dataset.name)
         : Number(b.dataset[key]) - Number(a.dataset[key]) || a.dataset.name.localeCompare(b.dataset.name),
     );
-    list.append(...sorted);
+    const shown = new Set(shownEntries);
+    list.replaceChildren(...sorted.filter((e) => shown.has(e)));
   };
   search.addEventListener('input', () => {
     show();
