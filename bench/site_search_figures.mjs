@@ -6,7 +6,7 @@
 //   - rectool site's second run with nothing changed, with the text and
 //     without it (--no-text, on a site made without it);
 //   - each keystroke of a search typed in the index, from the input to the
-//     list laid out again (the first one also folds every moment's text).
+//     list laid out again (the moments are folded as the index opens).
 //   node bench/site_search_figures.mjs     (after scripts/web and the default build)
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -106,7 +106,7 @@ const times = await page.evaluate(async (query) => {
 const shown = await page.evaluate(() => document.querySelectorAll('#moment-list li').length);
 console.log(
   `search keystrokes over ${LESSONS * MOMENTS} moments, typing "${query}": the first ` +
-    `${times[0].toFixed(1)} ms (it folds every text), then ${times
+    `${times[0].toFixed(1)} ms (every entry leaves the list), then ${times
       .slice(1)
       .map((t) => t.toFixed(1))
       .join(', ')} ms (median ${median(times.slice(1)).toFixed(1)} ms; goal 50 ms); ${shown} moments listed`,
