@@ -202,12 +202,13 @@ test('two shares built through GNU parallel and merged make the site one run mak
   assert.ok(existsSync(join(merged, 'r', lessonOf(merged).id, 'index.html')));
 });
 
-test('a bad --shard or a language not installed: one line, status 1, nothing written', () => {
+test('a bad --shard, --shard with --merge or a language not installed: one line, status 1, nothing written', () => {
   const out = join(work, 'refused');
   for (const args of [
     ['--shard', '0/2'],
     ['--shard', '3/2'],
     ['--shard', 'x'],
+    ['--merge', '--shard', '1/2'],
     ['--lang', 'xyz'],
   ]) {
     const run = spawnSync(rectool, ['site', lib, '-o', out, ...args], { encoding: 'utf8' });

@@ -77,6 +77,10 @@ int runSite(const Argv& argv) {
     const std::string out = args.required("-o");
     if (args.positional().empty())
         throw UsageError(args.flag("--merge") ? "--merge takes SITE folders" : "site takes DIR folders");
+    if (args.flag("--merge"))
+        for (const char* option : {"--jobs", "--export", "--lang", "--shard"})
+            if (args.value(option)) throw UsageError(std::string(option) + " does not apply to --merge");
+    if (args.flag("--merge") && args.flag("--no-text")) throw UsageError("--no-text does not apply to --merge");
     const auto started = std::chrono::steady_clock::now();
     // Every recording read builds pictures of megabytes; glibc would give each
     // back to the system when freed and fault it in again for the next one
