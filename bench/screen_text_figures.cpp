@@ -308,6 +308,7 @@ void hourFigures() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "terminal") terminalFigures(argc > 2 ? std::atoi(argv[2]) : 133);
     else if (mode == "hour") hourFigures();
