@@ -1,5 +1,6 @@
 #include "screen_text/line_reader.h"
 
+#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -33,6 +34,8 @@ std::vector<std::string> splitLanguages(const std::string& languages) {
 // are ours to say, in one line.
 void quieten(tesseract::TessBaseAPI& api) {
     api.SetVariable("debug_file", "/dev/null");
+    // Leptonica, beneath it, writes its complaints to standard error itself.
+    setMsgSeverity(L_SEVERITY_NONE);
 }
 
 bool starts(const std::string& language) {

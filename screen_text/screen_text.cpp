@@ -15,6 +15,19 @@ namespace {
 // background around them to be read.
 constexpr int kMargin = 6;
 
+// A piece of a line younger than this when the line goes on to its right was
+// read while the typing paused.
+constexpr std::int64_t kTypingMs = 5000;
+
+// True when `change` lies on the line of `text` and goes on from it to the
+// right: it starts in its right half or after it, no further than a few
+// letters, and shares most of its height.
+bool growsRightOf(const Box& text, const Box& change) {
+    const int shared = std::min(text.bottom(), change.bottom()) - std::max(text.y, change.y);
+    return !text.empty() && !change.empty() && shared * 2 >= text.height && change.x >= text.x + text.width / 2 &&
+           change.x <= text.right() + text.height;
+}
+
 // The smallest box around the pixels of `r` that differ between `before` (the
 // rectangle's old pixels, its own size) and the picture now.
 Box changedWithin(const rec::Image& before, const rec::Image& now, const Box& r) {
@@ -45,17 +58,22 @@ public:
 
     // A rectangle that changed at `ms`: texts it touches went away then, and
     // their place is read again with the change, so a line that changed in
-    // part is read whole.
+    // part is read whole. A line being typed grows to the right a word at a
+    // time: a piece of it read while the typing paused is not a text of its
+    // own but the start of the line, read again whole with what follows.
     void changed(const Box& box, std::int64_t ms) {
         for (auto it = shown_.begin(); it != shown_.end();) {
-            if (touches(it->box, box)) {
-                it->endMs = ms;
-                regions_.change(it->box, ms);
-                done_.push_back(std::move(*it));
-                it = shown_.erase(it);
-            } else {
+            const bool grows = growsRightOf(it->box, box) && ms - it->startMs < kTypingMs;
+            if (!touches(it->box, box) && !grows) {
                 ++it;
+                continue;
             }
+            regions_.change(it->box, ms);
+            if (!grows) {
+                it->endMs = ms;
+                done_.push_back(std::move(*it));
+            }
+            it = shown_.erase(it);
         }
         regions_.change(box, ms);
     }

@@ -77,6 +77,27 @@ TEST_F(Reading, AClockThatNeverStaysIsNotRead) {
     EXPECT_EQ(texts_.size(), 5u) << all();
 }
 
+// A line typed a word every 1.5 s: each pause is long enough for what was
+// typed so far to be read, yet the line is one text, from when it stood whole.
+TEST(ReadingTyping, ALineTypedWordByWordIsOneTextFromWhenItWasWhole) {
+    const QString words[] = {QStringLiteral("Insert"), QStringLiteral("the"), QStringLiteral("quarterly"),
+                             QStringLiteral("figures")};
+    std::vector<rec::Image> frames;
+    for (int n = 0; n < 90; ++n) {  // 100 ms a frame: words at 0, 1.5, 3 and 4.5 s, then 4.5 s still
+        QString line;
+        for (int w = 0; w < 4 && w * 15 <= n; ++w) line += (w ? QStringLiteral(" ") : QString()) + words[w];
+        frames.push_back(rec::testing::pictureWithText(400, 100, {{line, 20, 40, 15}}));
+    }
+    const auto recording = rec::testing::opened(rec::testing::singlePlayer(rec::testing::sectionOfPictures(frames)));
+    const auto texts = screen_text::readSectionText(*recording, 0, screen_text::TextOptions{});
+    std::string all;
+    for (const ScreenText& t : texts) all += t.text + " " + std::to_string(t.startMs) + "\n";
+    ASSERT_EQ(texts.size(), 1u) << all;
+    EXPECT_EQ(texts[0].text, "Insert the quarterly figures");
+    EXPECT_NEAR(double(texts[0].startMs), 4500, 100);
+    EXPECT_EQ(texts[0].endMs, 9000);
+}
+
 TEST(LineReader, AMissingLanguageNamesItsPackage) {
     try {
         screen_text::LineReader reader("eng+xx_Yy");
