@@ -4,7 +4,7 @@
 //                                  index against full-picture readings of one
 //                                  of its pictures, side by side; memory as
 //                                  the reading goes on
-//   screen_text_figures hour       an hour of 1920 x 1080 lesson (typing,
+//   screen_text_figures hour [SECONDS]   an hour of 1920 x 1080 lesson (typing,
 //                                  dialogs, scrolling) in four sections,
 //                                  indexed with 1 and 2 jobs
 // The pictures are drawn with QtGui (offscreen) and written by our writer.
@@ -280,8 +280,8 @@ void terminalFigures(int kSeconds) {
     std::printf("\n");
 }
 
-void hourFigures() {
-    constexpr int kSections = 4, kSeconds = 900, kInterval = 500;
+void hourFigures(int kSeconds) {
+    constexpr int kSections = 4, kInterval = 500;
     auto t = Clock::now();
     std::vector<rec::SectionWriter> writers;
     for (int i = 0; i < kSections; ++i) writers.push_back(lessonSection(i, kSeconds, kInterval));
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "terminal") terminalFigures(argc > 2 ? std::atoi(argv[2]) : 133);
-    else if (mode == "hour") hourFigures();
+    else if (mode == "hour") hourFigures(argc > 2 ? std::atoi(argv[2]) : 900);
     else {
         std::fprintf(stderr, "usage: screen_text_figures terminal|hour\n");
         return 1;

@@ -110,12 +110,6 @@ std::string languagePackage(const std::string& language) {
 
 LineReader::LineReader(const std::string& languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
     if (!validLanguages(languages)) throw std::invalid_argument("not a list of languages: " + languages);
-    // Tesseract runs parts of a line's reading on OpenMP's threads. Beside
-    // other readers, or anything else on a few processors, they only get in
-    // the way (four times as long on two busy processors). OMP_THREAD_LIMIT
-    // is read only when the program starts; this has every parallel region of
-    // the process run on the thread that meets it.
-    omp_set_max_active_levels(0);
     quieten(*api_);
     if (api_->Init(nullptr, languages.c_str()) != 0) {
         // Only now is each asked on its own, to name the one that is missing.
@@ -141,6 +135,12 @@ std::vector<Line> LineReader::read(const rec::Image& picture, const Box& region,
     const Box r{left, top, std::min(picture.width, region.right()) - left,
                 std::min(picture.height, region.bottom()) - top};
     if (r.empty()) return {};
+    // Tesseract runs parts of a line's reading on OpenMP's threads. Beside
+    // other readers, or anything else on a few processors, they only get in
+    // the way (four times as long on two busy processors). OMP_THREAD_LIMIT
+    // is read only when the program starts, and this setting is the calling
+    // thread's own: so it is made by every thread that reads.
+    omp_set_max_active_levels(0);
     const long pixels = static_cast<long>(r.width) * r.height;
     const int scale = pixels * kScale * kScale <= kLargestScaledPixels ? kScale : 1;
     scaledGrey(picture, r, scale, grey_);

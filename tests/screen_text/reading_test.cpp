@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 
 #include "screen_text/screen_text.h"
 #include "tests/screen_text/text_pictures.h"
@@ -96,6 +98,27 @@ TEST(ReadingTyping, ALineTypedWordByWordIsOneTextFromWhenItWasWhole) {
     EXPECT_EQ(texts[0].text, "Insert the quarterly figures");
     EXPECT_NEAR(double(texts[0].startMs), 4500, 100);
     EXPECT_EQ(texts[0].endMs, 9000);
+}
+
+std::size_t threadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Tesseract's OpenMP threads, started by a reading and kept by OpenMP after
+// it, would only get in the way of readers on other threads: a reader on a
+// thread of its own reads on that thread alone, its reader made elsewhere.
+TEST(LineReader, ReadsOnTheThreadThatReadsAlone) {
+    const rec::Image picture =
+        rec::testing::pictureWithText(400, 60, {{QStringLiteral("Format Cells and Paste Special"), 20, 20, 14}});
+    screen_text::LineReader reader;
+    const std::size_t before = threadCount();
+    std::vector<screen_text::Line> lines;
+    std::thread([&] { lines = reader.read(picture, {0, 0, 400, 60}, 60); }).join();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Format Cells and Paste Special");
+    EXPECT_EQ(threadCount(), before);
 }
 
 TEST(LineReader, AMissingLanguageNamesItsPackage) {
