@@ -255,6 +255,9 @@ void terminalFigures(int kSeconds) {
     // Full-picture readings of one of its pictures (two thirds in: the screen
     // full of text), as Tesseract reads a whole picture.
     const rec::Image picture = pictureAt(recording, w.frameCount() * 2 / 3);
+    // On one thread, as the index reads: a reading keeps OpenMP's threads
+    // out of this thread's work from then on.
+    reader.read(picture, {0, 0, 16, 16}, 100);
     std::vector<double> full;
     std::size_t characters = 0;
     for (int i = 0; i < 3; ++i) full.push_back(plainReading(picture, options.languages, characters));
