@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     const rec::SectionWriter first = rec::testing::sectionOfPictures(rec::testing::officeScene());
     const rec::SectionWriter second = rec::testing::sectionOfPictures(pivotScene());
     const std::string firstName = rec::utf8ToGb("第一节 格式"), secondName = rec::utf8ToGb("第二节 透视表");
-    const auto bytes =
-        rec::writePlayerFile({}, {{firstName, &first}, {secondName, &second}}, {.multiSection = true});
+    const auto bytes = rec::writePlayerFile({}, {{firstName, &first}, {secondName, &second}}, {.multiSection = true});
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return out.good() ? 0 : 1;
