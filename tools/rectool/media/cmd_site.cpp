@@ -80,7 +80,6 @@ int runSite(const Argv& argv) {
     if (args.flag("--merge"))
         for (const char* option : {"--jobs", "--export", "--lang", "--shard"})
             if (args.value(option)) throw UsageError(std::string(option) + " does not apply to --merge");
-    if (args.flag("--merge") && args.flag("--no-text")) throw UsageError("--no-text does not apply to --merge");
     const auto started = std::chrono::steady_clock::now();
     // Every recording read builds pictures of megabytes; glibc would give each
     // back to the system when freed and fault it in again for the next one
