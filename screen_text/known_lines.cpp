@@ -11,11 +11,6 @@ namespace {
 // the gap between lines.
 constexpr int kRoomSide = 24, kRoomAbove = 2;
 
-Box clipped(const Box& b, int width, int height) {
-    const int l = std::max(0, b.x), t = std::max(0, b.y);
-    return {l, t, std::min(width, b.right()) - l, std::min(height, b.bottom()) - t};
-}
-
 bool rowEquals(const rec::Image& picture, int x, int y, const rec::Image& pixels, int row) {
     return std::memcmp(picture.row(y) + x, pixels.row(row), static_cast<std::size_t>(pixels.width) * 4) == 0;
 }
@@ -24,8 +19,8 @@ bool rowEquals(const rec::Image& picture, int x, int y, const rec::Image& pixels
 
 void KnownLines::add(const rec::Image& picture, const Box& box, const std::string& text) {
     const Box around =
-        clipped({box.x - kRoomSide, box.y - kRoomAbove, box.width + 2 * kRoomSide, box.height + 2 * kRoomAbove},
-                picture.width, picture.height);
+        clippedTo({box.x - kRoomSide, box.y - kRoomAbove, box.width + 2 * kRoomSide, box.height + 2 * kRoomAbove},
+                  picture.width, picture.height);
     if (around.empty()) return;
     rec::Image pixels(around.width, around.height);
     rec::copyRect(picture, around.x, around.y, pixels);
@@ -34,7 +29,7 @@ void KnownLines::add(const rec::Image& picture, const Box& box, const std::strin
 }
 
 std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, const Box& region) const {
-    const Box r = clipped(region, picture.width, picture.height);
+    const Box r = clippedTo(region, picture.width, picture.height);
     std::vector<Found> found;
     // The latest first: of two lines with the same pixels, the newer reading.
     for (auto k = lines_.rbegin(); k != lines_.rend(); ++k) {
@@ -63,7 +58,7 @@ rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const 
     const std::uint32_t ground = out.at(0, 0);
     for (const Box& b : boxes) {
         const Box c =
-            clipped({b.x - region.x - 1, b.y - region.y - 1, b.width + 2, b.height + 2}, out.width, out.height);
+            clippedTo({b.x - region.x - 1, b.y - region.y - 1, b.width + 2, b.height + 2}, out.width, out.height);
         for (int y = c.y; y < c.bottom(); ++y) std::fill(out.row(y) + c.x, out.row(y) + c.right(), ground);
     }
     return out;

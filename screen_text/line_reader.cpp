@@ -131,9 +131,7 @@ LineReader::~LineReader() {
 }
 
 std::vector<Line> LineReader::read(const rec::Image& picture, const Box& region, float minConfidence) {
-    const int left = std::max(0, region.x), top = std::max(0, region.y);
-    const Box r{left, top, std::min(picture.width, region.right()) - left,
-                std::min(picture.height, region.bottom()) - top};
+    const Box r = clippedTo(region, picture.width, picture.height);
     if (r.empty()) return {};
     // Tesseract runs parts of a line's reading on OpenMP's threads. Beside
     // other readers, or anything else on a few processors, they only get in

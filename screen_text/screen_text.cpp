@@ -101,8 +101,9 @@ private:
     // The lines of a settled region: those read before and now elsewhere
     // (scrolled) are found by their pixels; the rest is read.
     void read(const DirtyRegions::Region& r) {
-        const Box padded = clippedToPicture(
-            {r.box.x - kMargin, r.box.y - kMargin, r.box.width + 2 * kMargin, r.box.height + 2 * kMargin});
+        const Box padded =
+            clippedTo({r.box.x - kMargin, r.box.y - kMargin, r.box.width + 2 * kMargin, r.box.height + 2 * kMargin},
+                      picture_.width, picture_.height);
         std::vector<Line> lines;
         std::vector<Box> movedBoxes;
         for (KnownLines::Found& f : known_.findIn(picture_, padded)) {
@@ -142,11 +143,6 @@ private:
             const std::int64_t start = std::max<std::int64_t>(0, regions_.lastChange(line.box));
             shown_.push_back({section_, start, start, std::move(line.text), line.box});
         }
-    }
-
-    Box clippedToPicture(const Box& b) const {
-        const int l = std::max(0, b.x), t = std::max(0, b.y);
-        return {l, t, std::min(picture_.width, b.right()) - l, std::min(picture_.height, b.bottom()) - t};
     }
 
     int section_;
