@@ -15,12 +15,14 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,18 @@ std::vector<std::string> outputOf(int command, int n) {
     return lines;
 }
 
+// The lines a benchmark drew: those typed, and every line that stood whole.
+struct DrawnLines {
+    std::vector<std::string> typed;
+    std::set<std::string> whole;
+    // When a dialog covered part of the lines, from and to (ms of a section):
+    // what is left of a line beside it is what the screen showed.
+    std::vector<std::pair<std::int64_t, std::int64_t>> covered;
+};
+
 // A terminal: a command typed a letter a frame, its output at once, a pause;
 // the screen scrolls when full; a status line with a clock at the bottom.
-rec::SectionWriter terminalSession(int seconds, int intervalMs) {
+rec::SectionWriter terminalSession(int seconds, int intervalMs, DrawnLines& drawn) {
     constexpr int W = 1920, H = 1080, kLine = 18;
     const int rows = (H - 40) / kLine;
     QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -112,7 +123,12 @@ rec::SectionWriter terminalSession(int seconds, int intervalMs) {
         } else if (typed < static_cast<int>(cmd.size())) {
             screen.back() += cmd[static_cast<std::size_t>(typed++)];
         } else {
-            for (const std::string& l : outputOf(command, n)) screen.push_back(l);
+            drawn.typed.push_back(screen.back());
+            for (const std::string& l : outputOf(command, n)) {
+                screen.push_back(l);
+                drawn.whole.insert(l);
+            }
+            drawn.whole.insert("user@host:~$ ");
             screen.push_back("user@host:~$ ");
             ++command;
             typed = 0;
@@ -145,7 +161,7 @@ rec::SectionWriter terminalSession(int seconds, int intervalMs) {
 
 // A lesson's section: a document typed into a word at a frame, a dialog every
 // 40 s that stays 6 s, a scroll of the page every 25 s.
-rec::SectionWriter lessonSection(int section, int seconds, int intervalMs) {
+rec::SectionWriter lessonSection(int section, int seconds, int intervalMs, DrawnLines& drawn) {
     constexpr int W = 1920, H = 1080;
     QFont ui(QStringLiteral("DejaVu Sans"));
     ui.setPixelSize(14);
@@ -164,7 +180,10 @@ rec::SectionWriter lessonSection(int section, int seconds, int intervalMs) {
     for (int n = 0; n < frames; ++n) {
         const int ms = n * intervalMs;
         lines.back() += std::string(words[(n + section) % 21]) + " ";
-        if (lines.back().size() > 110) lines.emplace_back();
+        if (lines.back().size() > 110) {
+            drawn.typed.push_back(lines.back());
+            lines.emplace_back();
+        }
         if (ms % 25000 == 0 && n > 0) scrolledBy = static_cast<int>(lines.size()) > 30 ? scrolledBy + 10 : scrolledBy;
         QImage img(W, H, QImage::Format_ARGB32);
         img.fill(QColor(0xf0, 0xf0, 0xf0));
@@ -181,6 +200,7 @@ rec::SectionWriter lessonSection(int section, int seconds, int intervalMs) {
         const int first = std::min(scrolledBy, std::max(0, static_cast<int>(lines.size()) - 40));
         for (int i = first; i < static_cast<int>(lines.size()) && i < first + 45; ++i)
             p.drawText(240, 110 + (i - first) * 21, QString::fromStdString(lines[static_cast<std::size_t>(i)]));
+        if (ms % 40000 == 20000 && section == 0) drawn.covered.push_back({ms, ms + 6000});
         if (ms % 40000 >= 20000 && ms % 40000 < 26000) {
             p.fillRect(700, 350, 520, 300, QColor(0xf0, 0xf0, 0xf0));
             p.setPen(QColor(0x80, 0x80, 0x80));
@@ -202,6 +222,59 @@ rec::SectionWriter lessonSection(int section, int seconds, int intervalMs) {
         w.addFrame(fromQImage(img), c);
     }
     return w;
+}
+
+// Text as the search folds it: no spaces, one case, and the letters reading
+// confuses as one.
+std::string folded(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ') continue;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == 'i' || c == '1' || c == '|') c = 'l';
+        if (c == '0') c = 'o';
+        out += c;
+    }
+    return out;
+}
+
+// How many typed lines a text holds whole, and how many texts are pieces of
+// a typed line (a part of one, not a whole line that stood on screen): those
+// read while typing, and apart from them those beside a dialog that covered
+// the rest of their line.
+void typedFigures(const DrawnLines& drawn, const std::vector<screen_text::ScreenText>& texts) {
+    std::vector<std::string> read, typed;
+    for (const auto& t : texts) read.push_back(folded(t.text));
+    for (const auto& l : drawn.typed) typed.push_back(folded(l));
+    std::set<std::string> whole;
+    for (const auto& l : drawn.whole) whole.insert(folded(l));
+    whole.insert(typed.begin(), typed.end());
+    std::size_t found = 0, pieces = 0, beside = 0;
+    for (const std::string& l : typed)
+        if (std::any_of(read.begin(), read.end(), [&](const std::string& r) { return r.find(l) != std::string::npos; }))
+            ++found;
+    std::vector<std::string> examples;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const std::string& r = read[i];
+        if (r.empty() || whole.count(r)) continue;
+        if (std::none_of(typed.begin(), typed.end(),
+                         [&](const std::string& l) { return l.size() > r.size() && l.find(r) != std::string::npos; }))
+            continue;
+        const std::int64_t at = texts[i].startMs;
+        if (std::any_of(drawn.covered.begin(), drawn.covered.end(),
+                        [&](const auto& c) { return at >= c.first && at <= c.second; })) {
+            ++beside;
+            continue;
+        }
+        ++pieces;
+        if (examples.size() < 5) examples.push_back(texts[i].text + " (" + std::to_string(at) + " ms)");
+    }
+    std::printf(
+        "typed lines found whole: %zu of %zu (goal: all); pieces of a line read while typing: %zu of %zu "
+        "texts = %.1f %% (goal: under 5 %%); parts of lines beside a dialog over the rest: %zu\n",
+        found, typed.size(), pieces, texts.size(),
+        texts.empty() ? 0.0 : 100.0 * static_cast<double>(pieces) / static_cast<double>(texts.size()), beside);
+    for (const std::string& e : examples) std::printf("  a piece: %s\n", e.c_str());
 }
 
 rec::Recording opened(const std::vector<std::uint8_t>& bytes) {
@@ -244,7 +317,8 @@ double plainReading(const rec::Image& picture, const std::string& languages, std
 void terminalFigures(int kSeconds) {
     constexpr int kInterval = 100;
     auto t = Clock::now();
-    const rec::SectionWriter w = terminalSession(kSeconds, kInterval);
+    DrawnLines drawn;
+    const rec::SectionWriter w = terminalSession(kSeconds, kInterval, drawn);
     const auto bytes = rec::writePlayerFile({}, {{"", &w}}, {});
     std::printf("terminal: 1920 x 1080, %d s, %d frames of %d ms, %.1f MB, written in %.1f s\n", kSeconds,
                 w.frameCount(), kInterval, static_cast<double>(bytes.size()) / 1e6, since(t));
@@ -278,6 +352,7 @@ void terminalFigures(int kSeconds) {
     const double index = since(t);
     std::printf("the whole index: %.2f s = %.1f full-picture readings (goal: 10 or fewer); %zu texts\n", index,
                 index / full[1], texts.size());
+    typedFigures(drawn, texts);
     std::printf("memory at each quarter of the frames (resident / peak, MB):");
     for (auto [rss, peak] : memory) std::printf(" %.0f / %.0f", rss, peak);
     std::printf("\n");
@@ -287,7 +362,8 @@ void hourFigures(int kSeconds) {
     constexpr int kSections = 4, kInterval = 500;
     auto t = Clock::now();
     std::vector<rec::SectionWriter> writers;
-    for (int i = 0; i < kSections; ++i) writers.push_back(lessonSection(i, kSeconds, kInterval));
+    DrawnLines drawn;
+    for (int i = 0; i < kSections; ++i) writers.push_back(lessonSection(i, kSeconds, kInterval, drawn));
     std::vector<rec::PlayerSection> sections;
     const std::string names[] = {"one", "two", "three", "four"};
     for (int i = 0; i < kSections; ++i) sections.push_back({names[i], &writers[static_cast<std::size_t>(i)]});
@@ -301,8 +377,10 @@ void hourFigures(int kSeconds) {
         t = Clock::now();
         const auto read = screen_text::readRecordingText(recording, all, {}, jobs);
         const double seconds = since(t);
+        const auto texts = screen_text::allTexts(read);
         std::printf("%d job%s: %.1f s (%.0f times faster than the hour plays), %zu texts\n", jobs, jobs > 1 ? "s" : "",
-                    seconds, 3600 / seconds, screen_text::allTexts(read).size());
+                    seconds, 3600 / seconds, texts.size());
+        if (jobs == 1) typedFigures(drawn, texts);
     }
 }
 

@@ -6,102 +6,215 @@
 namespace screen_text {
 namespace {
 
-// A still tile is held back while a changing one is this near, in tiles: on
-// its line (words being typed, a few characters a second, stay one text
-// until typing pauses) and on the lines above and below.
+// Changes closer together than this are one run: a clock that ticks every
+// second, a caret that blinks, keys typed one after another into a tile.
+constexpr std::int64_t kRunGapFactor = 2;  // times stillMs
+// A tile that has been changing for this long without a pause is restless.
+// Typing passes over a tile in well under this; a caret blinks on, a clock
+// ticks on.
+constexpr std::int64_t kRestlessMs = 2500;
+// A still tile is held back while a restless one that does not blink is this
+// near, in tiles: on its line and on the lines above and below.
 constexpr int kHoldColumns = 4, kHoldRows = 1;
+
+Box intersect(const Box& a, const Box& b) {
+    const int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+    const int r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
+    if (l >= r || t >= btm) return {};
+    return {l, t, r - l, btm - t};
+}
 
 }  // namespace
 
-DirtyRegions::DirtyRegions(int width, int height, int tile)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
+DirtyRegions::DirtyRegions(const rec::Image& picture, std::int64_t stillMs, int tile)
+    : picture_(picture),
+      width_(std::max(0, picture.width)),
+      height_(std::max(0, picture.height)),
       tile_(std::max(1, tile)),
       cols_((width_ + tile_ - 1) / tile_),
       rows_((height_ + tile_ - 1) / tile_),
-      last_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0),
-      pending_(last_.size(), 0),
-      changes_(last_.size(), 0) {}
+      stillMs_(std::max<std::int64_t>(1, stillMs)),
+      tiles_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
 
 Box DirtyRegions::tileBox(int col, int row) const {
     const int x = col * tile_, y = row * tile_;
     return {x, y, std::min(tile_, width_ - x), std::min(tile_, height_ - y)};
 }
 
-void DirtyRegions::change(const Box& box, std::int64_t ms) {
+bool DirtyRegions::tilesUnder(const Box& box, int& c0, int& r0, int& c1, int& r1) const {
     const int l = std::max(0, box.x), t = std::max(0, box.y);
     const int r = std::min(width_, box.right()), b = std::min(height_, box.bottom());
-    if (l >= r || t >= b) return;
-    for (int row = t / tile_; row <= (b - 1) / tile_; ++row)
-        for (int col = l / tile_; col <= (r - 1) / tile_; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col;
-            if (!pending_[i]) ++pendingCount_;
-            if (!pending_[i] || last_[i] != ms) changes_[i] = static_cast<std::uint8_t>(std::min(2, changes_[i] + 1));
-            pending_[i] = 1;
-            last_[i] = ms;
+    if (l >= r || t >= b) return false;
+    c0 = l / tile_;
+    r0 = t / tile_;
+    c1 = (r - 1) / tile_;
+    r1 = (b - 1) / tile_;
+    return true;
+}
+
+bool DirtyRegions::restless(const Tile& t, std::int64_t nowMs) const {
+    return t.pending && nowMs - t.last < stillMs_ && (t.blinking || nowMs - t.streakStart >= kRestlessMs);
+}
+
+bool DirtyRegions::busy(const Tile& t, std::int64_t nowMs) const {
+    return t.pending && nowMs - t.last < stillMs_ && !restless(t, nowMs);
+}
+
+// FNV-1a over the tile's pixels.
+std::uint64_t DirtyRegions::fingerprint(int col, int row) const {
+    const Box b = tileBox(col, row);
+    std::uint64_t h = 14695981039346656037ull;
+    for (int y = b.y; y < b.bottom(); ++y)
+        for (int x = b.x; x < b.right(); ++x) h = (h ^ picture_.at(x, y)) * 1099511628211ull;
+    return h;
+}
+
+void DirtyRegions::change(const Box& box, std::int64_t ms) {
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            Tile& t = at(col, row);
+            const Box drawn = intersect(box, tileBox(col, row));
+            if (!t.pending) ++pendingCount_;
+            if (t.changes == 0 || ms - t.last >= kRunGapFactor * stillMs_) t.streakStart = ms;
+            if (!t.pending || t.last != ms) {
+                t.changes = static_cast<std::uint8_t>(std::min(2, t.changes + 1));
+                t.drawnBefore = t.drawn;
+                t.drawn = drawn;
+                // The picture is whole for this frame: the tile's look is taken once.
+                const std::uint64_t look = fingerprint(col, row);
+                const bool blinks = look == t.looks[1] && t.looks[0] == t.looks[2] && t.looks[0] != look;
+                // A blink began with the first of the looks it goes between.
+                if (blinks && !t.blinking) t.lastLook = t.lookTimes[2];
+                if (!blinks) t.lastLook = ms;
+                t.blinking = blinks;
+                for (int k = 2; k > 0; --k) {
+                    t.looks[k] = t.looks[k - 1];
+                    t.lookTimes[k] = t.lookTimes[k - 1];
+                }
+                t.looks[0] = look;
+                t.lookTimes[0] = ms;
+            } else {
+                t.drawn = unite(t.drawn, drawn);
+            }
+            t.pending = 1;
+            t.last = ms;
         }
     changedSinceLook_ = true;
 }
 
-std::vector<DirtyRegions::Region> DirtyRegions::takeSettled(std::int64_t nowMs, std::int64_t stillMs) {
+bool DirtyRegions::restlessUnder(const Box& box, std::int64_t nowMs) const {
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return false;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col)
+            if (!restless(at(col, row), nowMs)) return false;
+    return true;
+}
+
+std::vector<DirtyRegions::Region> DirtyRegions::takeSettled(std::int64_t nowMs) {
     if (pendingCount_ == 0 || (!changedSinceLook_ && nowMs < nextSettleMs_)) return {};
     changedSinceLook_ = false;
     nextSettleMs_ = std::numeric_limits<std::int64_t>::max();
-    // Counts of unsettled tiles as a summed-area table, so that "is a changing
-    // tile near" costs the same for every tile.
+    // Counts of holding tiles as a summed-area table, so that "is one near"
+    // costs the same for every tile.
     const int stride = cols_ + 1;
     std::vector<int> sum(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows_ + 1), 0);
-    auto at = [&](int col, int row) -> int& {
+    auto held = [&](int col, int row) -> int& {
         return sum[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + col];
     };
     for (int row = 0; row < rows_; ++row)
         for (int col = 0; col < cols_; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col;
-            const bool unsettled = pending_[i] && nowMs - last_[i] < stillMs;
-            if (unsettled) nextSettleMs_ = std::min(nextSettleMs_, last_[i] + stillMs);
-            at(col + 1, row + 1) = (unsettled ? 1 : 0) + at(col, row + 1) + at(col + 1, row) - at(col, row);
+            const Tile& t = at(col, row);
+            if (t.pending && nowMs - t.last < stillMs_) nextSettleMs_ = std::min(nextSettleMs_, t.last + stillMs_);
+            const bool holds = restless(t, nowMs) && !t.blinking;
+            held(col + 1, row + 1) = (holds ? 1 : 0) + held(col, row + 1) + held(col + 1, row) - held(col, row);
         }
-    std::vector<std::uint8_t> chosen(pending_.size(), 0);
+    std::vector<std::uint8_t> chosen(tiles_.size(), 0);
     bool any = false;
     for (int row = 0; row < rows_; ++row)
         for (int col = 0; col < cols_; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col;
-            if (!pending_[i] || nowMs - last_[i] < stillMs) continue;
+            const Tile& t = at(col, row);
+            if (!t.pending || nowMs - t.last < stillMs_) continue;
             const int c0 = std::max(0, col - kHoldColumns), c1 = std::min(cols_, col + kHoldColumns + 1);
             const int r0 = std::max(0, row - kHoldRows), r1 = std::min(rows_, row + kHoldRows + 1);
-            if (at(c1, r1) - at(c0, r1) - at(c1, r0) + at(c0, r0) == 0) chosen[i] = any = true;
+            if (held(c1, r1) - held(c0, r1) - held(c1, r0) + held(c0, r0) == 0)
+                chosen[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col] = any = true;
         }
     return any ? take(chosen) : std::vector<Region>{};
 }
 
-std::int64_t DirtyRegions::lastChange(const Box& box) const {
-    const int l = std::max(0, box.x), t = std::max(0, box.y);
-    const int r = std::min(width_, box.right()), b = std::min(height_, box.bottom());
-    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
-    for (int row = t / tile_; l < r && t < b && row <= (b - 1) / tile_; ++row)
-        for (int col = l / tile_; col <= (r - 1) / tile_; ++col)
-            latest = std::max(latest, last_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col]);
-    return latest;
-}
-
-bool DirtyRegions::pendingWithin(const Box& box) const {
-    const int l = std::max(0, box.x), t = std::max(0, box.y);
-    const int r = std::min(width_, box.right()), b = std::min(height_, box.bottom());
-    for (int row = t / tile_; l < r && t < b && row <= (b - 1) / tile_; ++row)
-        for (int col = l / tile_; col <= (r - 1) / tile_; ++col)
-            if (pending_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col]) return true;
-    return false;
+void DirtyRegions::putBack(const Box& box) {
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            Tile& t = at(col, row);
+            if (t.pending || t.take != takes_) continue;
+            t.pending = 1;
+            t.changes = t.takenChanges;
+            ++pendingCount_;
+        }
 }
 
 std::vector<DirtyRegions::Region> DirtyRegions::takeLeft() {
-    std::vector<std::uint8_t> chosen(pending_.size(), 0);
-    for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = pending_[i] && changes_[i] < 2;
+    std::vector<std::uint8_t> chosen(tiles_.size(), 0);
+    for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = tiles_[i].pending && tiles_[i].changes < 2;
     return take(chosen);
+}
+
+bool DirtyRegions::busyWithin(const Box& box, std::int64_t nowMs) const {
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return false;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            const Tile& t = at(col, row);
+            if (busy(t, nowMs) && !intersect(t.drawn, box).empty()) return true;
+        }
+    return false;
+}
+
+bool DirtyRegions::pendingWithin(const Box& box) const {
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return false;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col)
+            if (at(col, row).pending) return true;
+    return false;
+}
+
+std::vector<Box> DirtyRegions::restlessDrawing(const Box& box, std::int64_t nowMs) const {
+    std::vector<Box> out;
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return out;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            const Tile& t = at(col, row);
+            if (!restless(t, nowMs)) continue;
+            for (const Box& d : {t.drawn, t.drawnBefore})
+                if (!intersect(d, box).empty()) out.push_back(d);
+        }
+    return out;
+}
+
+std::int64_t DirtyRegions::lastChange(const Box& box, std::int64_t nowMs) const {
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+    int c0, r0, c1, r1;
+    if (!tilesUnder(box, c0, r0, c1, r1)) return latest;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            const Tile& t = at(col, row);
+            const std::int64_t when = !restless(t, nowMs) ? t.last : t.blinking ? t.lastLook : t.streakStart;
+            latest = std::max(latest, when);
+        }
+    return latest;
 }
 
 // The chosen tiles in groups of touching ones (corners too), each group one
 // region; the tiles are then no longer pending.
 std::vector<DirtyRegions::Region> DirtyRegions::take(std::vector<std::uint8_t> chosen) {
+    ++takes_;
     std::vector<Region> regions;
     std::vector<int> stack;
     for (std::size_t start = 0; start < chosen.size(); ++start) {
@@ -113,10 +226,13 @@ std::vector<DirtyRegions::Region> DirtyRegions::take(std::vector<std::uint8_t> c
             const int i = stack.back();
             stack.pop_back();
             const int col = i % cols_, row = i / cols_;
+            Tile& t = tiles_[static_cast<std::size_t>(i)];
             region.box = unite(region.box, tileBox(col, row));
-            region.lastChangeMs = std::max(region.lastChangeMs, last_[static_cast<std::size_t>(i)]);
-            pending_[static_cast<std::size_t>(i)] = 0;
-            changes_[static_cast<std::size_t>(i)] = 0;
+            region.lastChangeMs = std::max(region.lastChangeMs, t.last);
+            t.pending = 0;
+            t.takenChanges = t.changes;
+            t.changes = 0;
+            t.take = takes_;
             --pendingCount_;
             for (int dr = -1; dr <= 1; ++dr)
                 for (int dc = -1; dc <= 1; ++dc) {

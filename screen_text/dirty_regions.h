@@ -1,13 +1,20 @@
 #pragma once
 // The parts of the picture that changed and have not been read since, kept on
-// a grid of tiles that each remember when they last changed. Tiles still for
-// long enough are gathered into regions to read, and then forgotten; a tile
-// that keeps changing (a clock, a blinking caret) is never read, and holds
-// back only the tiles near it, so the rest of a screen that first appeared
-// with it is still read.
+// a grid of tiles that each remember when and where they last changed. Tiles
+// still for long enough are gathered into regions to read, and then
+// forgotten.
+//
+// A tile that has kept changing for a while without a pause (a clock, a
+// spinner), or that blinks (goes back and forth between two looks, as a
+// caret does), is restless: it is never read, and what it draws is left out
+// of the lines read around it. A restless tile that does not blink holds back
+// its still neighbours, so the rest of a clock is not read as text. A tile
+// that changed a moment ago and is not restless is busy: something is being
+// drawn there (typed, most often), and the line it lies on waits for it.
 #include <cstdint>
 #include <vector>
 
+#include "format/image.h"
 #include "screen_text/box.h"
 
 namespace screen_text {
@@ -19,31 +26,75 @@ public:
         std::int64_t lastChangeMs = 0;  // the latest change of its tiles
     };
 
-    DirtyRegions(int width, int height, int tile = 16);
+    // `picture`: the picture that changes, kept by the caller; `stillMs`: how
+    // long a tile must stay unchanged before it is read.
+    DirtyRegions(const rec::Image& picture, std::int64_t stillMs, int tile = 16);
 
+    // `box` of the picture changed at `ms` (the picture as it is after it).
     void change(const Box& box, std::int64_t ms);
-    // The regions whose tiles have all been still for at least `stillMs` at
-    // `nowMs`, and are not next to a tile that has not, taken out.
-    std::vector<Region> takeSettled(std::int64_t nowMs, std::int64_t stillMs);
+    // True when every tile under `box` is restless at `nowMs`: a change there
+    // is flicker (a caret's blink, a clock's tick), not new text.
+    bool restlessUnder(const Box& box, std::int64_t nowMs) const;
+
+    // The groups of touching tiles that have all been still for `stillMs` at
+    // `nowMs`, and are not next to a restless tile that does not blink, taken
+    // out.
+    std::vector<Region> takeSettled(std::int64_t nowMs);
+    // Tiles of the last take under `box` go back to waiting, as they were:
+    // the line they lie on is still being drawn.
+    void putBack(const Box& box);
     // At the section's end: every region left, except tiles that changed more
     // than once since they were last read (a clock, a caret, typing), which
     // never stood still long enough to be text someone could read.
     std::vector<Region> takeLeft();
-    // The latest change of the tiles under `box`, read or not (a line's own
-    // time within a region that settled as a whole).
-    std::int64_t lastChange(const Box& box) const;
+
+    // True when something is being drawn in `box` at `nowMs`: a busy tile's
+    // latest change lies in it.
+    bool busyWithin(const Box& box, std::int64_t nowMs) const;
     // True when a tile under `box` waits to be read.
     bool pendingWithin(const Box& box) const;
+    // What the restless tiles under `box` drew lately, to be left out of a
+    // reading.
+    std::vector<Box> restlessDrawing(const Box& box, std::int64_t nowMs) const;
+    // When the tiles under `box` last changed, read or not (a line's own time
+    // within a region that settled as a whole); a blinking tile counts from
+    // its last change that was not a blink, another restless one from when
+    // it began to change.
+    std::int64_t lastChange(const Box& box, std::int64_t nowMs) const;
 
 private:
+    struct Tile {
+        std::int64_t last = 0;         // the latest change
+        std::int64_t streakStart = 0;  // the first change of the run of changes that led to it
+        std::int64_t lastLook = 0;     // the latest change that was not a blink
+        std::uint64_t looks[3] = {};   // fingerprints of the tile after its latest three changes
+        std::int64_t lookTimes[3] = {};
+        bool blinking = false;   // its latest two changes went back to earlier looks
+        Box drawn, drawnBefore;  // where in the tile the latest two changes drew
+        std::uint32_t take = 0;  // the take that last took it out
+        std::uint8_t pending = 0;
+        std::uint8_t changes = 0;       // frames with a change since last read, up to 2
+        std::uint8_t takenChanges = 0;  // what `changes` was when taken, for putBack
+    };
+
+    bool restless(const Tile& t, std::int64_t nowMs) const;
+    bool busy(const Tile& t, std::int64_t nowMs) const;
+    std::uint64_t fingerprint(int col, int row) const;
     std::vector<Region> take(std::vector<std::uint8_t> chosen);
     Box tileBox(int col, int row) const;
+    // The columns and rows of the tiles under `box` (empty when none).
+    bool tilesUnder(const Box& box, int& c0, int& r0, int& c1, int& r1) const;
+    Tile& at(int col, int row) { return tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col]; }
+    const Tile& at(int col, int row) const {
+        return tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col];
+    }
 
+    const rec::Image& picture_;
     int width_, height_, tile_, cols_, rows_;
-    std::vector<std::int64_t> last_;
-    std::vector<std::uint8_t> pending_;
-    std::vector<std::uint8_t> changes_;  // frames with a change since last read, up to 2
+    std::int64_t stillMs_;
+    std::vector<Tile> tiles_;
     int pendingCount_ = 0;
+    std::uint32_t takes_ = 0;
     // Nothing can settle before this unless something changes first: the
     // grid is looked at again only then.
     bool changedSinceLook_ = false;

@@ -1,5 +1,6 @@
 #include "screen_text/text_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,27 @@ bool hasReadableCharacter(const std::string& line) {
             return true;
     }
     return false;
+}
+
+namespace {
+
+std::vector<char32_t> folded(const std::string& s) {
+    std::vector<char32_t> out;
+    for (char32_t c : decode(s)) {
+        if (c == U' ' || c == 0x3000) continue;
+        out.push_back(c < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool grewFrom(const std::string& piece, const std::string& line) {
+    const std::vector<char32_t> p = folded(piece), l = folded(line);
+    if (p.empty() || p.size() >= l.size()) return false;
+    if (std::search(l.begin(), l.end(), p.begin(), p.end()) != l.end()) return true;
+    const std::size_t kept = p.size() > 2 ? p.size() - 2 : 0;
+    return kept >= 2 && std::equal(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(kept), l.begin());
 }
 
 }  // namespace screen_text

@@ -14,4 +14,9 @@ std::string tidyLine(const std::string& line);
 // True when the line holds a letter, a digit or an ideograph.
 bool hasReadableCharacter(const std::string& line);
 
+// True when `line` could have grown from `piece` by typing: spaces and letter
+// case aside, `piece` is part of `line`, or its start with the last two
+// characters changed (the slip mended, the letter half read at the cut).
+bool grewFrom(const std::string& piece, const std::string& line);
+
 }  // namespace screen_text
