@@ -201,6 +201,7 @@ TEST_F(Rectool, ExitStatusesAndOneLineErrors) {
         {"audio " + path("two.rec") + " --section 2 -o x.wav", 1, "--section 2: the recording has 2 sections, 0 to 1"},
         {"thumbnail " + path("garbage") + " " + path("thumb.png"), 2, "holds no recording"},
         {"thumbnail " + path("one.rec") + " " + path("thumb.png") + " --size 0", 1, "--size"},
+        {"audio " + path("one.rec") + " -o /dev/full", 2, "rectool: cannot write /dev/full: No space left on device"},
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);

@@ -12,6 +12,8 @@ const char* const kUsage =
     "  info FILE [--json]                                   sections, pictures, codings, settings\n"
     "  frame FILE [--section S] --frame N -o OUT.png [--cursor]   the picture after frame N\n"
     "  frames FILE [--section S] [--range A:B] -o DIR [--null]    every frame of a range as PNG files\n"
+    "                                                       (a run that fails or is stopped leaves the\n"
+    "                                                       frames before it, each whole)\n"
     "  audio FILE [--section S] -o OUT.wav                  the section's audio track\n"
     "  pack DESCRIPTION.json -o OUT                         write a player file from a description\n"
     "  bundle FILE [--section S] -o OUT [--player PATH]     a self-playing program: the player and FILE's recording\n"
@@ -37,7 +39,8 @@ const char* const kUsage =
     "  COMMAND --help                                       that command's usage\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error (a\n"
     "section the file does not have among them), 2 a file that holds no recording or\n"
-    "cannot be read as one (or an output that cannot be written).\n";
+    "cannot be read as one (or an output that cannot be written). Every output appears\n"
+    "whole or not at all: written beside it, flushed, then renamed onto its name.\n";
 
 namespace {
 

@@ -15,8 +15,8 @@ struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Long work (export, site) stopped by Ctrl+C or SIGTERM: status 130, nothing
-// half written left behind.
+// Long work (export, text, site) stopped by Ctrl+C, SIGTERM or SIGHUP
+// (interruption.h): status 130, nothing half written left behind.
 struct Interrupted : std::runtime_error {
     Interrupted() : std::runtime_error("interrupted") {}
 };

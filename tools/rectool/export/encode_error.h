@@ -25,7 +25,7 @@ private:
     Kind kind_;
 };
 
-// The files beside the output (pending_file.h) fail with FileError; the
+// The files beside the output (whole_file_writer.h) fail with FileError; the
 // encoder's callers get its own Output error.
 template <class Step>
 decltype(auto) asOutputError(Step&& step) {

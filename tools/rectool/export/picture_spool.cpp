@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/export/encode_error.h"
 
 namespace rectool {
@@ -22,9 +22,7 @@ struct Header {
 }  // namespace
 
 PictureSpool::PictureSpool(const std::string& out, int width, int height) : out_(out), previous_(width, height, 0) {
-    std::string path;
-    fd_ = asOutputError([&] { return createUniqueFile(out, ".spool", out, path); });
-    ::unlink(path.c_str());
+    fd_ = asOutputError([&] { return openScratchFileBeside(out); });
 }
 
 PictureSpool::~PictureSpool() {

@@ -2,7 +2,7 @@
 // A GIF's pictures kept on disk until its palette exists. Each is stored as
 // its difference from the one before: runs of unchanged pixels and the
 // changed ones, so a screen that changes little takes little room. The file
-// sits beside the output and is unlinked at once: nothing stays behind.
+// sits in the output's folder without a name: nothing stays behind.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/export/audio_stream.h"
 #include "tools/rectool/export/av_util.h"
 #include "tools/rectool/export/codec_setup.h"
@@ -37,7 +37,7 @@ struct GifPasses {
 
 struct VideoEncoder::Impl {
     EncodeSettings settings;
-    PendingFile file;  // first in, last out: removed after everything writing into it
+    WholeFileWriter file;  // first in, last out: removed after everything writing into it
     Muxer muxer;
     std::optional<VideoStream> video;
     std::optional<AudioStream> audio;
@@ -48,7 +48,7 @@ struct VideoEncoder::Impl {
 
     Impl(const std::string& out, const EncodeSettings& s)
         : settings(validated(s)),
-          file(asOutputError([&] { return PendingFile(out); })),
+          file(asOutputError([&] { return WholeFileWriter(out); })),
           muxer(file.path(), formatName(s), out) {
         const bool globalHeader = muxer.needsGlobalHeader();
         auto videoEncoder = openVideoEncoder(s, globalHeader);

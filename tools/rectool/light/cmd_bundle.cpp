@@ -1,6 +1,4 @@
 // rectool bundle: a self-playing program, the player followed by a recording.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 
 #include "format/writer/relocate.h"
@@ -8,6 +6,7 @@
 #include "tools/rectool/common/play_request.h"
 #include "tools/rectool/common/program_folder.h"
 #include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/light/light_commands.h"
 
 namespace rectool {
@@ -43,8 +42,10 @@ int runBundle(const Argv& argv) {
     } catch (const rec::FormatError& e) {
         throw FileError(e.what());
     }
-    writeWholeFile(out, bytes);
-    ::chmod(out.c_str(), 0755);  // a program to start
+    WholeFileWriter file(out);
+    file.setMode(0755);  // a program to start
+    file.write(bytes);
+    file.commit();
     return 0;
 }
 

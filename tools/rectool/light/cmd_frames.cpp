@@ -53,14 +53,21 @@ int runFrames(const Argv& argv) {
     const int last = q.range ? q.range->second : s.header.frameCount - 1;
     const bool discard = args.flag("--null");
     std::string dir;
+    bool created = false;
     if (!discard) {
         dir = args.required("-o");
         std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
+        created = std::filesystem::create_directories(dir, ec);
         if (ec) throw FileError("cannot create " + dir + ": " + ec.message());
     }
     const bool bar = isatty(STDERR_FILENO);
     const int total = last - first + 1;
+    // Each frame is a whole file: a run that fails or is stopped leaves the
+    // frames before, and a folder it made and wrote nothing into is removed.
+    const auto dropEmptyFolder = [&] {
+        std::error_code ec;
+        if (created && std::filesystem::is_empty(dir, ec)) std::filesystem::remove(dir, ec);
+    };
     try {
         rec::RecordingDecoder decoder(r.bytes(), s, warnings());
         decoder.seekTo(first);
@@ -80,7 +87,12 @@ int runFrames(const Argv& argv) {
         }
     } catch (const rec::FormatError& e) {
         if (bar) std::fputc('\n', stderr);
+        dropEmptyFolder();
         throw FileError(e.what());
+    } catch (const FileError&) {
+        if (bar) std::fputc('\n', stderr);
+        dropEmptyFolder();
+        throw;
     }
     if (bar) std::fputc('\n', stderr);
     return 0;

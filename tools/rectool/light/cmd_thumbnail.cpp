@@ -3,7 +3,7 @@
 #include "format/png.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/open_recording.h"
-#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/light/light_commands.h"
 #include "tools/rectool/pictures/poster_picture.h"
 #include "tools/rectool/pictures/representative_picture.h"
@@ -22,7 +22,7 @@ int runThumbnail(const Argv& argv) {
     const OpenRecording r = openRecording(file);
     if (auto problem = r.recording->problem()) throw FileError(*problem);
     const std::vector<std::uint8_t> png = rec::encodePng(scaledToFit(representativePicture(r).picture, size));
-    writeFileAtomically(out, png);
+    writeWholeFile(out, png);
     return 0;
 }
 

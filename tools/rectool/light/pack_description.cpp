@@ -12,6 +12,7 @@
 #include "format/writer/section_writer.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/pictures/image_files.h"
 
 namespace rectool {

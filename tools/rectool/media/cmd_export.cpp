@@ -12,12 +12,12 @@ extern "C" {
 
 #include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
+#include "tools/rectool/common/interruption.h"
 #include "tools/rectool/export/recording_export.h"
 #include "tools/rectool/export/video_encoder.h"
 #include "tools/rectool/media/media_commands.h"
 #include "tools/rectool/media/offscreen_gui.h"
 #include "tools/rectool/media/page_text_index.h"
-#include "tools/rectool/media/stop_on_signals.h"
 #include "tools/rectool/publish/html_export.h"
 
 namespace rectool {

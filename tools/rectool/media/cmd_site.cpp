@@ -11,9 +11,9 @@
 
 #include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
+#include "tools/rectool/common/interruption.h"
 #include "tools/rectool/media/media_commands.h"
 #include "tools/rectool/media/offscreen_gui.h"
-#include "tools/rectool/media/stop_on_signals.h"
 #include "tools/rectool/site/site_builder.h"
 
 namespace rectool {

@@ -8,10 +8,10 @@
 #include "screen_text/recording_text.h"
 #include "screen_text/text_json.h"
 #include "tools/rectool/common/args.h"
+#include "tools/rectool/common/interruption.h"
 #include "tools/rectool/common/open_recording.h"
-#include "tools/rectool/common/pending_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/media/media_commands.h"
-#include "tools/rectool/media/stop_on_signals.h"
 #include "tools/rectool/media/text_reading_progress.h"
 
 namespace rectool {
@@ -88,12 +88,7 @@ int runText(const Argv& argv) {
     for (const std::string& e : errors) std::fprintf(stderr, "rectool: %s\n", e.c_str());
     const std::string text = args.flag("--json") ? screen_text::textsJsonText(texts) + "\n" : plainText(texts);
     if (out) {
-        PendingFile pending(*out);
-        std::FILE* f = std::fopen(pending.path().c_str(), "wb");
-        const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (f && std::fclose(f) != 0) throw FileError("cannot write " + *out);
-        if (!written) throw FileError("cannot write " + *out);
-        pending.commit();
+        writeWholeFile(*out, text);
     } else {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }

@@ -9,6 +9,7 @@
 #include "format/stream_header.h"
 #include "tools/rectool/common/errors.h"
 #include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 
 namespace rectool {
 

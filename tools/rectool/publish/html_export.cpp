@@ -5,7 +5,7 @@
 #include "format/jpeg.h"
 #include "format/writer/relocate.h"
 #include "tools/rectool/common/args.h"
-#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/pictures/poster_picture.h"
 #include "tools/rectool/publish/html_text.h"
 #include "tools/rectool/publish/recording_title.h"
@@ -60,8 +60,7 @@ HtmlExportFigures exportHtml(const HtmlExportRequest& q) {
         .recording = recording,
         .textIndex = q.textIndex,
     });
-    // A failed export leaves no page behind, nor half of one.
-    writeFileAtomically(q.out, html);
+    writeWholeFile(q.out, html);
     return {static_cast<std::int64_t>(recording.size()), static_cast<std::int64_t>(html.size())};
 }
 

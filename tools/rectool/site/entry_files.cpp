@@ -6,7 +6,7 @@
 #include "format/jpeg.h"
 #include "screen_text/text_json.h"
 #include "tools/rectool/common/errors.h"
-#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/export/recording_export.h"
 #include "tools/rectool/pictures/poster_picture.h"
 #include "tools/rectool/publish/self_playing_page.h"
@@ -29,7 +29,8 @@ void writeEntryPictures(SiteEntry& e, const rec::Image& poster, const std::strin
                         const std::atomic<bool>& stop) {
     const fs::path folder = fs::path(site) / entryFolder(e);
     fs::create_directories(folder);
-    writeWholeFile((folder / "poster.jpg").string(), rec::encodeJpeg(scaledToFit(poster, kPosterSide), kPosterQuality));
+    writeWholeFile((folder / "poster.jpg").string(), rec::encodeJpeg(scaledToFit(poster, kPosterSide), kPosterQuality),
+                   WholeFileWriter::Flush::WithItsFolder);
     if (!mp4) return;
     ExportRequest q;
     q.file = e.path;
@@ -59,7 +60,7 @@ void writeEntryPage(const SiteEntry& e, rec::Bytes file, const std::string& site
         .recording = file,
         .textIndex = e.textLanguages.empty() ? std::string() : screen_text::textsJsonText(e.texts, -1),
     });
-    writeWholeFile((folder / "index.html").string(), std::string_view(page));
+    writeWholeFile((folder / "index.html").string(), page, WholeFileWriter::Flush::WithItsFolder);
 }
 
 void linkEntryPictures(const SiteEntry& e, const std::string& from, const std::string& to) {

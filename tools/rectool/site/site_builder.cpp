@@ -12,6 +12,7 @@
 #include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/publish/web_player_files.h"
 #include "tools/rectool/site/entry_files.h"
 #include "tools/rectool/site/entry_text.h"
@@ -36,10 +37,11 @@ void writeSiteFiles(const std::string& folder, std::vector<SiteEntry> entries) {
     });
     writeCatalogue(folder, entries);
     const bool text = siteHasText(entries);
-    writeWholeFile(folder + "/index.html", std::string_view(siteIndexPage(entries, text)));
-    if (text) writeWholeFile(folder + "/" + kSiteTextScript, std::string_view(siteTextScript(entries)));
+    constexpr auto staged = WholeFileWriter::Flush::WithItsFolder;
+    writeWholeFile(folder + "/index.html", siteIndexPage(entries, text), staged);
+    if (text) writeWholeFile(folder + "/" + kSiteTextScript, siteTextScript(entries), staged);
     for (const char* name : {"recplay-player.js", "recplay-site.js", "recplay-site.css"})
-        fs::copy_file(webPlayerFile(name), fs::path(folder) / name, fs::copy_options::overwrite_existing);
+        writeWholeFile(folder + "/" + name, readWholeFile(webPlayerFile(name)), staged);
 }
 
 // Every regular file under the folders of the share asked for, by absolute
@@ -253,11 +255,15 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
         firstReader = std::make_unique<screen_text::LineReader>(q.textLanguages);
     }
     StagingFolder staging(q.out);
-    run.run(staging.path(), std::move(firstReader));
-    if (stop) throw Interrupted();
     SiteFigures f;
-    std::vector<SiteEntry> entries = run.entries(f);
-    writeSiteFiles(staging.path(), std::move(entries));
+    try {
+        run.run(staging.path(), std::move(firstReader));
+        if (stop) throw Interrupted();
+        std::vector<SiteEntry> entries = run.entries(f);
+        writeSiteFiles(staging.path(), std::move(entries));
+    } catch (const FileError& e) {
+        throw FileError(staging.shown(e.what()));
+    }
     staging.commit();
     return f;
 }
@@ -285,7 +291,11 @@ SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
     }
     f.recordings = static_cast<int>(list.size());
     if (stop) throw Interrupted();
-    writeSiteFiles(staging.path(), std::move(list));
+    try {
+        writeSiteFiles(staging.path(), std::move(list));
+    } catch (const FileError& e) {
+        throw FileError(staging.shown(e.what()));
+    }
     staging.commit();
     return f;
 }

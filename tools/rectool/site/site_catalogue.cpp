@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "tools/rectool/common/errors.h"
-#include "tools/rectool/common/whole_file.h"
+#include "tools/rectool/common/whole_file_writer.h"
 
 namespace rectool {
 
@@ -42,7 +42,7 @@ void writeCatalogue(const std::string& folder, const std::vector<SiteEntry>& ent
     for (std::size_t i = 0; i < entries.size(); ++i)
         text += (i ? ",\n" : "\n") + toJson(entries[i]).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += "\n]}\n";
-    writeWholeFile((fs::path(folder) / kCatalogue).string(), std::string_view(text));
+    writeWholeFile((fs::path(folder) / kCatalogue).string(), text, WholeFileWriter::Flush::WithItsFolder);
 }
 
 }  // namespace rectool

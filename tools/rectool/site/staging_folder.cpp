@@ -1,7 +1,9 @@
 #include "tools/rectool/site/staging_folder.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -27,11 +29,30 @@ std::string uniqueFolder(const std::string& target, const char* tag) {
     return pattern;
 }
 
+// One syncfs for the whole folder: an fsync a file would cost a second run of
+// a large site seconds.
+void flushFileSystemOf(const std::string& folder, const std::string& shown) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) throw FileError("cannot write " + shown + ": " + std::strerror(err));
+}
+
 }  // namespace
 
 StagingFolder::StagingFolder(const std::string& target)
-    : target_(fs::absolute(target).lexically_normal().string()), path_(uniqueFolder(target, ".building-")) {
+    : asked_(target),
+      target_(fs::absolute(target).lexically_normal().string()),
+      path_(uniqueFolder(target, ".building-")) {
     while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+    while (asked_.size() > 1 && asked_.back() == '/') asked_.pop_back();
+}
+
+std::string StagingFolder::shown(std::string message) const {
+    for (std::size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at + asked_.size()))
+        message.replace(at, path_.size(), asked_);
+    return message;
 }
 
 StagingFolder::~StagingFolder() {
@@ -40,12 +61,14 @@ StagingFolder::~StagingFolder() {
 }
 
 void StagingFolder::commit() {
+    flushFileSystemOf(path_, asked_);
     std::error_code ec;
     std::string old;
     sigset_t held, before;
     sigemptyset(&held);
     sigaddset(&held, SIGINT);
     sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
     ::pthread_sigmask(SIG_BLOCK, &held, &before);
     if (fs::exists(target_, ec)) {
         old = uniqueFolder(target_, ".old-");

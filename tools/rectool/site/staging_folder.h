@@ -1,7 +1,8 @@
 #pragma once
 // A folder's next version, built beside it (same parent, so renames stay on
-// one file system) and put in its place only when complete; removed when it
-// never is.
+// one file system) and put in its place only when complete and on disk;
+// removed when it never is. The files in it are written whole
+// (whole_file_writer.h) and flushed with it, at once.
 #include <string>
 
 namespace rectool {
@@ -15,12 +16,15 @@ public:
     ~StagingFolder();
 
     const std::string& path() const { return path_; }
-    // Puts the new version in place of the target (two renames, with Ctrl+C
-    // and SIGTERM held back between them), then removes the old one.
+    // A message about a file in it, naming the file where it was to be.
+    std::string shown(std::string message) const;
+    // Flushes it to disk, puts it in place of the target (two renames, with
+    // Ctrl+C, SIGTERM and SIGHUP held back between them), then removes the
+    // old one.
     void commit();
 
 private:
-    std::string target_, path_;
+    std::string asked_, target_, path_;
     bool committed_ = false;
 };
 
