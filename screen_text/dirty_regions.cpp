@@ -7,15 +7,13 @@ namespace screen_text {
 namespace {
 
 // Changes closer together than this are one run: a clock that ticks every
-// second, a caret that blinks, keys typed one after another into a tile.
+// second (however unevenly it was recorded), a caret that blinks, keys typed
+// one after another into a tile. A restless tile stays so while its run goes on.
 constexpr std::int64_t kRunGapFactor = 2;  // times stillMs
 // A tile that has been changing for this long without a pause is restless.
 // Typing passes over a tile in well under this; a caret blinks on, a clock
 // ticks on.
 constexpr std::int64_t kRestlessMs = 2500;
-// A still tile is held back while a restless one that does not blink is this
-// near, in tiles: on its line and on the lines above and below.
-constexpr int kHoldColumns = 4, kHoldRows = 1;
 
 Box intersect(const Box& a, const Box& b) {
     const int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
@@ -53,7 +51,8 @@ bool DirtyRegions::tilesUnder(const Box& box, int& c0, int& r0, int& c1, int& r1
 }
 
 bool DirtyRegions::restless(const Tile& t, std::int64_t nowMs) const {
-    return t.pending && nowMs - t.last < stillMs_ && (t.blinking || nowMs - t.streakStart >= kRestlessMs);
+    return t.pending && nowMs - t.last < kRunGapFactor * stillMs_ &&
+           (t.blinking || nowMs - t.streakStart >= kRestlessMs);
 }
 
 bool DirtyRegions::busy(const Tile& t, std::int64_t nowMs) const {
@@ -77,7 +76,8 @@ void DirtyRegions::change(const Box& box, std::int64_t ms) {
             Tile& t = at(col, row);
             const Box drawn = intersect(box, tileBox(col, row));
             if (!t.pending) ++pendingCount_;
-            if (t.changes == 0 || ms - t.last >= kRunGapFactor * stillMs_) t.streakStart = ms;
+            if (!t.seen || ms - t.last >= kRunGapFactor * stillMs_) t.streakStart = ms;
+            t.seen = true;
             if (!t.pending || t.last != ms) {
                 t.changes = static_cast<std::uint8_t>(std::min(2, t.changes + 1));
                 t.drawnBefore = t.drawn;
@@ -117,31 +117,15 @@ std::vector<DirtyRegions::Region> DirtyRegions::takeSettled(std::int64_t nowMs) 
     if (pendingCount_ == 0 || (!changedSinceLook_ && nowMs < nextSettleMs_)) return {};
     changedSinceLook_ = false;
     nextSettleMs_ = std::numeric_limits<std::int64_t>::max();
-    // Counts of holding tiles as a summed-area table, so that "is one near"
-    // costs the same for every tile.
-    const int stride = cols_ + 1;
-    std::vector<int> sum(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows_ + 1), 0);
-    auto held = [&](int col, int row) -> int& {
-        return sum[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + col];
-    };
-    for (int row = 0; row < rows_; ++row)
-        for (int col = 0; col < cols_; ++col) {
-            const Tile& t = at(col, row);
-            if (t.pending && nowMs - t.last < stillMs_) nextSettleMs_ = std::min(nextSettleMs_, t.last + stillMs_);
-            const bool holds = restless(t, nowMs) && !t.blinking;
-            held(col + 1, row + 1) = (holds ? 1 : 0) + held(col, row + 1) + held(col + 1, row) - held(col, row);
-        }
     std::vector<std::uint8_t> chosen(tiles_.size(), 0);
     bool any = false;
-    for (int row = 0; row < rows_; ++row)
-        for (int col = 0; col < cols_; ++col) {
-            const Tile& t = at(col, row);
-            if (!t.pending || nowMs - t.last < stillMs_) continue;
-            const int c0 = std::max(0, col - kHoldColumns), c1 = std::min(cols_, col + kHoldColumns + 1);
-            const int r0 = std::max(0, row - kHoldRows), r1 = std::min(rows_, row + kHoldRows + 1);
-            if (held(c1, r1) - held(c0, r1) - held(c1, r0) + held(c0, r0) == 0)
-                chosen[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col] = any = true;
-        }
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        const Tile& t = tiles_[i];
+        if (!t.pending) continue;
+        if (restless(t, nowMs)) nextSettleMs_ = std::min(nextSettleMs_, t.last + kRunGapFactor * stillMs_);
+        else if (nowMs - t.last < stillMs_) nextSettleMs_ = std::min(nextSettleMs_, t.last + stillMs_);
+        else chosen[i] = any = true;
+    }
     return any ? take(chosen) : std::vector<Region>{};
 }
 
@@ -164,13 +148,14 @@ std::vector<DirtyRegions::Region> DirtyRegions::takeLeft() {
     return take(chosen);
 }
 
-bool DirtyRegions::busyWithin(const Box& box, std::int64_t nowMs) const {
+bool DirtyRegions::drawingWithin(const Box& box, std::int64_t nowMs) const {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return false;
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col) {
             const Tile& t = at(col, row);
-            if (busy(t, nowMs) && !intersect(t.drawn, box).empty()) return true;
+            const bool drawing = busy(t, nowMs) || (restless(t, nowMs) && !t.blinking);
+            if (drawing && !intersect(t.drawn, box).empty()) return true;
         }
     return false;
 }
@@ -184,14 +169,14 @@ bool DirtyRegions::pendingWithin(const Box& box) const {
     return false;
 }
 
-std::vector<Box> DirtyRegions::restlessDrawing(const Box& box, std::int64_t nowMs) const {
+std::vector<Box> DirtyRegions::blinkingDrawing(const Box& box, std::int64_t nowMs) const {
     std::vector<Box> out;
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return out;
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col) {
             const Tile& t = at(col, row);
-            if (!restless(t, nowMs)) continue;
+            if (!restless(t, nowMs) || !t.blinking) continue;
             for (const Box& d : {t.drawn, t.drawnBefore})
                 if (!intersect(d, box).empty()) out.push_back(d);
         }

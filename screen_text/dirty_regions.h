@@ -6,11 +6,11 @@
 //
 // A tile that has kept changing for a while without a pause (a clock, a
 // spinner), or that blinks (goes back and forth between two looks, as a
-// caret does), is restless: it is never read, and what it draws is left out
-// of the lines read around it. A restless tile that does not blink holds back
-// its still neighbours, so the rest of a clock is not read as text. A tile
-// that changed a moment ago and is not restless is busy: something is being
-// drawn there (typed, most often), and the line it lies on waits for it.
+// caret does), is restless: it is never read. The line a clock or a spinner
+// is on is not read while it goes on (it never stands whole); what a caret
+// draws is left out of the line it blinks on. A tile that changed a moment
+// ago and is not restless is busy: something is being drawn there (typed,
+// most often), and the line it lies on waits for it.
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +37,7 @@ public:
     bool restlessUnder(const Box& box, std::int64_t nowMs) const;
 
     // The groups of touching tiles that have all been still for `stillMs` at
-    // `nowMs`, and are not next to a restless tile that does not blink, taken
-    // out.
+    // `nowMs` and are not restless, taken out.
     std::vector<Region> takeSettled(std::int64_t nowMs);
     // Tiles of the last take under `box` go back to waiting, as they were:
     // the line they lie on is still being drawn.
@@ -48,18 +47,20 @@ public:
     // never stood still long enough to be text someone could read.
     std::vector<Region> takeLeft();
 
-    // True when something is being drawn in `box` at `nowMs`: a busy tile's
-    // latest change lies in it.
-    bool busyWithin(const Box& box, std::int64_t nowMs) const;
+    // True when something is still being drawn in `box` at `nowMs`: the
+    // latest change of a busy tile, or of a restless one that does not blink,
+    // lies in it.
+    bool drawingWithin(const Box& box, std::int64_t nowMs) const;
     // True when a tile under `box` waits to be read.
     bool pendingWithin(const Box& box) const;
-    // What the restless tiles under `box` drew lately, to be left out of a
+    // What the blinking tiles under `box` drew lately, to be left out of a
     // reading.
-    std::vector<Box> restlessDrawing(const Box& box, std::int64_t nowMs) const;
-    // When the tiles under `box` last changed, read or not (a line's own time
-    // within a region that settled as a whole); a blinking tile counts from
+    std::vector<Box> blinkingDrawing(const Box& box, std::int64_t nowMs) const;
+    // When the tiles under `box` last changed there, read or not (a line's
+    // own time within a region that settled as a whole): of a tile's latest
+    // two changes, the latest that drew in `box`. A blinking tile counts from
     // its last change that was not a blink, another restless one from when
-    // it began to change.
+    // it began to change. The lowest value when none did.
     std::int64_t lastChange(const Box& box, std::int64_t nowMs) const;
 
 private:
@@ -72,6 +73,7 @@ private:
         bool blinking = false;   // its latest two changes went back to earlier looks
         Box drawn, drawnBefore;  // where in the tile the latest two changes drew
         std::uint32_t take = 0;  // the take that last took it out
+        bool seen = false;       // changed at all
         std::uint8_t pending = 0;
         std::uint8_t changes = 0;       // frames with a change since last read, up to 2
         std::uint8_t takenChanges = 0;  // what `changes` was when taken, for putBack

@@ -52,10 +52,10 @@ std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, con
     return found;
 }
 
-rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes) {
+rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes,
+                            std::uint32_t ground) {
     rec::Image out(region.width, region.height);
     rec::copyRect(picture, region.x, region.y, out);
-    const std::uint32_t ground = out.at(0, 0);
     for (const Box& b : boxes) {
         const Box c =
             clippedTo({b.x - region.x - 1, b.y - region.y - 1, b.width + 2, b.height + 2}, out.width, out.height);

@@ -42,9 +42,10 @@ private:
     std::deque<Known> lines_;  // the latest last
 };
 
-// `region` of `picture` with the boxes filled by the colour at the region's
-// top left corner (the ground, as a rule), for reading what is left.
-rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes);
+// `region` of `picture` with the boxes, and a pixel around each, filled with
+// `ground`, for reading what is left.
+rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes,
+                            std::uint32_t ground);
 
 // The rows of `image` that hold anything but their first pixel's colour, as a
 // box of the image's full width (empty when there are none).

@@ -122,8 +122,10 @@ LineReader::LineReader(const std::string& languages) : api_(std::make_unique<tes
     api_->GetLoadedLanguagesAsVector(&loaded);
     for (const std::string& l : splitLanguages(languages))
         if (std::find(loaded.begin(), loaded.end(), l) == loaded.end()) throw MissingLanguage(l, languagePackage(l));
-    // A region is any part of a screen: a line, a dialog, a whole window.
-    api_->SetPageSegMode(tesseract::PSM_AUTO);
+    // What is read is a line of a screen, or a few that touch: one block of
+    // text, not a page to be cut into columns (which cuts a listing's rows
+    // into their columns, and leaves some out).
+    api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
 }
 
 LineReader::~LineReader() {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <tuple>
 
+#include "screen_text/steady_caret.h"
 #include "screen_text/text_lines.h"
 #include "screen_text/whole_lines.h"
 
@@ -28,40 +30,24 @@ bool sameLine(const Box& a, const Box& b) {
     return shared * 2 >= std::min(a.height, b.height) && a.x < b.right() && b.x < a.right();
 }
 
+// Readings of one place differ by a pixel or two at their edges.
+constexpr int kSlack = 3;
+
 // Two readings of one place on screen, edge for edge.
 bool samePlace(const Box& a, const Box& b) {
-    constexpr int kSlack = 3;
     return std::abs(a.x - b.x) <= kSlack && std::abs(a.y - b.y) <= kSlack &&
            std::abs(a.right() - b.right()) <= kSlack && std::abs(a.bottom() - b.bottom()) <= kSlack;
 }
 
-// Boxes that lie within twice the margin of each other, joined: close lines
-// are read in one go, as one block of text.
-std::vector<std::pair<Box, std::vector<Box>>> gathered(const std::vector<Box>& lines) {
-    std::vector<std::pair<Box, std::vector<Box>>> areas;
-    for (const Box& line : lines) areas.push_back({line, {line}});
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (std::size_t i = 0; i < areas.size() && !joined; ++i)
-            for (std::size_t j = i + 1; j < areas.size() && !joined; ++j) {
-                if (!touches(areas[i].first, areas[j].first, 2 * kMargin)) continue;
-                areas[i].first = unite(areas[i].first, areas[j].first);
-                areas[i].second.insert(areas[i].second.end(), areas[j].second.begin(), areas[j].second.end());
-                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
-                joined = true;
-            }
-    }
-    return areas;
+// `part` lies across no more of the line than `whole` does.
+bool within(const Box& part, const Box& whole) {
+    return part.x >= whole.x - kSlack && part.right() <= whole.right() + kSlack;
 }
 
 }  // namespace
 
 SectionReader::SectionReader(int section, LineReader& reader, const TextOptions& options, const rec::Image& picture)
-    : section_(section),
-      reader_(reader),
-      options_(options),
-      picture_(picture),
-      regions_(picture, options.stillMs) {}
+    : section_(section), reader_(reader), options_(options), picture_(picture), regions_(picture, options.stillMs) {}
 
 // A change that touches a text ends it, and its place is read again with the
 // change, so what is left of the line is read too. A change where only
@@ -101,68 +87,83 @@ std::vector<ScreenText> SectionReader::finish(std::int64_t endMs, bool readPendi
 }
 
 // The whole lines the settled regions touch; a line with something still
-// being drawn on it waits (`last`: the section has ended, nothing will be).
+// being drawn on it or just past it (a letter being typed, a caret that has
+// not blinked yet, a clock) waits (`last`: the section has ended, nothing
+// will be).
 void SectionReader::readRegions(const std::vector<DirtyRegions::Region>& regions, std::int64_t nowMs, bool last) {
     std::vector<Box> lines;
     for (const DirtyRegions::Region& r : regions)
         for (const Box& line : wholeLines(picture_, r.box)) {
-            // A caret or a letter being typed just past the line's end is on it.
             const Box near = grown(line, kMargin);
-            if (!last && regions_.busyWithin(near, nowMs)) {
+            if (!last && regions_.drawingWithin(near, nowMs)) {
                 regions_.putBack(clippedTo(line, picture_.width, picture_.height));
                 continue;
             }
             // At the end, a line with a tile that never stood still (a clock)
             // was never whole.
             if (last && regions_.pendingWithin(near)) continue;
-            lines.push_back(line);
+            // Two regions may touch one line: it is read once.
+            if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
         }
-    for (const auto& [area, its] : gathered(lines)) readLines(area, its, nowMs);
+    for (const Box& line : lines) readLine(line, nowMs);
 }
 
-// The lines in `area`: those read before and now elsewhere (scrolled) are
-// found by their pixels; the rest is read, leaving out what restless tiles
-// draw there. Only what lies on `lines` is reported: the margin may take in
-// a neighbour, which is read when its own place settles.
-void SectionReader::readLines(const Box& area, const std::vector<Box>& lines, std::int64_t nowMs) {
-    const Box padded = clippedTo(grown(area, kMargin), picture_.width, picture_.height);
+// One line, alone on its ground: what lies around it cleared (the edge of a
+// window, a neighbour's ink), and what a caret blinking on it or standing at
+// its end draws. Lines read before and now elsewhere (scrolled) are found by
+// their pixels; the rest is read. Only what lies on the line is reported.
+void SectionReader::readLine(const Box& line, std::int64_t nowMs) {
+    const Box padded = clippedTo(grown(line, kMargin), picture_.width, picture_.height);
     std::vector<Line> read;
-    std::vector<Box> cleared = regions_.restlessDrawing(padded, nowMs);
+    std::vector<Box> cleared = regions_.blinkingDrawing(padded, nowMs);
     for (KnownLines::Found& f : known_.findIn(picture_, padded)) {
         cleared.push_back(f.box);
         read.push_back({std::move(f.text), f.box, 100});
     }
     const std::size_t moved = read.size();
-    if (cleared.empty()) {
-        for (Line& l : reader_.read(picture_, padded, options_.minConfidence)) read.push_back(std::move(l));
-    } else {
-        const rec::Image rest = withBoxesCleared(picture_, padded, cleared);
-        const Box ink = inkedRows(rest);
-        if (!ink.empty())
-            for (Line& l : reader_.read(rest, {0, ink.y - kMargin, rest.width, ink.height + 2 * kMargin},
-                                        options_.minConfidence)) {
-                l.box.x += padded.x;
-                l.box.y += padded.y;
-                read.push_back(std::move(l));
-            }
-    }
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const bool ours = std::any_of(lines.begin(), lines.end(), [&](const Box& l) { return sameLine(l, read[i].box); });
-        if (ours) report(std::move(read[i]), i >= moved, nowMs);
-    }
+    // (withBoxesCleared clears a pixel around each box)
+    cleared.push_back({padded.x, padded.y, padded.width, line.y - padded.y - 1});
+    cleared.push_back({padded.x, line.bottom() + 1, padded.width, padded.bottom() - line.bottom() - 1});
+    cleared.push_back({padded.x, padded.y, line.x - padded.x - 1, padded.height});
+    cleared.push_back({line.right() + 1, padded.y, padded.right() - line.right() - 1, padded.height});
+    const std::uint32_t ground = groundColour(picture_, line);
+    rec::Image alone = withBoxesCleared(picture_, padded, cleared, ground);
+    clearSteadyCaret(alone, {line.x - padded.x, line.y - padded.y, line.width, line.height}, ground);
+    const Box ink = inkedRows(alone);
+    if (!ink.empty())
+        for (Line& l :
+             reader_.read(alone, {0, ink.y - kMargin, alone.width, ink.height + 2 * kMargin}, options_.minConfidence)) {
+            l.box.x += padded.x;
+            l.box.y += padded.y;
+            read.push_back(std::move(l));
+        }
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (sameLine(line, read[i].box)) report(std::move(read[i]), i >= moved, nowMs);
 }
 
 void SectionReader::report(Line line, bool readNow, std::int64_t nowMs) {
     if (readNow) known_.add(picture_, line.box, line.text);
-    // Still on screen from an earlier reading (the line was read again with a
-    // neighbour that changed): the same text, not a new one.
+    // Still on screen from an earlier reading, untouched since (the line was
+    // read again, or part of it, with a neighbour that changed): the same
+    // text, not a new one.
     const bool shown = std::any_of(shown_.begin(), shown_.end(), [&](const ScreenText& t) {
-        return (t.text == line.text && touches(t.box, line.box)) || samePlace(t.box, line.box);
+        return (t.text == line.text && touches(t.box, line.box)) || samePlace(t.box, line.box) ||
+               (sameLine(t.box, line.box) && within(line.box, t.box));
     });
     if (shown) return;
     // The line's own tiles tell when it stood whole: the region may have
     // waited for a neighbour that changed later.
     const std::int64_t start = std::max<std::int64_t>(0, regions_.lastChange(line.box, nowMs));
+    // Ended by a change beside it (a caret moving on, a neighbour) and found
+    // as it was: the same text, still shown.
+    const auto same = std::find_if(done_.rbegin(), done_.rend(), [&](const ScreenText& t) {
+        return t.endMs >= start && t.text == line.text && samePlace(t.box, line.box);
+    });
+    if (same != done_.rend()) {
+        shown_.push_back(std::move(*same));
+        done_.erase(std::next(same).base());
+        return;
+    }
     replaceEarlierReadings(line, start);
     shown_.push_back({section_, start, start, std::move(line.text), line.box});
 }

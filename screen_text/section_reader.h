@@ -31,7 +31,7 @@ public:
 
 private:
     void readRegions(const std::vector<DirtyRegions::Region>& regions, std::int64_t nowMs, bool last);
-    void readLines(const Box& area, const std::vector<Box>& lines, std::int64_t nowMs);
+    void readLine(const Box& line, std::int64_t nowMs);
     void report(Line line, bool readNow, std::int64_t nowMs);
     // Readings of the same line before `line`, which starts at `start`:
     // those it grew from while being typed are dropped, the rest end.

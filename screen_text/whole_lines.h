@@ -3,6 +3,7 @@
 // its whole extent on the picture around it: a person reads the line, not the
 // part of it that changed, so a line typed a few characters at a time is read
 // as the line it became, prompt and all.
+#include <cstdint>
 #include <vector>
 
 #include "format/image.h"
@@ -16,5 +17,12 @@ namespace screen_text {
 // Ink is what differs from the ground, the commonest colour on `region`'s
 // border. Empty when `region` holds no ink.
 std::vector<Box> wholeLines(const rec::Image& picture, const Box& region);
+
+// True when `pixel` is ink on `ground`: a channel differs by more than a
+// JPEG's noise does.
+bool isInk(std::uint32_t pixel, std::uint32_t ground);
+
+// The commonest colour on the border of `box`: the ground its text stands on.
+std::uint32_t groundColour(const rec::Image& picture, const Box& box);
 
 }  // namespace screen_text

@@ -3,6 +3,9 @@
 // changes only where a test draws a blink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "screen_text/dirty_regions.h"
 
 namespace {
@@ -24,7 +27,7 @@ TEST(DirtyRegions, ARegionIsReadOnceAfterStayingStill) {
     auto settled = d.takeSettled(1500);
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].box, (Box{48, 16, 32, 16}));
-    EXPECT_TRUE(d.busyWithin({0, 16, 320, 16}, 1500));
+    EXPECT_TRUE(d.drawingWithin({0, 16, 320, 16}, 1500));
     settled = d.takeSettled(1700);
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].box, (Box{16, 16, 32, 16}));
@@ -43,63 +46,64 @@ TEST(DirtyRegions, SeparateChangesAreSeparateRegions) {
     EXPECT_EQ(d.takeSettled(1000).size(), 2u);
 }
 
-// Typing is busy where it draws and holds its line; a clock, still ticking
-// after a few seconds, is restless: its ticks are flicker, it holds back its
-// neighbours, and what it draws is left out of a reading.
-TEST(DirtyRegions, TypingIsBusyAClockBecomesRestless) {
+// Typing draws for a moment; a clock ticking unevenly and a caret blinking
+// never stand still. A clock's ticks and a caret's blinks are flicker (they
+// end no text); the clock is drawing on its line for as long as it goes on,
+// what the caret draws is left out of its line, which counts from before
+// the caret began to blink.
+TEST(DirtyRegions, TypingAClockAndACaret) {
     Grid g;
     DirtyRegions& d = g.d;
-    const Box clock{260, 140, 40, 12};
+    const Box clock{260, 140, 40, 12}, caret{100, 20, 2, 14};
     const Box line{0, 20, 320, 14};
+    const int ticks[] = {0, 900, 1800, 2500, 3300, 4800, 5600, 6000};  // as unevenly as a busy recorder takes them
+    std::size_t taken = 0;
     for (int ms = 0; ms <= 6000; ms += 100) {
-        if (ms % 1000 == 0) d.change(clock, ms);
-        if (ms < 1500) d.change({10 + ms / 20, 22, 5, 10}, ms);  // a letter a frame
-        d.takeSettled(ms);
-        if (ms == 1400) {
-            EXPECT_TRUE(d.busyWithin(line, ms));
+        if (std::find(std::begin(ticks), std::end(ticks), ms) != std::end(ticks)) d.change(clock, ms);
+        if (ms < 1000) d.change({10 + ms / 20, 22, 5, 10}, ms);  // a letter a frame
+        if (ms >= 1500 && ms % 500 == 0) {
+            for (int y = caret.y; y < caret.bottom(); ++y) g.picture.row(y)[caret.x] ^= 0x00FFFFFFu;
+            d.change(caret, ms);
+        }
+        for (const auto& r : d.takeSettled(ms)) {
+            EXPECT_FALSE(screen_text::touches(r.box, clock)) << ms;
+            EXPECT_FALSE(screen_text::touches(r.box, caret)) << ms;
+            ++taken;
+        }
+        if (ms == 900) {
+            EXPECT_TRUE(d.drawingWithin(line, ms));
             EXPECT_FALSE(d.restlessUnder(clock, ms));
         }
     }
-    EXPECT_FALSE(d.busyWithin(line, 6000));
-    EXPECT_FALSE(d.busyWithin(clock, 6000));
+    EXPECT_GT(taken, 0u);  // what was typed, tile by tile as it stood still: nothing else
     EXPECT_TRUE(d.restlessUnder(clock, 6000));
+    EXPECT_TRUE(d.restlessUnder(caret, 6000));
     EXPECT_FALSE(d.restlessUnder({0, 0, 320, 160}, 6000));
-    const auto drawn = d.restlessDrawing({200, 120, 120, 40}, 6000);
-    ASSERT_FALSE(drawn.empty());
-    for (const Box& b : drawn) EXPECT_TRUE(screen_text::touches(b, clock));
-    // A restless tile counts from when it began to flicker.
+    EXPECT_TRUE(d.drawingWithin(clock, 6000));
+    EXPECT_FALSE(d.drawingWithin(line, 6000));
+    EXPECT_TRUE(d.blinkingDrawing(clock, 6000).empty());
+    const auto blinks = d.blinkingDrawing(line, 6000);
+    ASSERT_FALSE(blinks.empty());
+    for (const Box& b : blinks) EXPECT_TRUE(screen_text::touches(b, caret));
+    EXPECT_EQ(d.lastChange(caret, 6000), 1500);
     EXPECT_EQ(d.lastChange(clock, 6000), 0);
-    // At the end the clock, which changed more than once, stays unread.
+    // At the end the clock and the caret, which changed more than once, stay unread.
     EXPECT_TRUE(d.takeLeft().empty());
+    EXPECT_TRUE(d.pendingWithin(clock));
 }
 
-TEST(DirtyRegions, AStillNeighbourOfAClockIsHeldBackButNotOfACaret) {
+TEST(DirtyRegions, TilesPutBackWaitAsTheyWere) {
     Grid g;
-    const Box clock{260, 140, 8, 12}, caret{100, 20, 2, 14};
-    for (int ms = 0; ms <= 6000; ms += 500) {
-        g.d.change(clock, ms);
-        if (ms > 0) {
-            // The caret goes back and forth between two looks.
-            for (int y = caret.y; y < caret.bottom(); ++y) g.picture.row(y)[caret.x] ^= 0x00FFFFFFu;
-            g.d.change(caret, ms);
-        }
-        if (ms == 2000) {
-            EXPECT_TRUE(g.d.restlessUnder(caret, ms));  // blinking, soon
-        }
-        if (ms == 3000) g.d.change({0, 0, 320, 160}, ms);  // the window drawn again
-        if (ms >= 3500) g.d.takeSettled(ms);
-    }
-    EXPECT_TRUE(g.d.restlessUnder(clock, 6000));
-    EXPECT_FALSE(g.d.busyWithin({0, 0, 320, 160}, 6000));
-    // Every tile was taken but the caret's, and the clock's with its
-    // neighbours four tiles to each side on its line and the lines beside
-    // (columns 12 to 19, rows 7 to 9): they are left at the end, the clock
-    // and the caret, which changed more than once, not.
-    const auto left = g.d.takeLeft();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].box, (Box{192, 112, 128, 48}));
-    // A blinking tile counts from its last change that was not a blink.
-    EXPECT_EQ(g.d.lastChange(caret, 6000), 500);
+    DirtyRegions& d = g.d;
+    d.change({20, 20, 30, 12}, 0);
+    d.change({100, 100, 30, 12}, 0);
+    ASSERT_EQ(d.takeSettled(1000).size(), 2u);
+    d.putBack({0, 0, 80, 40});  // the first waits for its line
+    d.change({200, 20, 10, 12}, 1500);
+    const auto again = d.takeSettled(2500);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].box, (Box{16, 16, 48, 16}));
+    EXPECT_EQ(again[0].lastChangeMs, 0);
 }
 
 }  // namespace

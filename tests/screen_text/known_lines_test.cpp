@@ -57,9 +57,10 @@ TEST(KnownLines, WhatIsLeftToReadIsTheRowsNotFound) {
     rec::Image img(200, 100, kGround);
     drawWord(img, 10, 10, 1);
     drawWord(img, 10, 50, 2);
-    const rec::Image rest = screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}});
+    const rec::Image rest = screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}}, img.at(0, 0));
     EXPECT_EQ(screen_text::inkedRows(rest), (Box{0, 50, 200, 12}));
-    const rec::Image none = screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}, {10, 50, 40, 12}});
+    const rec::Image none =
+        screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}, {10, 50, 40, 12}}, img.at(0, 0));
     EXPECT_TRUE(screen_text::inkedRows(none).empty());
 }
 

@@ -78,8 +78,8 @@ struct Case {
     const char* name;
     int intervalMs;
     std::function<void(Typing&)> script;
-    std::string line;       // the line as it stands at the end
-    std::int64_t wholeAt;   // the frame from which it stood whole
+    std::string line;      // the line as it stands at the end
+    std::int64_t wholeAt;  // the frame from which it stood whole
     // Lines on screen before the typing began, which are texts of their own.
     std::vector<std::string> before = {};
 };
@@ -138,8 +138,9 @@ TEST(Typing, EachLineIsFoundWholeOnceFromWhenItStoodWhole) {
          [](Typing& t) {
              t.now.lines = {QStringLiteral("cp report.txt /srv/old/")};
              t.show(15);
-             for (const QString& s : {QStringLiteral("cp report.txt /srv//"), QStringLiteral("cp report.txt /srv/n/"),
-                                      QStringLiteral("cp report.txt /srv/ne/"), QStringLiteral("cp report.txt /srv/new/")}) {
+             for (const QString& s :
+                  {QStringLiteral("cp report.txt /srv//"), QStringLiteral("cp report.txt /srv/n/"),
+                   QStringLiteral("cp report.txt /srv/ne/"), QStringLiteral("cp report.txt /srv/new/")}) {
                  t.now.lines.back() = s;
                  t.show(1);
              }
@@ -148,7 +149,8 @@ TEST(Typing, EachLineIsFoundWholeOnceFromWhenItStoodWhole) {
          "cp report.txt /srv/new/", 15 + 4 - 1},
         // Typed at the bottom of a terminal, which then scrolls up a line
         // for the output: found whole where it went.
-        {"scrolled", 100,
+        {"scrolled",
+         100,
          [](Typing& t) {
              t.now.ground = QColor(0x1e, 0x1e, 0x1e);
              t.now.ink = QColor(0xd0, 0xd0, 0xd0);
@@ -162,7 +164,9 @@ TEST(Typing, EachLineIsFoundWholeOnceFromWhenItStoodWhole) {
              t.now.lines.push_back(QStringLiteral("user@host:~$ "));
              t.show(30);
          },
-         "user@host:~$ ./report.sh --month may", 20 + 23, {"user@host:~$ ls", "user@host:~$"}},
+         "user@host:~$ ./report.sh --month may",
+         20 + 23,
+         {"user@host:~$ ls", "user@host:~$"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

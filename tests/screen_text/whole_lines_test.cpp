@@ -13,13 +13,13 @@ TEST(WholeLines, APartOfALineIsWidenedToTheLineAlone) {
     // Two lines 22 px apart; a clock far to the right on the first; an
     // ideograph of strokes with gaps between them (三) and one with a dot
     // above (i) on lines of their own.
-    const rec::Image picture = rec::testing::pictureWithText(
-        640, 160,
-        {{QStringLiteral("user@host:~$ ./report.sh --month may"), 10, 10, 14},
-         {QStringLiteral("12:00:05"), 560, 10, 14},
-         {QStringLiteral("notes.txt  report.sh"), 10, 32, 14},
-         {QStringLiteral("三"), 10, 70, 16, QStringLiteral("WenQuanYi Zen Hei")},
-         {QStringLiteral("i"), 10, 110, 14}});
+    const rec::Image picture =
+        rec::testing::pictureWithText(640, 160,
+                                      {{QStringLiteral("user@host:~$ ./report.sh --month may"), 10, 10, 14},
+                                       {QStringLiteral("12:00:05"), 560, 10, 14},
+                                       {QStringLiteral("notes.txt  report.sh"), 10, 32, 14},
+                                       {QStringLiteral("三"), 10, 70, 16, QStringLiteral("WenQuanYi Zen Hei")},
+                                       {QStringLiteral("i"), 10, 110, 14}});
     struct Case {
         const char* what;
         Box changed;
