@@ -209,7 +209,7 @@ protected:
 };
 
 // SIGTERM while frames are written: the frames before it, each whole, and
-// nothing of the one being written.
+// nothing of the one being written; one line, status 2.
 TEST_F(KilledRuns, FramesStoppedBySigtermLeaveOnlyWholeFrames) {
     const fs::path frames = dir_ / "out" / "frames";
     int errFd = -1;
@@ -220,7 +220,8 @@ TEST_F(KilledRuns, FramesStoppedBySigtermLeaveOnlyWholeFrames) {
     }));
     ::kill(pid, SIGTERM);
     const Outcome r = finish(pid, errFd);
-    EXPECT_EQ(r.signal, SIGTERM) << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 2) << r.signal << ": " << r.err;
+    EXPECT_EQ(r.err, "rectool: interrupted; nothing written\n");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());

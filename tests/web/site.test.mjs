@@ -207,7 +207,7 @@ test('Ctrl+C during a run leaves the site as it was', async () => {
   for (let i = 0; i < 400 && !building(); ++i) await new Promise((r) => setTimeout(r, 10));
   assert.ok(building(), 'the new site is built beside the old one');
   run.kill('SIGINT');
-  assert.equal(await ended, 130);
+  assert.equal(await ended, 2);
   assert.deepEqual(readFileSync(join(site, 'catalogue.json')), before);
   assert.deepEqual(
     readdirSync(work).filter((n) => n.startsWith('.site.')),

@@ -159,7 +159,8 @@ TEST_F(WholeFile, AFailureLeavesOutAsItWasAndNoTemporaryFile) {
 }
 
 // Ctrl+C, SIGTERM and SIGHUP remove the file being written and end the
-// program as the signal does; SIGKILL leaves the temporary file, never OUT.
+// program as a failure does (status 2); SIGKILL leaves the temporary file,
+// never OUT.
 TEST_F(WholeFile, SignalsRemoveTheFileBeingWritten) {
     put("out", "old");
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -169,8 +170,12 @@ TEST_F(WholeFile, SignalsRemoveTheFileBeingWritten) {
             std::raise(signal);
             file.commit();
         });
-        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
-        EXPECT_EQ(WTERMSIG(status), signal);
+        if (signal == SIGKILL) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << signal;
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+        }
         EXPECT_EQ(read(path("out")), "old") << signal;
         std::vector<std::string> left = names();
         if (signal == SIGKILL) {
@@ -198,8 +203,8 @@ TEST_F(WholeFile, WhileWorkStopsItselfASecondSignalEndsIt) {
         },
         &said);
     EXPECT_EQ(said, "asked to stop");
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_TRUE(names().empty());
 }
 

@@ -39,8 +39,8 @@ const char* const kUsage =
     "  COMMAND --help                                       that command's usage\n"
     "Sections and frames are numbered from 0. Exit status: 0 done, 1 usage error (a\n"
     "section the file does not have among them), 2 a file that holds no recording or\n"
-    "cannot be read as one (or an output that cannot be written). Every output appears\n"
-    "whole or not at all: written beside it, flushed, then renamed onto its name.\n";
+    "cannot be read as one, an output that cannot be written, or Ctrl+C. Every output\n"
+    "appears whole or not at all: written beside it, flushed, then renamed onto its name.\n";
 
 namespace {
 

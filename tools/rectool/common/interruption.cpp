@@ -29,15 +29,15 @@ std::atomic<int> stoppers{0};
 std::atomic<bool> stopping{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void onSignal(int signal) {
+// Ends rectool as any failure does: the files it was writing gone, one line,
+// status 2.
+void onSignal(int) {
     if (stoppers.load() > 0 && !stopping.exchange(true)) return;  // the work stops itself
     for (Slot& s : slots)
         if (s.state.load(std::memory_order_acquire) == kLive) ::unlink(s.path);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    ::raise(signal);  // delivered when the handler returns: rectool ends as the signal ends it
+    static constexpr char kLine[] = "rectool: interrupted; nothing written\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(kInterruptedStatus);
 }
 
 void installHandler() {

@@ -101,7 +101,7 @@ int runHtmlExport(const Args& args, const ExportRequest& q) {
             return 1;
         } catch (const Interrupted&) {
             std::fprintf(stderr, "rectool: interrupted; %s not written\n", q.out.c_str());
-            return 130;
+            return kInterruptedStatus;
         }
     } else if (args.value("--lang")) {
         throw UsageError("--lang does not apply with --no-text");
@@ -151,7 +151,7 @@ int runExport(const Argv& argv) {
     } catch (const Interrupted&) {
         line.end();
         std::fprintf(stderr, "rectool: interrupted; %s not written\n", q.out.c_str());
-        return 130;
+        return kInterruptedStatus;
     } catch (...) {
         line.end();
         throw;

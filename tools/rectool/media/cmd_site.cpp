@@ -95,7 +95,7 @@ int runSite(const Argv& argv) {
     } catch (const Interrupted&) {
         if (line.drawn()) std::fputs("\n", stderr);
         std::fprintf(stderr, "rectool: interrupted; %s left as it was\n", out.c_str());
-        return 130;
+        return kInterruptedStatus;
     } catch (const screen_text::MissingLanguage& e) {
         std::fprintf(stderr, "rectool: %s\n", e.what());
         return 1;

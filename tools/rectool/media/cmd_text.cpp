@@ -81,7 +81,7 @@ int runText(const Argv& argv) {
 
     if (stop) {
         std::fprintf(stderr, "rectool: interrupted; %s\n", out ? (*out + " not written").c_str() : "nothing written");
-        return 130;
+        return kInterruptedStatus;
     }
     std::vector<std::string> errors;
     const std::vector<ScreenText> texts = screen_text::allTexts(read, &errors);
