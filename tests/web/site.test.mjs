@@ -57,9 +57,7 @@ before(async () => {
   copyFileSync(join(made, 'damaged.exe'), join(lib, 'partial.exe'));
   // A lesson whose tail and stream header are whole but whose key-frame list
   // claims more than the file holds: damaged, not an ordinary file.
-  const lost = Buffer.from(readFileSync(join(made, 'short.exe')));
-  lost.writeInt32LE(99999999, lost.length - 228);
-  writeFileSync(join(lib, 'lost.exe'), lost);
+  copyFileSync(join(made, 'lost.exe'), join(lib, 'lost.exe'));
   // A lesson whose name is GBK bytes, as archives copied from Chinese Windows are.
   writeFileSync(Buffer.concat([Buffer.from(`${lib}/`), GBK_NAME]), readFileSync(join(made, 'short.exe')));
   site = join(work, 'site');

@@ -109,6 +109,7 @@ TEST_F(SiteSurvey, DamagedRecordingsAreListedAndPlayAsFarAsListed) {
         if (d.recognisable) {
             EXPECT_NE(s.kind, Survey::Kind::NotARecording) << rec::Recording::open(path).failure().reason;
         }
+        EXPECT_EQ(s.entry.reason.find(path), std::string::npos) << "the site shows no folders: " << s.entry.reason;
         if (s.kind != Survey::Kind::Playable) continue;
         EXPECT_EQ(playedUntilFault(path), s.entry.playsUntilMs) << s.entry.reason;
     }
