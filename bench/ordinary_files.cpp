@@ -49,7 +49,7 @@ void ordinaryFiles(const std::vector<std::string>& folders) {
 }
 
 void damagedCorpus() {
-    long whole[3] = {}, hit[3] = {};  // no recording, damaged, reads
+    long whole[3] = {}, hit[3] = {};  // no recording, damaged, opens with every section read
     int variant = 0;
     for (const rec::testing::DamagedFile& d : rec::testing::damagedCorpus()) {
         auto r = rec::Recording::fromBytes(d.bytes, "v" + std::to_string(variant++));
@@ -59,8 +59,8 @@ void damagedCorpus() {
     }
     std::printf(
         "damaged corpus of %ld: %ld with the tail's numbers and stream header whole, of which %ld hold no "
-        "recording, %ld damaged, %ld read; %ld with those hit, of which %ld hold no recording, %ld damaged, "
-        "%ld read\n",
+        "recording, %ld damaged, %ld open; %ld with those hit, of which %ld hold no recording, %ld damaged, "
+        "%ld open\n",
         whole[0] + whole[1] + whole[2] + hit[0] + hit[1] + hit[2], whole[0] + whole[1] + whole[2], whole[0], whole[1],
         whole[2], hit[0] + hit[1] + hit[2], hit[0], hit[1], hit[2]);
 }

@@ -23,14 +23,16 @@ std::int64_t readTextBlock(Bytes file, std::int64_t end, std::int64_t floor, con
 // is a screen recorder's: this, with the tail's numbers, is what an ordinary
 // file's last bytes do not have (one of espeak's data files reads as a 2 x 65
 // picture). A capture under 8 pixels a side shows nothing, and recorders take
-// a picture every few seconds at most, far under ten minutes. A tagged player
-// is a recording whatever its header says, held only to what can be played.
+// a picture every few seconds at most, far under an hour (tests hold frames
+// for ten minutes, and for just over the longest period the player's timers
+// take). A tagged player is a recording whatever its header says, held only
+// to what can be played.
 struct PictureBounds {
     std::int32_t minSide;
     std::int32_t maxInterval;  // ms
     const char* what;
 };
-constexpr PictureBounds kScreenPicture{8, 10 * 60 * 1000, "is not a screen recording's (8 to 16384 pixels a side)"};
+constexpr PictureBounds kScreenPicture{8, 60 * 60 * 1000, "is not a screen recording's (8 to 16384 pixels a side)"};
 constexpr PictureBounds kPlayablePicture{1, std::numeric_limits<std::int32_t>::max(),
                                          "is not supported (1 to 16384 per side)"};
 
@@ -47,7 +49,7 @@ void checkPicture(const StreamHeader& h, const std::string& ctx, std::int64_t ro
                     std::to_string(room) + " bytes");
     if (h.frameInterval < 1 || h.frameInterval > b.maxInterval)
         throw Fault(ctx + ": frame interval " + std::to_string(h.frameInterval) + " ms is " +
-                    (h.frameInterval < 1 ? "not positive" : "longer than ten minutes"));
+                    (h.frameInterval < 1 ? "not positive" : "longer than an hour"));
 }
 
 // The tail's section start (checked by locateSections), the stream link and
