@@ -10,6 +10,7 @@ namespace rec {
 // The smallest section: streamLink, stream header and caption fields, a record 0
 // (payload size and end marker), L1, play settings and tail.
 static constexpr std::int64_t kMinSectionSize = 4 + 160 + 8 + 4 + kPlaySettingsSize + kSectionTailSize;
+static constexpr std::int32_t kMinProgramSize = 64;
 
 SectionTail parseSectionTail(Bytes b) {
     SectionTail t;
@@ -41,6 +42,12 @@ Result<PlayerLayout> locateSections(Bytes file) {
             SectionEntry e{{}, tail.recordedStart, static_cast<std::int32_t>(size)};
             // Without the tag, the tail's numbers are all that says a recording is here.
             checkRange<NotARecording>(e, 0, size);
+            // A recording is a file of its own or follows the program it is
+            // appended to, and no program is smaller than an executable's
+            // 64-byte header. Ordinary files often end in such small numbers.
+            if (e.sectionStart > 0 && e.sectionStart < kMinProgramSize)
+                throw NotARecording("section 0: starts at byte " + std::to_string(e.sectionStart) +
+                                    ", where no program before it could end");
             layout.sections.push_back(e);
             return layout;
         }

@@ -39,7 +39,8 @@ struct PlayerLayout {
 };
 
 // Locates the sections from the file's tail and checks that each range lies
-// inside the file and can hold a section's fixed blocks.
+// inside the file and can hold a section's fixed blocks. Without the tag, a
+// section start that cannot be a recording's is NotARecording.
 Result<PlayerLayout> locateSections(Bytes file);
 
 }  // namespace rec

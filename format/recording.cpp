@@ -59,10 +59,10 @@ Result<Recording> Recording::read(std::shared_ptr<const Storage> storage, const 
     r.sections_.reserve(static_cast<std::size_t>(r.layout_.sectionCount()));
     for (int i = 0; i < r.layout_.sectionCount(); ++i) r.sections_.push_back(readSection(bytes, r.layout_, i));
     // A multi-section player is known by its tag, so a section that does not
-    // read is damage. A single-section player has no tag: its blocks, every
-    // one checked against the others and the file, are what says a recording
-    // is there at all, and blocks that do not read say it is not.
-    if (!r.layout_.multiSection && !r.sections_[0]) return noRecording(name, r.sections_[0].error());
+    // read is damage. A single-section player has no tag: its tail's numbers
+    // and stream header say whether a recording is there at all; past them a
+    // section that does not read is damage, kept with its reason.
+    if (r.sections_[0].noRecording()) return noRecording(name, r.sections_[0].error());
     return r;
 }
 

@@ -5,10 +5,12 @@
 // the player's check and its playback core, rectool, the export and the
 // browser player. The frame records are checked as they are read.
 //
-// Opening fails when the sections cannot be located. A section whose blocks
-// do not read keeps what is wrong with it: the player plays only a recording
-// without such a problem (every section can be switched to), while rectool
-// still reads the good sections of a damaged file.
+// Opening fails when the sections cannot be located, and holds no recording
+// when a file without the tag has a tail or stream header that is not a
+// recording's. A section whose blocks do not read keeps what is wrong with it
+// (a single section too): the player plays only a recording without such a
+// problem (every section can be switched to), while rectool still reads the
+// good sections of a damaged file.
 //
 // The bytes never move while the Recording lives (moving it keeps them where
 // they are), so spans taken from bytes() stay valid as long as it does.

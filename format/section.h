@@ -41,6 +41,10 @@ struct Section {
 
 // Reads and checks section `index` of the layout. Every length, offset and count
 // is checked against the section before it is used; the error names the field.
+// In a single-section player, whose tail has no tag, a tail and stream header
+// that are not a recording's (the section start, the stream link, the picture
+// size, frame count and interval) are NotARecording; anything after them is
+// damage.
 Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index);
 
 }  // namespace rec

@@ -326,6 +326,18 @@ TEST(OwnFile, TellsPlainRecplayFromAGoodAndADamagedBundle) {
     EXPECT_EQ(inspectOwnFile(TempFile(stub).path).kind, OwnFile::Kind::Damaged);
 }
 
+// A player file whose tail and stream header are a recording's is one, however
+// damaged: refused with what is wrong, never as holding no recording.
+TEST(RecordingCheck, ADamagedSingleSectionIsRefusedWithItsReason) {
+    const TempFile damaged(
+        withKeyFrameListLength(rec::testing::singlePlayer(32, 24, 3, rec::testing::windowedOptions()), 99999999));
+    const auto checked = checkRecording(damaged.path);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(own_texts::cannotPlay(damaged.path, checked.failure()).toStdString(),
+              "This file is not a recording that can be played:\n" + damaged.path +
+                  ": section 0: key-frame list of 99999999 bytes does not fit the section");
+}
+
 TEST(Recplay, ASelfPlayingProgramWithADamagedRecordingSaysSo) {
     const auto good =
         bundled(rec::testing::writeSection(rec::testing::makeRecording(32, 24, 4), {}), RECPLAY_UNDER_TEST);

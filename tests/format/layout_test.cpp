@@ -21,13 +21,13 @@ std::vector<std::uint8_t> kind1(const Image& img) {
 }
 
 TEST(Layout, ReadsAHandAssembledSingleSectionPlayer) {
-    Image first(8, 4, 0xFF0000FFu), block(2, 2, 0xFFFF0000u);
+    Image first(8, 8, 0xFF0000FFu), block(2, 2, 0xFFFF0000u);
     std::vector<std::uint8_t> f(100, 0xEE);  // the "program" before the recording
     ByteWriter w(f);
     const std::int32_t sectionStart = 100;
     w.i32(0);  // streamLink: no audio, frame data right after
     // Stream header: unread, width, height, count, unread, interval, 12 unread bytes, cursorRecorded.
-    for (std::int32_t v : {7, 8, 4, 3, 7, 250}) w.i32(v);
+    for (std::int32_t v : {7, 8, 8, 3, 7, 250}) w.i32(v);
     w.zeros(12);
     w.i32(0);
     w.zeros(40);        // two unused texts
@@ -42,10 +42,10 @@ TEST(Layout, ReadsAHandAssembledSingleSectionPlayer) {
     w.i32(static_cast<std::int32_t>(p0.size()));
     w.bytes(p0);
     w.i32(0);
-    // Record 1: one block at (5, 3)-(7, 5), partly outside the picture; end -1.
+    // Record 1: one block at (5, 7)-(7, 9), partly outside the picture; end -1.
     auto p1 = kind1(block);
     w.i32(1);
-    for (std::int32_t v : {5, 3, 7, 5}) w.i32(v);
+    for (std::int32_t v : {5, 7, 7, 9}) w.i32(v);
     w.i32(static_cast<std::int32_t>(p1.size()));
     w.bytes(p1);
     w.i32(-1);
@@ -77,7 +77,7 @@ TEST(Layout, ReadsAHandAssembledSingleSectionPlayer) {
     auto last = rebuildPicture(f, *s, 2);
     ASSERT_TRUE(last) << last.error();
     Image want = first;
-    for (int y = 3; y < 4; ++y)
+    for (int y = 7; y < 8; ++y)
         for (int x = 5; x < 7; ++x) want.row(y)[x] = 0xFFFF0000u;  // clipped at the bottom
     EXPECT_EQ(last->picture, want);
 }

@@ -71,10 +71,14 @@ std::int64_t firstBlockOfRecord1(const Fixture& f, RecordBlock& block) {
 
 TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
     const std::int64_t kSettings = -224, kL1 = -228;  // from the section's end
+    // `recording`: still taken for a recording, damaged or not; false where
+    // the tail's numbers or the stream header are not a recording's, so the
+    // file holds none (it has no tag but these).
     struct Case {
         const char* name;
         Mutation mutate;
         const char* error;
+        bool recording = true;
     } cases[] = {
         {"key-frame list length", [&](auto& f, const Section& s) { putI32(f, s.entry.sectionEnd + kL1, 99999999); },
          "section 0: key-frame list of 99999999 bytes does not fit the section"},
@@ -88,16 +92,30 @@ TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
          "mark list of 1073741824 bytes does not fit"},
         {"recorded start before the file",
          [&](auto& f, const Section&) { putI32(f, static_cast<std::int64_t>(f.size()) - 16, -7); },
-         "section 0: byte range -7.."},
-        {"stream link", [&](auto& f, const Section& s) { putI32(f, s.entry.sectionStart, 0x7FFFFFF0); }, "stream link"},
-        {"picture width", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 4, 0); },
-         "picture size 0 x 16"},
+         "section 0: byte range -7..", false},
+        {"stream link", [&](auto& f, const Section& s) { putI32(f, s.entry.sectionStart, 0x7FFFFFF0); }, "stream link",
+         false},
+        {"picture width", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 4, 0); }, "picture size 0 x 16",
+         false},
         {"picture height", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 8, 1 << 20); },
-         "picture size 24 x 1048576"},
+         "picture size 24 x 1048576", false},
         {"frame count", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 12, 99999999); },
-         "frame count 99999999 does not fit"},
+         "frame count 99999999 does not fit the section's", false},
         {"frame interval", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 20, 0); },
-         "frame interval 0 ms"},
+         "frame interval 0 ms", false},
+        {"a strip, not a screen", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 4, 2); },
+         "picture size 2 x 16 is not a screen recording's", false},
+        {"a day a frame", [&](auto& f, const Section& s) { putI32(f, s.frameDataStart + 20, 86400000); },
+         "frame interval 86400000 ms is longer than an hour", false},
+        {"section start inside where a program would be",
+         [&](auto& f, const Section&) { putI32(f, static_cast<std::int64_t>(f.size()) - 16, 7); },
+         "section 0: starts at byte 7", false},
+        {"frame count that the section holds but its frame data does not",
+         [&](auto& f, const Section& s) {
+             putI32(f, s.frameDataStart + 12,
+                    static_cast<std::int32_t>((s.frameDataEnd - s.frameDataStart - 160) / 4 + 1));
+         },
+         "does not fit the frame data of"},
         {"key-frame offset",
          [&](auto& f, const Section& s) {
              std::string text = "0\r\n160\r\n3\r\n159\r\n";
@@ -134,6 +152,7 @@ TEST(Malformed, FieldsOutOfRangeGiveOneLineNamingTheField) {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": got \"" << error << "\"";
         }
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+        EXPECT_EQ(Recording::fromBytes(f.file, "f").noRecording(), !c.recording) << c.name;
     }
 }
 

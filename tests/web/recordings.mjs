@@ -51,6 +51,8 @@ function short(dir, name, frames, more = {}) {
 //   still.exe      3 frames, 40 still and silent ones, 3 more
 //   cut.exe        the demo without its tail: not a recording
 //   damaged.exe    three.exe with its second key frame's record overwritten
+//   lost.exe       short.exe whose key-frame list claims more than the file
+//                  holds: its tail and stream header whole, so a damaged recording
 export function writeRecordings(dir) {
   writeFileSync(join(dir, 'demo.exe'), readFileSync(join(demoDir, 'demo.rec')));
   const third = plain(list, '第三节 JPEG', { imageCoding: 0, keyFrameSpacing: 20 });
@@ -96,6 +98,9 @@ export function writeRecordings(dir) {
   const record = info.sections[0].frameDataStart + info.sections[0].keyFrames[1][1];
   damaged.fill(0xff, record, record + 24);
   writeFileSync(join(dir, 'damaged.exe'), damaged);
+  const lost = Buffer.from(readFileSync(join(dir, 'short.exe')));
+  lost.writeInt32LE(99999999, lost.length - 228); // the key-frame list's length, before the play settings
+  writeFileSync(join(dir, 'lost.exe'), lost);
 }
 
 // rectool's picture of a frame, with the cursor: { width, height, channels, data }.

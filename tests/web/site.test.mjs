@@ -55,6 +55,9 @@ before(async () => {
   writeFileSync(join(lib, 'broken.exe'), notOne);
   // A recording that plays its first key frames, then meets a damaged record.
   copyFileSync(join(made, 'damaged.exe'), join(lib, 'partial.exe'));
+  // A lesson whose tail and stream header are whole but whose key-frame list
+  // claims more than the file holds: damaged, not an ordinary file.
+  copyFileSync(join(made, 'lost.exe'), join(lib, 'lost.exe'));
   // A lesson whose name is GBK bytes, as archives copied from Chinese Windows are.
   writeFileSync(Buffer.concat([Buffer.from(`${lib}/`), GBK_NAME]), readFileSync(join(made, 'short.exe')));
   site = join(work, 'site');
@@ -68,10 +71,11 @@ after(async () => {
 
 test('every recording gets its entry, title, length, poster and page; others are passed over', () => {
   const summary = rectoolSite(lib, '-o', site, '--jobs', '2');
-  assert.match(summary, /6 recordings, 1 damaged, 6 read, 0 removed/);
+  assert.match(summary, /7 recordings, 2 damaged, 7 read, 0 removed/);
   const entries = byFile(catalogue());
   assert.deepEqual(Object.keys(entries).sort(), [
     'inner.exe',
+    'lost.exe',
     'multi.exe',
     'partial.exe',
     'single.exe',
@@ -108,18 +112,22 @@ test('every recording gets its entry, title, length, poster and page; others are
   const partial = entries['partial.exe'];
   assert.match(partial.reason, /^section 0/);
   assert.ok(partial.playsUntilMs > 0 && partial.playsUntilMs < partial.durationMs, partial.playsUntilMs);
+  // One that does not play at all is listed with why, without a page.
+  assert.match(entries['lost.exe'].reason, /^section 0: key-frame list of 99999999 bytes does not fit/);
+  assert.equal(existsSync(join(site, 'r', entries['lost.exe'].id)), false);
   // A name in GBK: shown decoded, kept as its bytes.
   assert.equal(entries['第一课.exe'].title, '第一课.exe');
   assert.equal(entries['第一课.exe'].fileBytes, GBK_NAME.toString('hex'));
-  for (const e of Object.values(entries)) {
+  for (const e of Object.values(entries).filter((e) => e.file !== 'lost.exe')) {
     const folder = join(site, 'r', e.id);
     const poster = jpeg.decode(readFileSync(join(folder, 'poster.jpg')));
     assert.deepEqual([poster.width, poster.height], [640, 400], e.file);
     assert.ok(existsSync(join(folder, 'index.html')));
   }
   const index = readFileSync(join(site, 'index.html'), 'utf8');
-  assert.equal(index.match(/<li class="entry/g).length, 6);
+  assert.equal(index.match(/<li class="entry/g).length, 7);
   assert.ok(index.includes('Plays until'));
+  assert.ok(index.includes('Does not play'));
   assert.ok(index.includes('&#x7B2C;&#x4E00;&#x8BFE;.exe')); // 第一课.exe
 });
 
@@ -188,7 +196,7 @@ test('a second run reads only the changed file and drops the one that went', () 
   utimesSync(join(lib, 'single.exe'), later, later);
   unlinkSync(join(lib, 'voice.exe'));
   const summary = rectoolSite(lib, '-o', site);
-  assert.match(summary, /5 recordings, 1 damaged, 1 read, 1 removed/);
+  assert.match(summary, /6 recordings, 2 damaged, 1 read, 1 removed/);
   const after = byFile(catalogue());
   assert.equal(after['voice.exe'], undefined);
   assert.equal(existsSync(join(site, 'r', before['voice.exe'].id)), false);
@@ -221,7 +229,7 @@ test('--merge joins two sites into one', () => {
   copyFileSync(join(work, 'made', 'demo.exe'), join(other, 'demo.exe'));
   rectoolSite(other, '-o', join(work, 'site2'));
   const merged = join(work, 'merged');
-  assert.match(rectoolSite('--merge', site, join(work, 'site2'), '-o', merged), /6 recordings, 1 damaged/);
+  assert.match(rectoolSite('--merge', site, join(work, 'site2'), '-o', merged), /7 recordings, 2 damaged/);
   const entries = byFile(catalogue(merged));
   assert.ok(entries['demo.exe'] && entries['multi.exe']);
   assert.ok(existsSync(join(merged, 'r', entries['demo.exe'].id, 'index.html')));

@@ -227,6 +227,7 @@ test('captions partly or far off the picture are drawn where they land', async (
 test("a damaged file gets the library's message and the page goes on", async () => {
   for (const [name, opens] of [
     ['cut.exe', false],
+    ['lost.exe', false],
     ['damaged.exe', true],
   ]) {
     assert.equal(await open(name), opens, name);
@@ -241,7 +242,8 @@ test("a damaged file gets the library's message and the page goes on", async () 
       } catch (e) {
         said = e.stderr.toString();
       }
-      assert.ok(said.includes(notice), `${notice} / ${said}`);
+      // (rectool names the file only when it holds no recording)
+      assert.ok(said.includes(notice.replace(/^lost\.exe: /, '')), `${notice} / ${said}`);
     }
     await page.waitForFunction(() => !window.recplayPage.player.isOpen, null, { timeout: 20000 });
   }

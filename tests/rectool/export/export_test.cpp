@@ -243,9 +243,10 @@ TEST_F(Export, BadFilesAndBadArgumentsGetOneLineAndTheirStatus) {
     const rec::SectionWriter s = richSection(32, 24, 3);
     write("ok.rec", rec::writePlayerFile({}, {{"", &s}}, {}));
     write("junk.rec", Blob(500, 0x41));
-    // Two frames that claim 24 days each: refused at once, never encoded.
+    // Two frames that claim 24 days each: refused at once, never encoded. (In
+    // a tagged player: without the tag no screen recording has such frames.)
     const rec::SectionWriter endless = richSection(32, 24, 2, 2147483647);
-    write("endless.rec", rec::writePlayerFile({}, {{"", &endless}}, {}));
+    write("endless.rec", rec::writePlayerFile({}, {{"endless", &endless}}, {.multiSection = true}));
     struct Case {
         std::string args;
         int status;

@@ -5,11 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "format/frame_reader.h"
 #include "player/virtual/virtual_playback.h"
-#include "tests/support/test_recordings.h"
+#include "tests/support/damaged_corpus.h"
 #include "tools/rectool/site/survey.h"
 
 namespace {
@@ -97,27 +96,20 @@ TEST_F(SiteSurvey, ARecordingThatFailsPartWayIsListedWithHowFarItPlays) {
     EXPECT_EQ(playedUntilFault(path), 500);
 }
 
-// Damage anywhere in a file, the tail included: whatever the survey says of
-// it holds when the player plays it.
-TEST_F(SiteSurvey, WhatIsListedAsPlayablePlaysAsFarAsListed) {
-    rec::SectionOptions o = rec::testing::windowedOptions(100);
-    o.keyFrameSpacing = 4;
-    const Blob goods[] = {rec::testing::singlePlayer(48, 32, 16, o), rec::testing::threeSectionPlayer(0)};
-    std::mt19937 rng(23);
-    int kinds[3] = {};
-    for (int variant = 0; variant < 148; ++variant) {
-        const Blob& good = goods[variant % 2];
-        Blob damaged = good;
-        for (int hits = 1 + variant % 3; hits > 0; --hits) {
-            // half the hits in the last 600 bytes, where the blocks that say
-            // what the file is lie
-            const std::size_t span = variant % 4 < 2 ? good.size() : 600;
-            damaged[good.size() - 1 - rng() % span] = static_cast<std::uint8_t>(rng());
-        }
+// Damage anywhere in a file, the tail included: a recording whose tail's
+// numbers and stream header came through is listed, damaged or playable, and
+// never passed over; whatever is listed as playable plays as far as listed.
+TEST_F(SiteSurvey, DamagedRecordingsAreListedAndPlayAsFarAsListed) {
+    int kinds[3] = {}, variant = 0;
+    for (const rec::testing::DamagedFile& d : rec::testing::damagedCorpus()) {
         SCOPED_TRACE(variant);
-        const std::string path = write("v" + std::to_string(variant) + ".exe", damaged);
+        const std::string path = write("v" + std::to_string(variant++) + ".exe", d.bytes);
         const Survey s = rectool::surveyRecording(path);
         ++kinds[static_cast<int>(s.kind)];
+        if (d.recognisable) {
+            EXPECT_NE(s.kind, Survey::Kind::NotARecording) << rec::Recording::open(path).failure().reason;
+        }
+        EXPECT_EQ(s.entry.reason.find(path), std::string::npos) << "the site shows no folders: " << s.entry.reason;
         if (s.kind != Survey::Kind::Playable) continue;
         EXPECT_EQ(playedUntilFault(path), s.entry.playsUntilMs) << s.entry.reason;
     }

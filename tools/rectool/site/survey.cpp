@@ -14,6 +14,17 @@
 
 namespace rectool {
 
+namespace {
+
+// The library's message without the file's path in front: the entry names
+// the file, and a site is no place for the folders it was built from.
+std::string reasonText(const std::string& message, const std::string& path) {
+    const std::string prefix = path + ": ";
+    return rec::fileNameText(message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message);
+}
+
+}  // namespace
+
 std::int64_t modifiedNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -35,14 +46,14 @@ Survey surveyRecording(const std::string& path) {
     if (opened.noRecording() || opened.unreadable()) return s;
     if (!opened) {  // a tagged player whose section table does not read
         s.kind = Survey::Kind::Damaged;
-        s.entry.reason = rec::fileNameText(opened.error());
+        s.entry.reason = reasonText(opened.error(), path);
         return s;
     }
     const OpenRecording r{std::make_shared<const rec::Recording>(std::move(*opened))};
     s.kind = Survey::Kind::Damaged;
     s.entry.title = recordingTitle(r, path);
     if (auto problem = r.recording->problem()) {
-        s.entry.reason = rec::fileNameText(*problem);
+        s.entry.reason = reasonText(*problem, path);
         return s;
     }
     for (int i = 0; i < r.layout().sectionCount(); ++i) {
