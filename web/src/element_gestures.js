@@ -20,7 +20,7 @@ export class Gestures {
     this.pointers = new Map(); // the pointers down: id -> their last place in the stage
     this.tap = null; // the gesture is a tap while this holds where it began
     this.soundHeld = false; // the gesture lets the sound out, and does only that
-    this.pendingTap = null; // a tap waiting for a second: { x, y, timer }
+    this.pendingTap = null; // a tap waiting for a second: { x, y, timer, run }
     const stage = this.stage;
     stage.addEventListener('pointerdown', (e) => this.down(e));
     stage.addEventListener('pointermove', (e) => this.move(e));
