@@ -49,9 +49,12 @@ export async function serve(site, files) {
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-export async function launch({ locale = 'en-US' } = {}) {
+// `device`: the context's viewport, scale, touch and the like, as playwright
+// takes them (a phone's, for instance).
+export async function launch({ locale = 'en-US', device = {} } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'recplay-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
+    ...device,
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     locale,

@@ -10,11 +10,13 @@
 // API: play(), pause(), seek(seconds), load(source), findText(query),
 // openFind(query), currentTime, duration, paused, sections; events play,
 // pause, ended, timeupdate, sectionchange, error (its detail the library's one
-// line). Its controls, keys, notices and find field live beside it
-// (element_controls.js, element_keys.js, element_notices.js, element_find.js).
+// line). Its controls, keys, notices, find field and the picture's gestures
+// and zoom live beside it (element_controls.js, element_keys.js,
+// element_notices.js, element_find.js, element_gestures.js, element_zoom.js).
 import { compileCore } from './core_module.js';
 import { Controls } from './element_controls.js';
 import { Find } from './element_find.js';
+import { Gestures } from './element_gestures.js';
 import { Keys } from './element_keys.js';
 import { Notices } from './element_notices.js';
 import { styleSheet, template } from './element_template.js';
@@ -74,7 +76,7 @@ export class RecPlayPlayer extends HTMLElement {
     this.findField = new Find(this);
     this.loading = Promise.resolve(false); // the latest load()
     this.indexAsked = false;
-    this.canvas.ondblclick = () => this.togglePlay();
+    this.gestures = new Gestures(this); // tap, double tap, pinch and drag on the picture
     new ResizeObserver(() => this.fit()).observe(this.$('stage'));
     document.addEventListener('fullscreenchange', () => this.fit());
   }
@@ -389,6 +391,7 @@ export class RecPlayPlayer extends HTMLElement {
         this.canvas.width = w;
         this.canvas.height = h;
         this.canvas.hidden = false;
+        this.gestures.zoom.reset();
         // The stage takes the picture's size and proportions, within its box.
         const stage = this.$('stage');
         stage.style.setProperty('--picture-width', `${w}px`);
@@ -454,8 +457,10 @@ export class RecPlayPlayer extends HTMLElement {
     const { canvas } = this,
       w = canvas.width,
       h = canvas.height;
+    const { zoom } = this.gestures;
     if (!w || !h || this.classList.contains('actual')) {
       canvas.style.width = canvas.style.height = '';
+      zoom.reset();
       return;
     }
     const filling = this.hasAttribute('fill') || document.fullscreenElement === this;
@@ -463,8 +468,10 @@ export class RecPlayPlayer extends HTMLElement {
     let scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
     if (!filling) scale = Math.min(scale, 1);
     if (!(scale > 0)) return;
-    canvas.style.width = `${Math.floor(w * scale)}px`;
-    canvas.style.height = `${Math.floor(h * scale)}px`;
+    // (in fractions of a pixel: whole ones would bend the proportions of a small picture)
+    canvas.style.width = `${w * scale}px`;
+    canvas.style.height = `${h * scale}px`;
+    zoom.refit();
   }
 
   toggleFullScreen() {

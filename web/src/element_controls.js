@@ -122,6 +122,7 @@ export class Controls {
     pause.innerHTML = icon(s.paused || !open ? 'play' : 'pause');
     pause.title = pause.ariaLabel = s.paused || !open ? T.play : T.pause;
     pause.disabled = open && !s.canPause;
+    $('controls').classList.toggle('playing', open && !s.paused); // (a phone's full screen hides them then)
     $('fast').disabled = !open || !s.canFast;
     $('fast').setAttribute('aria-pressed', String(!!s.fast));
     for (const id of ['back', 'forward', 'seek', 'sections', 'restart']) $(id).disabled = !open;

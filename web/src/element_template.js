@@ -31,19 +31,25 @@ const STYLE = `
   flex: 1 1 auto; min-height: 0; width: var(--picture-width, 100%); max-width: 100%;
   aspect-ratio: var(--picture-ratio, auto); margin: 0 auto; }
 :host([fill]) .stage, :host(:fullscreen) .stage { flex: 1 1 0; width: 100%; aspect-ratio: auto; }
-canvas { position: absolute; inset: 0; margin: auto; display: block; }
+/* Fingers on the picture are its own (element_gestures.js), but for a page
+   scrolled past a player that lies in it. */
+.stage { touch-action: pan-y; }
+:host([fill]) .stage, :host(:fullscreen) .stage, .stage.zoomed { touch-action: none; }
+/* (zoomed by a transform from its top left corner, element_zoom.js) */
+canvas { position: absolute; inset: 0; margin: auto; display: block; transform-origin: 0 0; }
 .poster { display: block; max-width: 100%; height: auto; }
 canvas:not([hidden]) + .poster { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: contain; }
 :host(.actual) canvas { position: static; margin: 0; image-rendering: pixelated; }
-:host(.actual) .stage { overflow: auto; }
+:host(.actual) .stage { overflow: auto; touch-action: pan-x pan-y; }
 .notice { position: absolute; left: 0; right: 0; bottom: 0; margin: 0; padding: 6px 10px; background: #5a3d1ee6;
   overflow-wrap: anywhere; }
 .notice.error { position: static; flex: none; background: #7a2430; }
 canvas[hidden] ~ .notice { position: static; flex: 1 1 auto; }
-.controls { container-type: inline-size; display: flex; flex-wrap: wrap; align-items: center; gap: 6px; padding: 5px 8px; background: #2b2d31; }
+.controls { container-type: inline-size; display: flex; flex-wrap: wrap; align-items: center; gap: 6px; padding: 5px 8px;
+  background: #2b2d31; touch-action: manipulation; }
 :host([controls="none"]) .controls { display: none; }
 button, select { background: #3a3d43; color: inherit; border: 1px solid #55585f; border-radius: 4px;
-  padding: 3px 8px; font: inherit; cursor: pointer; min-width: 2.2em; }
+  padding: 3px 8px; font: inherit; cursor: pointer; min-width: max(2.2em, 24px); min-height: 24px; }
 button:disabled, select:disabled { opacity: .4; cursor: default; }
 button svg { display: block; }
 button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
@@ -52,15 +58,16 @@ button[aria-pressed="true"] { background: #4d6fa8; border-color: #6c8fd0; }
    that the player fills) would hide a ring outside. */
 .ring { position: absolute; inset: 0; pointer-events: none; z-index: 1; }
 :host(:focus-visible) .ring { box-shadow: inset 0 0 0 2px #8fb0ff; }
-.bar { position: relative; flex: 1 1 160px; min-width: 100px; height: 22px; }
+.bar { position: relative; flex: 1 1 160px; min-width: 100px; height: 24px; }
 .bar input { position: absolute; inset: 0; width: 100%; margin: 0; }
-.ticks { position: absolute; left: 8px; right: 8px; bottom: 0; height: 6px; pointer-events: none; }
+.ticks { position: absolute; left: 8px; right: 8px; bottom: calc(50% - 12px); height: 6px; pointer-events: none; }
 .ticks span { position: absolute; bottom: 0; width: 2px; height: 6px; margin-left: -1px; }
 .ticks .start { background: #d8d8d8; height: 8px; }
 .ticks .mark { background: #e04848; }
 .readout { font-variant-numeric: tabular-nums; white-space: nowrap; }
 .time { font-variant-numeric: tabular-nums; white-space: nowrap; opacity: .8; }
-label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
+label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; min-height: 24px; cursor: pointer; }
+.idle input { width: 24px; height: 24px; margin: 0; }
 /* In a narrow player the control window's readout gives way: the time says where it is. */
 @container (max-width: 420px) { .readout { display: none; } }
 /* The find field lies over the picture's top, its list scrolling within the picture. */
@@ -68,9 +75,10 @@ label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: n
   max-height: calc(100% - 12px); display: flex; flex-direction: column; gap: 4px; padding: 6px;
   background: #2b2d31; border: 1px solid #55585f; border-radius: 6px; box-shadow: 0 2px 10px #000a; }
 .find input { font: inherit; color: inherit; background: #1e1f22; border: 1px solid #55585f; border-radius: 4px;
-  padding: 4px 6px; min-width: 0; }
+  padding: 4px 6px; min-width: 0; min-height: 24px; }
 .found { list-style: none; margin: 0; padding: 0; overflow-y: auto; min-height: 0; }
-.found li { display: flex; gap: 8px; align-items: baseline; padding: 3px 6px; border-radius: 4px; cursor: pointer; }
+.found li { display: flex; gap: 8px; align-items: baseline; padding: 3px 6px; border-radius: 4px; cursor: pointer;
+  min-height: 24px; box-sizing: border-box; }
 .found li:hover { background: #3a3d43; }
 .found li[aria-selected="true"] { background: #36558a; }
 .found .at { font-variant-numeric: tabular-nums; }
@@ -80,6 +88,19 @@ label.idle { display: inline-flex; align-items: center; gap: 3px; white-space: n
 .find-status { margin: 0; padding: 0 2px; }
 .find-status:empty { display: none; }
 :host(:fullscreen) { background: #000; }
+/* Every control at least 24 pixels a side, and a finger's 44 on a touch screen. */
+@media (pointer: coarse) {
+  button, select, .find input { min-width: 44px; min-height: 44px; }
+  .bar, label.idle, .found li { min-height: 44px; }
+  .bar { height: 44px; }
+  .found li { align-items: center; }
+}
+/* A phone held sideways in full screen: the picture takes the whole screen,
+   the controls lie over its foot while it stands and go while it plays. */
+@media (pointer: coarse) and (orientation: landscape) {
+  :host(:fullscreen) .controls { position: absolute; left: 0; right: 0; bottom: 0; z-index: 1; background: #2b2d31d9; }
+  :host(:fullscreen) .controls.playing { display: none; }
+}
 `;
 
 let sheet = null;
