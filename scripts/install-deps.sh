@@ -23,6 +23,8 @@ packages=(
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   # rectool text: reading the text on screen (Tesseract 5, English and Chinese data)
   libtesseract-dev libleptonica-dev parallel tesseract-ocr-eng tesseract-ocr-chi-sim
+  # rectool site: the search index folds text as the browser does (NFKC, lower case)
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the end-to-end test: a virtual X server to show the player on (xauth for xvfb-run)

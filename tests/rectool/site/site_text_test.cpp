@@ -1,14 +1,14 @@
-// The text on screen in a site: kept in the catalogue as read, handed to the
-// index's script as text that cannot become markup or end the script, and
-// read only where the recording plays.
+// The text on screen in a site: the catalogue keeps the languages it was
+// read in and its blocks' ids (the texts themselves go to the lesson's
+// folder; an old catalogue's are read), and only what plays is read.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "screen_text/text_json.h"
 #include "tests/support/test_recordings.h"
 #include "tools/rectool/site/entry_text.h"
 #include "tools/rectool/site/site_entry.h"
-#include "tools/rectool/site/site_text_script.h"
 
 namespace {
 
@@ -28,60 +28,42 @@ SiteEntry lessonEntry() {
     return e;
 }
 
-// The script's JSON, as the browser's JSON.parse gets it.
-nlohmann::json scriptJson(const std::string& script) {
-    const std::string head = "window.recplayTexts = JSON.parse('", tail = "');\n";
-    EXPECT_EQ(script.rfind(head, 0), 0u);
-    EXPECT_TRUE(script.size() > head.size() + tail.size() &&
-                script.compare(script.size() - tail.size(), tail.size(), tail) == 0);
-    const std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
-    std::string text;
-    for (std::size_t i = 0; i < literal.size(); ++i) {
-        EXPECT_NE(literal[i], '\'') << "a quote ends the string early at " << i;
-        text += literal[i] == '\\' ? literal[++i] : literal[i];
-    }
-    return nlohmann::json::parse(text);
-}
-
-TEST(SiteText, TheCatalogueKeepsTheTextsAndTheirLanguages) {
-    const SiteEntry e = lessonEntry();
-    const SiteEntry back = rectool::entryFromJson(nlohmann::json::parse(rectool::toJson(e).dump()));
+TEST(SiteText, TheCatalogueKeepsTheLanguagesAndBlocksTheTextsGoToTheirFolder) {
+    SiteEntry e = lessonEntry();
+    e.modifiedNs = 1712345678123456789;  // past 2^53
+    e.blocks = rectool::BlockRange{7, 3};
+    const nlohmann::json j = rectool::toJson(e);
+    EXPECT_FALSE(j.contains("texts"));
+    EXPECT_EQ(j.at("modifiedNs"), "1712345678123456789");
+    EXPECT_EQ(j.at("blocks"), nlohmann::json({7, 3}));
+    const SiteEntry back = rectool::entryFromJson(nlohmann::json::parse(j.dump()));
+    EXPECT_EQ(back.modifiedNs, e.modifiedNs);
     EXPECT_EQ(back.textLanguages, "eng+chi_sim");
-    EXPECT_EQ(back.texts, e.texts);
+    EXPECT_EQ(back.blocks, e.blocks);
+    EXPECT_TRUE(back.texts.empty());
+
+    // The old form: the time a number, the texts inside (to be written out).
+    nlohmann::json old = j;
+    old["modifiedNs"] = 1712345678123456789;
+    old.erase("blocks");
+    old["texts"] = screen_text::textsJson(e.texts).at("texts");
+    const SiteEntry read = rectool::entryFromJson(old);
+    EXPECT_EQ(read.modifiedNs, e.modifiedNs);
+    EXPECT_EQ(read.texts, e.texts);
+    EXPECT_TRUE(read.textsToWrite && read.needsIndexing());
+
+    for (const char* bad : {"", "12x", " 12", "+12", "99999999999999999999"}) {
+        nlohmann::json wrong = j;
+        wrong["modifiedNs"] = bad;
+        EXPECT_THROW(rectool::entryFromJson(wrong), nlohmann::json::exception) << bad;
+    }
 
     SiteEntry unread = e;  // read with --no-text, or before text was read
     unread.textLanguages.clear();
-    unread.texts.clear();
-    const nlohmann::json j = rectool::toJson(unread);
-    EXPECT_FALSE(j.contains("texts"));
-    EXPECT_TRUE(rectool::entryFromJson(j).textLanguages.empty());
-}
-
-TEST(SiteText, TheIndexScriptCarriesMomentsAsTextOnly) {
-    SiteEntry none = lessonEntry();
-    none.id = "no-text";
-    none.texts.clear();
-    const std::string script = rectool::siteTextScript({lessonEntry(), none});
-    EXPECT_EQ(script.find('<'), std::string::npos);
-    for (const char c : script) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
-
-    const nlohmann::json j = scriptJson(script);
-    ASSERT_EQ(j.at("entries").size(), 1u);  // only recordings with text
-    const nlohmann::json& e = j.at("entries").at(0);
-    EXPECT_EQ(e.at("title"), "<b>Lesson</b>");
-    EXPECT_EQ(e.at("captions"), nlohmann::json({"第一节", "第二节 '透视'"}));
-    // [section, ms into the whole recording, text]
-    EXPECT_EQ(e.at("moments").at(0), nlohmann::json({0, 500, "Format Cells"}));
-    EXPECT_EQ(e.at("moments").at(1), nlohmann::json({1, 8000, "</script><img src=x onerror=alert(1)> \\ ' \""}));
-}
-
-TEST(SiteText, ASiteHasATextIndexWhenSomeRecordingWasReadForText) {
-    SiteEntry unread = lessonEntry();
-    unread.textLanguages.clear();
-    EXPECT_FALSE(rectool::siteHasText({unread}));
-    SiteEntry blank = lessonEntry();  // read, nothing on screen
-    blank.texts.clear();
-    EXPECT_TRUE(rectool::siteHasText({unread, blank}));
+    unread.blocks.reset();
+    const nlohmann::json none = rectool::toJson(unread);
+    EXPECT_FALSE(none.contains("textLanguages") || none.contains("blocks"));
+    EXPECT_FALSE(rectool::entryFromJson(none).needsIndexing());
 }
 
 // Three sections of 3, 4 and 5 frames of 100 ms: they start at 0, 300 and

@@ -32,7 +32,7 @@ const char* const kUsage =
     "  site DIR... -o SITE [--jobs N] [--export mp4] [--no-text] [--lang L] [--shard K/N]\n"
     "                                                       a static web site of every recording under the folders,\n"
     "                                                       searchable by the text on their screens\n"
-    "  site --merge SITE1 SITE2... -o SITE                  one site of several\n"
+    "  site --merge SITE1 SITE2... -o SITE [--jobs N]       one site of several\n"
     "  text FILE [--section S] [--json] [--lang L] [--jobs N] [-o OUT]\n"
     "                                                       the text on screen, each with when it showed\n"
     "                                                       and where (L: Tesseract's, default eng+chi_sim)\n"

@@ -44,14 +44,20 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// --jobs N, by default the processors.
+int jobsOf(const Args& args) {
+    const int jobs = args.intValue("--jobs", static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (jobs < 1) throw UsageError("--jobs takes 1 or more");
+    return jobs;
+}
+
 // A site of the recordings under the folders.
 SiteFigures buildFromFolders(const Args& args, const std::string& out, SiteProgressLine& line,
                              const std::atomic<bool>& stop) {
     SiteRequest q;
     q.folders = args.positional();
     q.out = out;
-    q.jobs = args.intValue("--jobs", static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    if (q.jobs < 1) throw UsageError("--jobs takes 1 or more");
+    q.jobs = jobsOf(args);
     if (auto e = args.value("--export")) {
         if (*e != "mp4") throw UsageError("--export takes mp4");
         q.mp4 = true;
@@ -78,7 +84,7 @@ int runSite(const Argv& argv) {
     if (args.positional().empty())
         throw UsageError(args.flag("--merge") ? "--merge takes SITE folders" : "site takes DIR folders");
     if (args.flag("--merge"))
-        for (const char* option : {"--jobs", "--export", "--lang", "--shard"})
+        for (const char* option : {"--export", "--lang", "--shard"})
             if (args.value(option)) throw UsageError(std::string(option) + " does not apply to --merge");
     const auto started = std::chrono::steady_clock::now();
     // Every recording read builds pictures of megabytes; glibc would give each
@@ -90,7 +96,7 @@ int runSite(const Argv& argv) {
     StopOnSignals stopOnSignals;
     SiteProgressLine line;
     try {
-        if (args.flag("--merge")) f = mergeSites({args.positional(), out}, stopOnSignals.stop());
+        if (args.flag("--merge")) f = mergeSites({args.positional(), out, jobsOf(args)}, stopOnSignals.stop());
         else f = buildFromFolders(args, out, line, stopOnSignals.stop());
     } catch (const Interrupted&) {
         if (line.drawn()) std::fputs("\n", stderr);

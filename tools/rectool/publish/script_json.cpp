@@ -6,22 +6,79 @@
 
 namespace rectool {
 
-std::string scriptJson(std::string_view json) {
+namespace {
+
+// What JSON may leave as it is, but a page may not: these occur only inside
+// strings, where the escape means the same.
+void appendUnsafe(std::string& out, std::string_view json) {
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '<') out += "\\u003c";
+        else if (c == '>') out += "\\u003e";
+        else if (c == '&') out += "\\u0026";
+        else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
+                 (json[i + 2] == '\xA8' || json[i + 2] == '\xA9'))
+            out += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029", i += 2;
+        else out += c;
+    }
+}
+
+}  // namespace
+
+std::string scriptJson(std::string_view json, PageCharset charset) {
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(json);
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(e.what());
     }
-    // '<' occurs only inside strings, where \u003c means the same.
-    const std::string ascii = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    const std::string text =
+        value.dump(-1, ' ', charset == PageCharset::Windows1252, nlohmann::json::error_handler_t::replace);
     std::string out;
-    out.reserve(ascii.size());
-    for (const char c : ascii) {
-        if (c == '<') out += "\\u003c";
-        else out += c;
-    }
+    out.reserve(text.size() + 16);
+    appendUnsafe(out, text);
     return out;
+}
+
+void appendScriptString(std::string& out, std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            ++i;
+            if (c == '"' || c == '\\') out += {'\\', static_cast<char>(c)};
+            else if (c == '\n') out += "\\n";
+            else if (c == '\r') out += "\\r";
+            else if (c == '\t') out += "\\t";
+            else if (c < 0x20 || c == '<' || c == '>' || c == '&')
+                out += {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            else out += static_cast<char>(c);
+            continue;
+        }
+        // A whole UTF-8 sequence as it is; a broken one is U+FFFD.
+        const std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        char32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0Fu : c & 0x1Fu;
+        bool whole = length > 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto more = static_cast<unsigned char>(utf8[i + k]);
+            whole = (more & 0xC0) == 0x80;
+            code = code << 6 | (more & 0x3Fu);
+        }
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (whole && (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) whole = false;
+        if (!whole) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else if (code == 0x2028 || code == 0x2029) {
+            out += code == 0x2028 ? "\\u2028" : "\\u2029";
+            i += length;
+        } else {
+            out.append(utf8.substr(i, length));
+            i += length;
+        }
+    }
+    out += '"';
 }
 
 }  // namespace rectool

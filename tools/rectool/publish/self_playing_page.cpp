@@ -44,10 +44,12 @@ std::string selfPlayingPage(const SelfPlayingPage& p) {
     EmbeddedBytes recording = embedBytes(p.recording);
     std::string title = htmlText(p.title), poster = htmlText(p.poster), nav = p.nav, aside = p.aside;
     std::string options = p.options, script = p.playerScript, policy = p.policy;
-    // Data, never run: the page's policy has nothing to allow for it.
+    // Data, never run: the page's policy has nothing to allow for it. The page
+    // is windows-1252 (its recording travels as bytes a character), so the
+    // texts' Chinese goes as \uXXXX.
     std::string texts = p.textIndex.empty() ? std::string()
                                             : "<script type=\"application/json\" id=\"recplay-texts\">" +
-                                                  scriptJson(p.textIndex) + "</script>";
+                                                  scriptJson(p.textIndex, PageCharset::Windows1252) + "</script>";
     return fillTemplate(std::string(page.begin(), page.end()), {{"POLICY", &policy},
                                                                 {"TITLE", &title},
                                                                 {"NAV", &nav},

@@ -11,6 +11,7 @@
 #include "tools/rectool/pictures/poster_picture.h"
 #include "tools/rectool/publish/self_playing_page.h"
 #include "tools/rectool/publish/web_player_files.h"
+#include "tools/rectool/site/lesson_blocks.h"
 #include "tools/rectool/site/site_pages.h"
 #include "tools/rectool/site/staging_folder.h"
 
@@ -66,7 +67,11 @@ void writeEntryPage(const SiteEntry& e, rec::Bytes file, const std::string& site
 void linkEntryPictures(const SiteEntry& e, const std::string& from, const std::string& to) {
     const fs::path folder = fs::path(to) / entryFolder(e);
     linkTree((fs::path(from) / entryFolder(e)).string(), folder.string());
-    fs::remove(folder / "index.html");
+    // What the text made goes with it.
+    std::vector<fs::path> text = {folder / "index.html", folder / kTextsFile};
+    for (const auto& file : fs::directory_iterator(folder))
+        if (file.path().filename().string().rfind("moments-", 0) == 0) text.push_back(file.path());
+    for (const fs::path& file : text) fs::remove(file);
 }
 
 }  // namespace rectool

@@ -1,7 +1,8 @@
 #pragma once
 // An entry's folder in the site (r/ID): its poster and MP4, written as soon as
 // the file is surveyed (so that its pictures need not be kept), and its page,
-// written once its text is read (the page carries it for its find field).
+// written once its text is read (the page carries it for its find field; its
+// text for the site's search is written by lesson_blocks.h).
 #include <atomic>
 #include <string>
 
@@ -20,8 +21,8 @@ void writeEntryPictures(SiteEntry& e, const rec::Image& poster, const std::strin
 // page and the catalogue's size and time agree) and the entry's texts.
 void writeEntryPage(const SiteEntry& e, rec::Bytes file, const std::string& site);
 
-// The entry's folder in `from` linked into `to`, its page left out (it is
-// written anew: writing over a link would change the other site's page).
+// The entry's folder in `from` linked into `to`, its page and its text
+// (texts.json, the moment blocks) left out: they are written anew.
 void linkEntryPictures(const SiteEntry& e, const std::string& from, const std::string& to);
 
 }  // namespace rectool

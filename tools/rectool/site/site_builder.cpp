@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "screen_text/line_reader.h"
 #include "tools/rectool/common/args.h"
@@ -17,9 +18,9 @@
 #include "tools/rectool/site/entry_files.h"
 #include "tools/rectool/site/entry_text.h"
 #include "tools/rectool/site/reading_pool.h"
+#include "tools/rectool/site/search_index.h"
 #include "tools/rectool/site/site_catalogue.h"
 #include "tools/rectool/site/site_pages.h"
-#include "tools/rectool/site/site_text_script.h"
 #include "tools/rectool/site/staging_folder.h"
 #include "tools/rectool/site/survey.h"
 
@@ -29,19 +30,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The index, the catalogue, the text index and the player's files: written
-// once for the site.
-void writeSiteFiles(const std::string& folder, std::vector<SiteEntry> entries) {
+void sortForTheIndex(std::vector<SiteEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const SiteEntry& a, const SiteEntry& b) {
         return a.title != b.title ? a.title < b.title : a.path < b.path;
     });
-    writeCatalogue(folder, entries);
-    const bool text = siteHasText(entries);
+}
+
+// The index, the catalogue and the player's files: written once for the
+// site, the entries in the index's order.
+void writeSiteFiles(const std::string& folder, const std::vector<SiteEntry>& entries, std::uint32_t fragments) {
+    writeCatalogue(folder, entries, fragments);
     constexpr auto staged = WholeFileWriter::Flush::WithItsFolder;
-    writeWholeFile(folder + "/index.html", siteIndexPage(entries, text), staged);
-    if (text) writeWholeFile(folder + "/" + kSiteTextScript, siteTextScript(entries), staged);
+    writeWholeFile(folder + "/index.html", siteIndexPage(entries, fragments), staged);
     for (const char* name : {"recplay-player.js", "recplay-site.js", "recplay-site.css"})
         writeWholeFile(folder + "/" + name, readWholeFile(webPlayerFile(name)), staged);
+}
+
+// What the search index needs of the site before: its F and its entries'
+// blocks.
+SiteCatalogue indexBefore(const SiteCatalogue& c) {
+    SiteCatalogue index;
+    index.fragments = c.fragments;
+    for (const SiteEntry& e : c.entries) {
+        if (!e.blocks || !e.blocks->count) continue;
+        SiteEntry kept;
+        kept.id = e.id;
+        kept.blocks = e.blocks;
+        index.entries.push_back(std::move(kept));
+    }
+    return index;
 }
 
 // Every regular file under the folders of the share asked for, by absolute
@@ -148,6 +165,7 @@ private:
         SiteEntry entry;
         if (p == Plan::ReadText) {
             entry = before_.at(path);
+            entry.blocks.reset();
             auto opened = rec::Recording::open(path);
             if (opened) recording = std::make_shared<const rec::Recording>(std::move(*opened));
             else p = Plan::Survey;  // it no longer reads as it did
@@ -187,6 +205,7 @@ private:
     void readText(std::size_t i, SiteEntry entry, std::shared_ptr<const rec::Recording> recording) {
         entry.texts.clear();
         entry.textLanguages = q_.textLanguages;
+        entry.textsToWrite = !q_.textLanguages.empty();  // with its blocks, once the site's are numbered
         auto text = std::make_shared<EntryText>(recording, entry);
         if (q_.textLanguages.empty() || text->parts().empty()) {
             writeEntryPage(entry, recording->bytes(), staging_);
@@ -245,8 +264,11 @@ private:
 }  // namespace
 
 SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const std::atomic<bool>& stop) {
+    SiteCatalogue catalogue = readCatalogue(q.out, false);
+    const SiteCatalogue index = indexBefore(catalogue);
     std::map<std::string, SiteEntry> before;
-    for (SiteEntry& e : readCatalogue(q.out, false)) before.emplace(e.path, std::move(e));
+    for (SiteEntry& e : catalogue.entries) before.emplace(e.path, std::move(e));
+    catalogue.entries.clear();
     SiteRun run(q, before, filesUnder(q.folders, q.out, q.shard), progress, stop);
     // A missing language is found by making the first reader, before anything
     // is written; only when some text is to be read, since that takes a second.
@@ -260,7 +282,9 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
         run.run(staging.path(), std::move(firstReader));
         if (stop) throw Interrupted();
         std::vector<SiteEntry> entries = run.entries(f);
-        writeSiteFiles(staging.path(), std::move(entries));
+        sortForTheIndex(entries);
+        const std::uint32_t fragments = writeSiteIndex(entries, index, q.out, staging.path(), q.jobs, stop);
+        writeSiteFiles(staging.path(), entries, fragments);
     } catch (const FileError& e) {
         throw FileError(staging.shown(e.what()));
     }
@@ -272,27 +296,43 @@ SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
     if (q.sites.empty()) throw UsageError("--merge takes the sites to merge");
     readCatalogue(q.out, false);  // refuses a folder that is not ours
     StagingFolder staging(q.out);
-    std::map<std::string, SiteEntry> entries;
+    std::vector<SiteEntry> list;
+    std::vector<std::size_t> siteOf;  // of each entry
+    std::vector<MergedSite> sites;
+    std::set<std::string> ids;
     for (const std::string& site : q.sites) {
-        for (SiteEntry& e : readCatalogue(site, true)) {
+        SiteCatalogue c = readCatalogue(site, true);
+        sites.push_back({site, c.fragments, {}});
+        for (SiteEntry& e : c.entries) {
             if (stop) throw Interrupted();
-            if (entries.count(e.id)) continue;  // the same file in two shards: the first one's
+            if (!ids.insert(e.id).second) continue;  // the same file in two shards: the first one's
             if (e.hasPage())
                 linkTree((fs::path(site) / entryFolder(e)).string(),
                          (fs::path(staging.path()) / entryFolder(e)).string());
-            entries.emplace(e.id, std::move(e));
+            list.push_back(std::move(e));
+            siteOf.push_back(sites.size() - 1);
         }
     }
-    SiteFigures f;
-    std::vector<SiteEntry> list;
-    for (auto& [id, e] : entries) {
-        f.damaged += e.damaged() ? 1 : 0;
-        list.push_back(std::move(e));
+    // In the index's order, then each site's share of them.
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return list[a].title != list[b].title ? list[a].title < list[b].title : list[a].path < list[b].path;
+    });
+    std::vector<SiteEntry> sorted;
+    std::vector<std::size_t> sortedSite;
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(list[i]));
+        sortedSite.push_back(siteOf[i]);
     }
-    f.recordings = static_cast<int>(list.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) sites[sortedSite[i]].taken.push_back(&sorted[i]);
+    SiteFigures f;
+    for (const SiteEntry& e : sorted) f.damaged += e.damaged() ? 1 : 0;
+    f.recordings = static_cast<int>(sorted.size());
     if (stop) throw Interrupted();
     try {
-        writeSiteFiles(staging.path(), std::move(list));
+        const std::uint32_t fragments = mergeSiteIndexes(sites, staging.path(), q.jobs, stop);
+        writeSiteFiles(staging.path(), sorted, fragments);
     } catch (const FileError& e) {
         throw FileError(staging.shown(e.what()));
     }

@@ -3,8 +3,8 @@
 // folders. Each recording gets a page of its own that plays it (the page
 // carries the file; the player's script is written once, beside the index),
 // with its poster (the representative picture) and, when asked, an MP4. The
-// text on its screen is read, for the index's search and the page's find
-// field. The catalogue (catalogue.json) remembers what each file was, so a
+// text on its screen is read, for the index's search (search_index.h) and the
+// page's find field. The catalogue (catalogue.json) remembers what each file was, so a
 // second run redoes only new or changed files (by size and modification time)
 // and drops those that went away; an unchanged file whose text was not read,
 // or in other languages, has only its text read and its page written again.
@@ -33,6 +33,7 @@ struct SiteRequest {
 struct SiteMerge {
     std::vector<std::string> sites;
     std::string out;
+    int jobs = 1;  // threads joining the search indexes
 };
 
 struct SiteFigures {

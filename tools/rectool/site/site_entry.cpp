@@ -1,5 +1,6 @@
 #include "tools/rectool/site/site_entry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,7 +44,8 @@ nlohmann::json toJson(const SiteEntry& e) {
         sections.push_back({{"caption", s.caption}, {"startMs", s.startMs}, {"durationMs", s.durationMs}});
     nlohmann::json j = {{"id", e.id},
                         {"size", e.size},
-                        {"modifiedNs", e.modifiedNs},
+                        // A string: JavaScript's numbers hold 53 bits, not these 63.
+                        {"modifiedNs", std::to_string(e.modifiedNs)},
                         {"reason", e.reason},
                         {"playsUntilMs", e.playsUntilMs},
                         {"title", e.title},
@@ -53,10 +55,8 @@ nlohmann::json toJson(const SiteEntry& e) {
                         {"sound", e.sound},
                         {"mp4", e.mp4},
                         {"sections", sections}};
-    if (!e.textLanguages.empty()) {
-        j["textLanguages"] = e.textLanguages;
-        j["texts"] = screen_text::textsJson(e.texts).at("texts");
-    }
+    if (!e.textLanguages.empty()) j["textLanguages"] = e.textLanguages;
+    if (e.blocks) j["blocks"] = {e.blocks->first, e.blocks->count};
     putBytes(j, "path", e.path);
     putBytes(j, "file", e.file);
     return j;
@@ -68,7 +68,15 @@ SiteEntry entryFromJson(const nlohmann::json& j) {
     e.path = getBytes(j, "path");
     e.file = getBytes(j, "file");
     e.size = j.at("size").get<std::int64_t>();
-    e.modifiedNs = j.at("modifiedNs").get<std::int64_t>();
+    const nlohmann::json& modified = j.at("modifiedNs");
+    if (modified.is_string()) {
+        const std::string& digits = modified.get_ref<const std::string&>();
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), e.modifiedNs);
+        if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
+            throw nlohmann::json::type_error::create(302, "modifiedNs is not a whole number", &modified);
+    } else {
+        e.modifiedNs = modified.get<std::int64_t>();
+    }
     e.reason = j.at("reason").get<std::string>();
     e.playsUntilMs = j.value("playsUntilMs", std::int64_t{-1});
     e.title = j.at("title").get<std::string>();
@@ -81,7 +89,15 @@ SiteEntry entryFromJson(const nlohmann::json& j) {
         e.sections.push_back({s.at("caption").get<std::string>(), s.at("startMs").get<std::int64_t>(),
                               s.at("durationMs").get<std::int64_t>()});
     e.textLanguages = j.value("textLanguages", std::string());
-    if (!e.textLanguages.empty()) e.texts = screen_text::textsFromJson(j);
+    if (const auto blocks = j.find("blocks"); blocks != j.end() && !e.textLanguages.empty())
+        e.blocks = BlockRange{blocks->at(0).get<std::uint32_t>(), blocks->at(1).get<std::uint32_t>()};
+    if (e.blocks && e.blocks->first > UINT32_MAX - e.blocks->count)
+        throw nlohmann::json::out_of_range::create(406, "blocks past 2^32", &j);
+    if (!e.textLanguages.empty() && j.contains("texts")) {  // the old form
+        e.texts = screen_text::textsFromJson(j);
+        e.textsToWrite = true;
+        e.blocks.reset();
+    }
     return e;
 }
 

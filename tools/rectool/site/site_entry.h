@@ -1,9 +1,11 @@
 #pragma once
 // One recording of an archive site, as its catalogue (catalogue.json) keeps
 // it: where the file was and what it was when read (to tell on the next run
-// whether it changed), what the index shows of it, and the text read off its
-// screen.
+// whether it changed), what the index shows of it, the languages its text was
+// read in and the ids of its moments' blocks in the search index. The text
+// itself is in its folder (r/ID/texts.json), not in the catalogue.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ namespace rectool {
 struct SiteSection {
     std::string caption;
     std::int64_t startMs = 0, durationMs = 0;
+};
+
+// The ids a lesson's blocks of moments have in the site's search index:
+// first .. first + count - 1.
+struct BlockRange {
+    std::uint32_t first = 0, count = 0;
+
+    std::uint32_t end() const { return first + count; }
+    bool operator==(const BlockRange&) const = default;
 };
 
 struct SiteEntry {
@@ -38,13 +49,23 @@ struct SiteEntry {
     // The languages its text was read in (Tesseract's, such as eng+chi_sim);
     // empty when it was not read.
     std::string textLanguages;
-    std::vector<screen_text::ScreenText> texts;  // of the sections that play, times from each one's start
+    // Its blocks in the index; none while its text is not yet indexed.
+    std::optional<BlockRange> blocks;
+    // The texts just read (or from a catalogue of the old form, which held
+    // them), not yet written to its folder; empty otherwise. Of the sections
+    // that play, times from each one's start.
+    std::vector<screen_text::ScreenText> texts;
+    bool textsToWrite = false;
 
     bool damaged() const { return !reason.empty(); }
     bool hasPage() const { return !damaged() || playsUntilMs > 0; }
+    // Read for text, its moments not yet in the index.
+    bool needsIndexing() const { return !textLanguages.empty() && !blocks; }
 };
 
 nlohmann::json toJson(const SiteEntry& e);
+// Reads the old form too: modifiedNs a number, and the texts inside (they
+// come as texts to write).
 SiteEntry entryFromJson(const nlohmann::json& j);  // throws nlohmann::json::exception
 
 // The id of the file at `path`: its name made safe for a folder, and a hash of

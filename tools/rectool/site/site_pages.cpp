@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
 #include "format/text_encoding.h"
+
 #include "tools/rectool/publish/html_text.h"
-#include "tools/rectool/site/site_text_script.h"
+#include "tools/rectool/site/moment_blocks.h"
 
 namespace rectool {
 
@@ -54,10 +56,18 @@ std::string entryItem(const SiteEntry& e) {
     const std::string file = rec::fileNameText(e.file);
     std::string search = lowered(e.title + "\n" + file);
     for (const SiteSection& s : e.sections) search += "\n" + lowered(s.caption);
-    std::string html = "<li class=\"entry" + std::string(e.damaged() ? " damaged" : "") + "\" data-name=\"" +
-                       htmlText(lowered(e.title)) + "\" data-duration=\"" + std::to_string(e.durationMs) +
-                       "\" data-date=\"" + std::to_string(e.modifiedNs / 1000000000) + "\" data-search=\"" +
-                       htmlText(search) + "\">\n";
+    // For the search's moments: the lesson's blocks and its captions as they
+    // are shown.
+    nlohmann::json captions = nlohmann::json::array();
+    for (const SiteSection& s : e.sections) captions.push_back(s.caption);
+    std::string html = "<li class=\"entry" + std::string(e.damaged() ? " damaged" : "") + "\" data-id=\"" +
+                       htmlText(e.id) + "\" data-name=\"" + htmlText(lowered(e.title)) + "\" data-duration=\"" +
+                       std::to_string(e.durationMs) + "\" data-date=\"" + std::to_string(e.modifiedNs / 1000000000) +
+                       "\" data-search=\"" + htmlText(search) + "\"";
+    if (e.blocks && e.blocks->count)
+        html += " data-blocks=\"" + std::to_string(e.blocks->first) + " " + std::to_string(e.blocks->count) + "\"";
+    html += " data-captions=\"" + htmlText(captions.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
+            "\">\n";
     const std::string folder = entryFolder(e);
     if (!e.hasPage()) {
         html += "<h2>" + htmlText(e.title) + "</h2>\n<p class=\"reason\">" + own("damaged", "Does not play") + ": " +
@@ -89,14 +99,14 @@ std::string entryItem(const SiteEntry& e) {
 
 }  // namespace
 
-std::string siteIndexPage(const std::vector<SiteEntry>& entries, bool text) {
+std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t fragments) {
+    const bool text = fragments > 0;
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"generator\" content=\"recplay\">\n"
         "<title data-text=\"siteTitle\">Recordings</title>\n<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"recplay-site.css\">\n";
-    if (text) html += "<script src=\"" + std::string(kSiteTextScript) + "\" defer></script>\n";
     html += "<script src=\"recplay-site.js\" defer></script>\n</head>\n<body>\n<header>\n<h1>" +
             own("siteTitle", "Recordings") + "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
             " <input id=\"search\" type=\"search\" autocomplete=\"off\"></label>\n<label>" + own("sortBy", "Sort by") +
@@ -113,9 +123,13 @@ std::string siteIndexPage(const std::vector<SiteEntry>& entries, bool text) {
             "id=\"moments-title\">" +
             own("onScreen", "On screen") +
             "</h2>\n<ol id=\"moment-list\"></ol>\n<p id=\"more-moments\" hidden></p>\n</section>\n";
-    html += "<ul id=\"entries\" class=\"entries\">\n";
+    html += "<ol id=\"entries\" class=\"entries\"";
+    if (text)
+        html += " data-fragments=\"" + std::to_string(fragments) + "\" data-block-size=\"" +
+                std::to_string(kBlockSize) + "\"";
+    html += ">\n";
     for (const SiteEntry& e : entries) html += entryItem(e);
-    html += "</ul>\n<p id=\"nothing\" hidden>" + own("nothing", "No recording matches.") +
+    html += "</ol>\n<p id=\"nothing\" hidden>" + own("nothing", "No recording matches.") +
             "</p>\n</main>\n</body>\n</html>\n";
     return html;
 }

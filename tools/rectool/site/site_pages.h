@@ -3,6 +3,7 @@
 // around the player on a recording's page. UTF-8 text written in ASCII (the
 // rest as character references); the site's own texts carry a data-text key
 // by which recplay-site.js shows them in the viewer's language.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace rectool {
 std::string entryFolder(const SiteEntry& e);  // r/ID
 std::string mp4Name(const SiteEntry& e);      // the video beside its page
 
-// With `text`, the index also finds the text on screen (the moments of
-// recplay-texts.js beside it).
-std::string siteIndexPage(const std::vector<SiteEntry>& entries, bool text);
+// With a search index of `fragments` key fragments (0: none), the index also
+// finds the text on screen: the list says how many fragments and how many
+// moments a block, and each entry its id, its blocks and its captions.
+std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t fragments);
 std::string entryNav();
 std::string entryAside(const SiteEntry& e);
 
