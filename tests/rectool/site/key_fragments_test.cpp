@@ -53,9 +53,9 @@ TEST(KeyFragments, PostingsAreTheShorterOfDeltasAndABitmap) {
 }
 
 TEST(KeyFragments, PostingsNotAsWrittenAreRefused) {
-    for (const char* text : {"", "x", "d", "dBQ=", "dB", "d*Q", "dAAA" /* an id twice */, "dgICAgBA" /* 2^32 */,
-                             "b", "b0", "b:AQ", "b0:AA" /* no last id */, "b0:Ag" /* no first id */, "bA:AQ",
-                             "b1z141z4:__8" /* past 2^32 */}) {
+    for (const char* text :
+         {"", "x", "d", "dBQ=", "dB", "d*Q", "dAAA" /* an id twice */, "dgICAgBA" /* 2^32 */, "b", "b0", "b:AQ",
+          "b0:AA" /* no last id */, "b0:Ag" /* no first id */, "bA:AQ", "b1z141z4:__8" /* past 2^32 */}) {
         Ids ids = {1};
         EXPECT_FALSE(rectool::decodePostings(text, ids)) << text;
         EXPECT_EQ(ids, Ids{1}) << text;

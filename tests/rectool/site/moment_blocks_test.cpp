@@ -15,11 +15,9 @@ using screen_text::ScreenText;
 TEST(MomentBlocks, MomentsAreAtTheirTimeIntoTheWholeRecordingInOrder) {
     const std::vector<rectool::SiteSection> sections = {{"one", 0, 6000}, {"two", 6000, 5000}};
     const std::vector<ScreenText> texts = {
-        {1, 500, 900, "b", {}},   // 6500 ms into the whole
-        {0, 6500, 7000, "c", {}}, // the same time, an earlier section
-        {0, 6500, 7000, "a", {}},
-        {0, 100, 200, "first", {}},
-        {2, 0, 10, "of a section not listed", {}},
+        {1, 500, 900, "b", {}},    // 6500 ms into the whole
+        {0, 6500, 7000, "c", {}},  // the same time, an earlier section
+        {0, 6500, 7000, "a", {}}, {0, 100, 200, "first", {}}, {2, 0, 10, "of a section not listed", {}},
     };
     EXPECT_EQ(rectool::lessonMoments(sections, texts),
               (std::vector<Moment>{{0, 100, "first"}, {0, 6500, "a"}, {0, 6500, "c"}, {1, 6500, "b"}}));
@@ -45,7 +43,8 @@ TEST(MomentBlocks, ABlockIsAScriptReadBackAsWritten) {
     EXPECT_EQ(rectool::readMomentBlock(script, "lesson-0123", 2), block);
     EXPECT_EQ(rectool::readMomentBlock(rectool::momentBlockScript("x", 0, {}), "x", 0), std::vector<Moment>{});
 
-    for (const auto& [text, id, n] : {std::tuple{script, "lesson-0124", 2}, {script, "lesson-0123", 1},
+    for (const auto& [text, id, n] : {std::tuple{script, "lesson-0124", 2},
+                                      {script, "lesson-0123", 1},
                                       {script.substr(0, script.size() - 4), "lesson-0123", 2},
                                       {script + "[]", "lesson-0123", 2}})
         EXPECT_FALSE(rectool::readMomentBlock(text, id, static_cast<std::size_t>(n))) << text;

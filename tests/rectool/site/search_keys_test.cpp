@@ -3,6 +3,7 @@
 // node), so that the two can never drift apart; and the keys of each.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "tools/rectool/site/search_keys.h"
 #include "tools/rectool/site/text_fold.h"
@@ -29,10 +29,10 @@ struct Row {
 
 const Row kRows[] = {
     {"Format Cells", "formatcells", "for orm rma mat atc tce cel ell lls"},
-    {"fi11 co1or", "flllcolor", "fll lll llc lco col olo lor"},  // i 1 | as l
-    {"O0o|Il1i", "ooolllll", "ooo ool oll lll"},                   // O 0 as o
-    {"ＡＢＣ　１２３", "abcl23", "abc bcl cl2 l23"},               // full-width forms and space
-    {"ΟΔΟΣ ΣΑΣ", "οδοςσας", "οδο δος οςσ ςσα σας"},                // a final sigma at each word's end
+    {"fi11 co1or", "flllcolor", "fll lll llc lco col olo lor"},               // i 1 | as l
+    {"O0o|Il1i", "ooolllll", "ooo ool oll lll"},                              // O 0 as o
+    {"ＡＢＣ　１２３", "abcl23", "abc bcl cl2 l23"},                          // full-width forms and space
+    {"ΟΔΟΣ ΣΑΣ", "οδοςσας", "οδο δος οςσ ςσα σας"},                           // a final sigma at each word's end
     {"İstanbul", "l\u0307stanbul", "l\u0307s \u0307st sta tan anb nbu bul"},  // lower case that grows
     {"a\u00a0b\u2003c\u3000d\ufeffe\u2028f", "abcdef", "abc bcd cde def"},    // JavaScript's white space
     {"ｶﾀｶﾅ", "カタカナ", "カタカ タカナ"},                                    // kana are no ideographs
@@ -68,8 +68,15 @@ TEST(SearchKeys, TextIsFoldedAndKeyedAsTheTableSays) {
     }
 }
 
-// The page's foldText over the same table, or why it could not be run.
-std::optional<std::vector<std::string>> pageFolds(std::string& why) {
+// What the page makes of a row: its fold, and its keys when the page's key
+// function is there (web/site/search_keys.js).
+struct PageRow {
+    std::string folded;
+    std::optional<std::set<std::string>> keys;
+};
+
+// The page's foldText (and keys) over the same table, or why it could not be run.
+std::optional<std::vector<PageRow>> pageFolds(std::string& why) {
     if (std::system("command -v node >/dev/null 2>&1") != 0) {
         why = "node is not installed";
         return std::nullopt;
@@ -79,10 +86,17 @@ std::optional<std::vector<std::string>> pageFolds(std::string& why) {
     nlohmann::json texts = nlohmann::json::array();
     for (const Row& row : kRows) texts.push_back(row.text);
     std::ofstream(dir / "in.json") << texts.dump();
-    std::ofstream(dir / "fold.mjs") << "import { readFileSync } from 'node:fs';\n"
-                                       "import { foldText } from '" TEXT_MATCH_JS "';\n"
+    std::ofstream(dir / "fold.mjs") << "import { existsSync, readFileSync } from 'node:fs';\n"
+                                       "import { foldText } from '" TEXT_MATCH_JS
+                                       "';\n"
+                                       "const keysJs = '" SEARCH_KEYS_JS
+                                       "';\n"
+                                       "const textKeys = existsSync(keysJs) ? (await import(keysJs)).textKeys : null;\n"
                                        "const texts = JSON.parse(readFileSync(process.argv[2], 'utf8'));\n"
-                                       "console.log(JSON.stringify(texts.map(foldText)));\n";
+                                       "console.log(JSON.stringify(texts.map((t) => {\n"
+                                       "  const folded = foldText(t);\n"
+                                       "  return { folded, keys: textKeys ? [...textKeys(folded)] : null };\n"
+                                       "})));\n";
     const std::string command = "node " + (dir / "fold.mjs").string() + " " + (dir / "in.json").string() + " > " +
                                 (dir / "out.json").string() + " 2>&1";
     const int status = std::system(command.c_str());
@@ -93,19 +107,30 @@ std::optional<std::vector<std::string>> pageFolds(std::string& why) {
         why = "node failed: " + out;
         return std::nullopt;
     }
-    return nlohmann::json::parse(out).get<std::vector<std::string>>();
+    std::vector<PageRow> rows;
+    for (const nlohmann::json& row : nlohmann::json::parse(out)) {
+        PageRow r{row.at("folded").get<std::string>(), std::nullopt};
+        if (!row.at("keys").is_null()) r.keys = row.at("keys").get<std::set<std::string>>();
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }
 
-TEST(SearchKeys, ThePageFoldsTheTableTheSame) {
+TEST(SearchKeys, ThePageFoldsAndKeysTheTableTheSame) {
     std::string why;
-    const auto folds = pageFolds(why);
-    if (!folds) GTEST_SKIP() << "the page's foldText not run: " << why;
-    ASSERT_EQ(folds->size(), std::size(kRows));
-    for (std::size_t i = 0; i < folds->size(); ++i) EXPECT_EQ((*folds)[i], kRows[i].folded) << kRows[i].text;
+    const auto page = pageFolds(why);
+    if (!page) GTEST_SKIP() << "the page's foldText not run: " << why;
+    ASSERT_EQ(page->size(), std::size(kRows));
+    for (std::size_t i = 0; i < page->size(); ++i) {
+        EXPECT_EQ((*page)[i].folded, kRows[i].folded) << kRows[i].text;
+        if ((*page)[i].keys) EXPECT_EQ(*(*page)[i].keys, listed(kRows[i].keys)) << kRows[i].text;
+    }
+    if (!page->front().keys) std::printf("the page's keys not compared: %s is not here\n", SEARCH_KEYS_JS);
 }
 
 TEST(SearchKeys, AKeyHoldsOneToThreeCodePoints) {
-    for (const std::u32string text : {std::u32string(U"a"), std::u32string(U"\0b", 2), std::u32string(U"𠀋中\U0010FFFF")}) {
+    for (const std::u32string text :
+         {std::u32string(U"a"), std::u32string(U"\0b", 2), std::u32string(U"𠀋中\U0010FFFF")}) {
         const rectool::SearchKey k = rectool::searchKey(text);
         EXPECT_NE(k, 0u);
         EXPECT_EQ(rectool::keyCodePoints(k), text);

@@ -84,7 +84,9 @@ protected:
         e.textLanguages = kLanguages;
         std::vector<screen_text::ScreenText> texts;
         for (int i = 0; i < count; ++i)
-            texts.push_back({i % 2, i * 100, i * 100 + 50,
+            texts.push_back({i % 2,
+                             i * 100,
+                             i * 100 + 50,
                              phrases[static_cast<std::size_t>(i) % phrases.size()] + " " + std::to_string(i),
                              {0, 0, 10, 10}});
         rectool::SiteCatalogue c = rectool::readCatalogue(site(siteName).string(), false);
@@ -133,9 +135,9 @@ protected:
         const std::uint32_t n = rectool::fragmentOf(key, f);
         const std::string text = fileText(site(siteName) / rectool::kFragmentFolder / rectool::fragmentName(n));
         std::vector<std::uint32_t> ids;
-        EXPECT_TRUE(rectool::readFragment(text, n, [&](std::string& k, std::string_view p) {
-            return k != key || rectool::decodePostings(p, ids);
-        })) << "fragment " << n;
+        EXPECT_TRUE(rectool::readFragment(
+            text, n, [&](std::string& k, std::string_view p) { return k != key || rectool::decodePostings(p, ids); }))
+            << "fragment " << n;
         return {ids.begin(), ids.end()};
     }
 
@@ -225,8 +227,8 @@ TEST_F(SiteIndex, AFirstRunIndexesEveryLessonAndFindsItsMoments) {
     const std::string index = fileText(site() / "index.html");
     EXPECT_NE(index.find("<ol id=\"entries\" class=\"entries\" data-fragments=\"16\" data-block-size=\"128\">"),
               std::string::npos);
-    const SiteEntry& excel = *std::find_if(c.entries.begin(), c.entries.end(),
-                                           [](const SiteEntry& e) { return e.title == "excel"; });
+    const SiteEntry& excel =
+        *std::find_if(c.entries.begin(), c.entries.end(), [](const SiteEntry& e) { return e.title == "excel"; });
     EXPECT_NE(index.find("data-id=\"" + excel.id + "\""), std::string::npos);
     EXPECT_NE(index.find("data-blocks=\"0 3\""), std::string::npos);
     EXPECT_NE(index.find("data-captions=\"[&quot;&#x7B2C;&#x4E00;&#x8282;&quot;,&quot;two&quot;]\""),
@@ -260,8 +262,8 @@ TEST_F(SiteIndex, ARunThatAddsALessonWritesOnlyTheFragmentsOfItsKeys) {
         if (!before.count(name) || before.at(name) != inode) written.insert(name);
     std::set<std::string> expected = fragmentsOfLesson("tiny", c.fragments);
     ASSERT_LE(expected.size(), 3u);
-    const SiteEntry& tiny = *std::find_if(c.entries.begin(), c.entries.end(),
-                                          [](const SiteEntry& e) { return e.title == "tiny"; });
+    const SiteEntry& tiny =
+        *std::find_if(c.entries.begin(), c.entries.end(), [](const SiteEntry& e) { return e.title == "tiny"; });
     for (const char* name : {"moments-0.js", "texts.json"})
         expected.insert((fs::path(rectool::entryFolder(tiny)) / name).string());
     EXPECT_EQ(written, expected);

@@ -15,8 +15,8 @@ namespace rectool {
 
 namespace fs = std::filesystem;
 
-void collectLessonKeys(const std::string& site, const std::vector<SiteEntry*>& lessons, KeyPostings& postings,
-                       int jobs, const std::atomic<bool>& stop) {
+void collectLessonKeys(const std::string& site, const std::vector<SiteEntry*>& lessons, KeyPostings& postings, int jobs,
+                       const std::atomic<bool>& stop) {
     // A batch of lessons' keys made on the threads, then posted in order.
     const std::size_t batch = static_cast<std::size_t>(std::max(1, jobs)) * 8;
     std::vector<std::optional<std::vector<std::vector<SearchKey>>>> keys;
@@ -35,7 +35,8 @@ void collectLessonKeys(const std::string& site, const std::vector<SiteEntry*>& l
                 continue;
             }
             for (std::size_t b = 0; b < keys[i]->size(); ++b)
-                for (const SearchKey k : (*keys[i])[b]) postings.add(k, e.blocks->first + static_cast<std::uint32_t>(b));
+                for (const SearchKey k : (*keys[i])[b])
+                    postings.add(k, e.blocks->first + static_cast<std::uint32_t>(b));
         }
     }
 }

@@ -15,8 +15,8 @@ namespace rectool {
 // Posts the keys of the lessons' blocks (ids ascending from lesson to
 // lesson) in `postings`. A lesson whose moment files in `site` are missing
 // or damaged loses its text and blocks, to be read again on the next run.
-void collectLessonKeys(const std::string& site, const std::vector<SiteEntry*>& lessons, KeyPostings& postings,
-                       int jobs, const std::atomic<bool>& stop);
+void collectLessonKeys(const std::string& site, const std::vector<SiteEntry*>& lessons, KeyPostings& postings, int jobs,
+                       const std::atomic<bool>& stop);
 
 // What the keys and postings take in the fragments.
 std::uint64_t indexBytes(const KeyPostings& postings);

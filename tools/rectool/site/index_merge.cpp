@@ -82,16 +82,16 @@ std::uint32_t mergeFragments(const std::vector<MergedIndex>& sites, const KeyPos
                     const std::string path = (fs::path(s.site) / kFragmentFolder / fragmentName(n)).string();
                     const auto text = readSiteFile(path);
                     const bool read = text && readFragment(*text, n, [&](std::string& key, std::string_view postings) {
-                        ids.clear();
-                        if (!decodePostings(postings, ids)) return false;
-                        std::vector<std::uint32_t>* to = nullptr;
-                        for (const std::uint32_t id : ids) {
-                            if (id >= s.ids.size() || s.ids[id] == kNoBlock) continue;
-                            if (!to) to = &joined.of(key);
-                            to->push_back(s.ids[id]);
-                        }
-                        return true;
-                    });
+                                          ids.clear();
+                                          if (!decodePostings(postings, ids)) return false;
+                                          std::vector<std::uint32_t>* to = nullptr;
+                                          for (const std::uint32_t id : ids) {
+                                              if (id >= s.ids.size() || s.ids[id] == kNoBlock) continue;
+                                              if (!to) to = &joined.of(key);
+                                              to->push_back(s.ids[id]);
+                                          }
+                                          return true;
+                                      });
                     if (!read) throw FileError(path + " is damaged: build that site again");
                 }
             }

@@ -55,7 +55,8 @@ bool changedFragment(const std::string& old, std::uint32_t n, std::vector<Change
         if (!p.decoded && !decodePostings(p.text, p.ids)) return false;
         p.decoded = true;
         std::vector<std::uint32_t> adds, removes;
-        for (; i < changes.size() && changes[i].key == k; ++i) (changes[i].add ? adds : removes).push_back(changes[i].id);
+        for (; i < changes.size() && changes[i].key == k; ++i)
+            (changes[i].add ? adds : removes).push_back(changes[i].id);
         std::vector<std::uint32_t> kept;
         std::set_difference(p.ids.begin(), p.ids.end(), removes.begin(), removes.end(), std::back_inserter(kept));
         p.ids.clear();

@@ -16,8 +16,8 @@ namespace rectool {
 struct IndexChange {
     std::string oldSite, site;  // the site before and the staging folder
     std::uint32_t fragments = 0;
-    std::vector<SiteEntry*> added;    // with their new ids, moment files in `site`
-    std::vector<SiteEntry> leaving;   // with their old ids, moment files in `oldSite`
+    std::vector<SiteEntry*> added;   // with their new ids, moment files in `site`
+    std::vector<SiteEntry> leaving;  // with their old ids, moment files in `oldSite`
 };
 
 // False when the old index cannot be brought up to date (a fragment, or a

@@ -90,12 +90,13 @@ std::string encodePostings(const std::vector<std::uint32_t>& ids) {
     std::string out;
     if (bitmapShorter(ids)) {
         bytes.assign(bitmapBytes(ids), 0);
-        for (const std::uint32_t id : ids) bytes[(id - ids.front()) >> 3] |= static_cast<std::uint8_t>(1u << ((id - ids.front()) & 7));
+        for (const std::uint32_t id : ids)
+            bytes[(id - ids.front()) >> 3] |= static_cast<std::uint8_t>(1u << ((id - ids.front()) & 7));
         out = "b" + base36(ids.front()) + ":";
     } else {
         std::uint32_t before = 0;
         for (const std::uint32_t id : ids) {
-            for (std::uint32_t v = id - before; ; v >>= 7) {
+            for (std::uint32_t v = id - before;; v >>= 7) {
                 if (v < 0x80) {
                     bytes.push_back(static_cast<std::uint8_t>(v));
                     break;
@@ -155,7 +156,8 @@ bool decodePostings(std::string_view text, std::vector<std::uint32_t>& ids) {
         if (digit < 0) return false;
         first = first * 36 + static_cast<std::uint64_t>(digit);
     }
-    if (!readBase64(text.substr(colon + 1), bytes) || bytes.empty() || bytes.back() == 0 || !(bytes[0] & 1)) return false;
+    if (!readBase64(text.substr(colon + 1), bytes) || bytes.empty() || bytes.back() == 0 || !(bytes[0] & 1))
+        return false;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         for (int bit = 0; bit < 8; ++bit)
             if (bytes[i] >> bit & 1) {

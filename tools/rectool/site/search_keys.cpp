@@ -57,7 +57,8 @@ void appendTextKeys(std::u32string_view folded, std::vector<SearchKey>& keys) {
         if (i + 3 <= folded.size()) keys.push_back(place(c, 0) | place(folded[i + 1], 1) | place(folded[i + 2], 2));
         if (isIdeograph(c)) {
             keys.push_back(place(c, 0));
-            if (i + 1 < folded.size() && isIdeograph(folded[i + 1])) keys.push_back(place(c, 0) | place(folded[i + 1], 1));
+            if (i + 1 < folded.size() && isIdeograph(folded[i + 1]))
+                keys.push_back(place(c, 0) | place(folded[i + 1], 1));
         }
     }
 }

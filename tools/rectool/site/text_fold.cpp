@@ -15,8 +15,8 @@ namespace {
 
 // JavaScript's \s (all of it in the Basic Multilingual Plane).
 bool isSpace(char32_t c) {
-    return c == 32 || (c >= 9 && c <= 13) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
+    return c == 32 || (c >= 9 && c <= 13) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
 }
 
 // After lower-casing: the letters reading confuses as one.
@@ -53,9 +53,8 @@ std::u32string foldedText(std::string_view utf8) {
         return out;
     }
     UErrorCode error = U_ZERO_ERROR;
-    icu::UnicodeString text =
-        nfkc().normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size()))),
-                         error);
+    icu::UnicodeString text = nfkc().normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size()))), error);
     if (U_FAILURE(error)) throw std::runtime_error(std::string("NFKC: ") + u_errorName(error));
     text.toLower(icu::Locale::getRoot());
     for (int32_t i = 0; i < text.length();) {
