@@ -8,8 +8,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
+import { runInNewContext } from 'node:vm';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch } from './harness.mjs';
@@ -21,6 +31,16 @@ let work, lib, site, browser;
 const rectoolSite = (...args) => execFileSync(rectool, ['site', ...args]).toString();
 const catalogue = (folder = site) => JSON.parse(readFileSync(join(folder, 'catalogue.json'), 'utf8')).entries;
 const lessonOf = (folder = site) => catalogue(folder).find((e) => e.file === 'lesson.exe');
+// A recording's text as read, in its folder.
+const textsOf = (e, folder = site) => JSON.parse(readFileSync(join(folder, 'r', e.id, 'texts.json'), 'utf8')).texts;
+// Every key of a site's search index (each fragment run as the page runs it).
+const indexKeys = (folder) => {
+  const keys = new Set();
+  const recplaySearch = { keys: (k, o) => Object.keys(o).forEach((key) => keys.add(key)) };
+  for (const name of readdirSync(join(folder, 'search/k')))
+    runInNewContext(readFileSync(join(folder, 'search/k', name), 'utf8'), { recplaySearch });
+  return keys;
+};
 
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'recplay-site-text-'));
@@ -63,11 +83,15 @@ test('every recording is read for text, and the index finds it as moments', asyn
   );
   const lesson = lessonOf();
   assert.equal(lesson.textLanguages, 'eng+chi_sim');
-  assert.ok(existsSync(join(site, 'recplay-texts.js')));
+  // The search index: its key fragments, and each recording's moments and texts in its folder.
+  const fragments = /data-fragments="(\d+)"/.exec(readFileSync(join(site, 'index.html'), 'utf8'))?.[1];
+  assert.equal(readdirSync(join(site, 'search/k')).length, Number(fragments));
+  assert.ok(existsSync(join(site, 'r', lesson.id, 'moments-0.js')));
+  assert.equal(existsSync(join(site, 'recplay-texts.js')), false);
   // Only what plays is read: nothing on screen past the damage.
   const partial = catalogue().find((e) => e.file === 'partial.exe');
-  assert.ok(partial.texts.length > 0);
-  for (const t of partial.texts)
+  assert.ok(textsOf(partial).length > 0);
+  for (const t of textsOf(partial))
     assert.ok(partial.sections[t.section].startMs + t.end * 1000 <= partial.playsUntilMs, JSON.stringify(t));
 
   const page = await browser.context.newPage();
@@ -158,18 +182,20 @@ test('the index with moments shown: nothing serious for axe', async () => {
 
 test('a second run reads nothing; --no-text drops the text, and the next run reads only the text', () => {
   const before = catalogue();
+  const texts = textsOf(lessonOf());
   assert.match(rectoolSite(lib, '-o', site), /3 recordings, 1 damaged, 0 read, 0 removed, 0 read for text/);
   assert.deepEqual(catalogue(), before);
 
   assert.match(rectoolSite(lib, '-o', site, '--no-text'), /0 read, 0 removed, 0 read for text/);
-  assert.equal(lessonOf().texts, undefined);
-  assert.equal(existsSync(join(site, 'recplay-texts.js')), false);
+  assert.equal(lessonOf().textLanguages, undefined);
+  assert.equal(existsSync(join(site, 'r', lessonOf().id, 'texts.json')), false);
+  assert.equal(existsSync(join(site, 'search')), false);
   const index = readFileSync(join(site, 'index.html'), 'utf8');
-  assert.ok(!index.includes('recplay-texts.js') && !index.includes('id="moments"'));
+  assert.ok(!index.includes('data-fragments') && !index.includes('id="moments"'));
 
   // the files are not surveyed again, only read for their text
   assert.match(rectoolSite(lib, '-o', site), /3 recordings, 1 damaged, 0 read, 0 removed, 3 read for text/);
-  assert.deepEqual(lessonOf().texts, before.find((e) => e.file === 'lesson.exe').texts);
+  assert.deepEqual(textsOf(lessonOf()), texts);
 });
 
 test('two shares built through GNU parallel and merged make the site one run makes', () => {
@@ -194,11 +220,16 @@ test('two shares built through GNU parallel and merged make the site one run mak
   assert.deepEqual(shares, [['partial.exe', 'single.exe'], ['lesson.exe']]);
   const merged = join(work, 'merged');
   rectoolSite('--merge', join(work, 'share-1'), join(work, 'share-2'), '-o', merged);
-  assert.deepEqual(catalogue(merged), catalogue());
-  assert.equal(
-    readFileSync(join(merged, 'recplay-texts.js'), 'utf8'),
-    readFileSync(join(site, 'recplay-texts.js'), 'utf8'),
-  );
+  // The same but for the blocks' ids, numbered as each share's come.
+  const withoutBlocks = (entries) => entries.map(({ blocks, ...e }) => e); // eslint-disable-line no-unused-vars
+  assert.deepEqual(withoutBlocks(catalogue(merged)), withoutBlocks(catalogue()));
+  for (const e of catalogue(merged))
+    for (let n = 0; n < (e.blocks?.[1] ?? 0); ++n)
+      assert.equal(
+        readFileSync(join(merged, 'r', e.id, `moments-${n}.js`), 'utf8'),
+        readFileSync(join(site, 'r', e.id, `moments-${n}.js`), 'utf8'),
+      );
+  assert.deepEqual(indexKeys(merged), indexKeys(site));
   assert.ok(existsSync(join(merged, 'r', lessonOf(merged).id, 'index.html')));
 });
 
