@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "tools/rectool/common/errors.h"
 #include "tools/rectool/site/index_build.h"
@@ -38,33 +39,53 @@ private:
     std::vector<std::vector<std::uint32_t>> ids_;
 };
 
-std::uint64_t fragmentBytes(const MergedIndex& s) {
-    std::uint64_t bytes = 0;
-    std::error_code ec;
-    for (std::uint32_t n = 0; n < s.fragments; ++n) {
-        const auto size = fs::file_size(fs::path(s.site) / kFragmentFolder / fragmentName(n), ec);
-        if (!ec) bytes += size;
-    }
-    return bytes;
+std::string fragmentPath(const MergedIndex& s, std::uint32_t n) {
+    return (fs::path(s.site) / kFragmentFolder / fragmentName(n)).string();
+}
+
+// What the sites' fragments will take joined: each key once (a key is in
+// many shares' fragments) and every site's postings. One pass over the files
+// without decoding the postings, a group of them at a time.
+std::uint64_t joinedBytes(const std::vector<MergedIndex>& sites, std::uint32_t group, int jobs,
+                          const std::atomic<bool>& stop) {
+    std::vector<std::uint64_t> bytes(group, 0);
+    runParallel(
+        group, jobs,
+        [&](std::size_t g) {
+            std::unordered_set<std::string> keys;
+            for (const MergedIndex& s : sites)
+                for (std::uint32_t n = static_cast<std::uint32_t>(g); n < s.fragments; n += group) {
+                    const auto text = readSiteFile(fragmentPath(s, n));
+                    if (!text) continue;  // said when it is read again
+                    readFragment(*text, n, [&](std::string& key, std::string_view postings) {
+                        bytes[g] += postings.size() + (keys.insert(key).second ? fragmentEntrySize(key.size(), 0) : 0);
+                        return true;
+                    });
+                }
+        },
+        stop);
+    std::uint64_t total = 0;
+    for (const std::uint64_t b : bytes) total += b;
+    return total;
 }
 
 }  // namespace
 
 std::uint32_t mergeFragments(const std::vector<MergedIndex>& sites, const KeyPostings& more, const std::string& out,
                              int jobs, const std::atomic<bool>& stop) {
-    // F for the whole, from the sizes of the parts.
-    std::uint64_t bytes = indexBytes(more);
+    // F for the whole. A key's group is its hash & (group - 1): the
+    // fragments of each site and of the whole that hold a group's keys are
+    // those whose number is the group's modulo `group`.
     std::uint32_t group = kMostFragments;
     bool any = more.size() > 0;
     for (const MergedIndex& s : sites) {
         if (!s.fragments) continue;
-        bytes += fragmentBytes(s);
         group = std::min(group, s.fragments);
         any = true;
     }
     if (!any) return 0;
-    const std::uint32_t fragments = fragmentCount(bytes);
-    group = std::min(group, fragments);  // a key's group: its hash & (group - 1)
+    const std::uint32_t fragments = fragmentCount(indexBytes(more) + joinedBytes(sites, group, jobs, stop));
+    group = std::min(group, fragments);
 
     std::vector<std::vector<std::uint32_t>> moreByGroup(group);
     for (std::size_t i = 0; i < more.size(); ++i)
@@ -79,7 +100,7 @@ std::uint32_t mergeFragments(const std::vector<MergedIndex>& sites, const KeyPos
             std::vector<std::uint32_t> ids;
             for (const MergedIndex& s : sites) {
                 for (std::uint32_t n = static_cast<std::uint32_t>(g); n < s.fragments; n += group) {
-                    const std::string path = (fs::path(s.site) / kFragmentFolder / fragmentName(n)).string();
+                    const std::string path = fragmentPath(s, n);
                     const auto text = readSiteFile(path);
                     const bool read = text && readFragment(*text, n, [&](std::string& key, std::string_view postings) {
                                           ids.clear();
