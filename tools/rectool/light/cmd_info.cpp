@@ -101,7 +101,8 @@ int runInfo(const Argv& argv) {
         j["sectionCount"] = r.layout().sectionCount();
         j["sections"] = ordered_json::array();
         for (const auto& s : sections) j["sections"].push_back(sectionJson(s));
-        std::cout << j.dump(2) << "\n";
+        // UTF-8 as it is; a broken sequence (none should reach here) as U+FFFD.
+        std::cout << j.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
         return 0;
     }
     std::printf("%s player, %d section%s\n", r.layout().multiSection ? "multi-section" : "single-section",
