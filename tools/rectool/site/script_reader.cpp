@@ -26,7 +26,7 @@ bool ScriptReader::number(std::int64_t& value) {
     std::size_t i = at_ + (negative ? 1 : 0);
     const std::size_t start = i;
     std::int64_t v = 0;
-    while (i < text_.size() && text_[i] >= '0' && text_[i] <= '9' && i - start < 19) v = v * 10 + (text_[i++] - '0');
+    while (i < text_.size() && text_[i] >= '0' && text_[i] <= '9' && i - start < 18) v = v * 10 + (text_[i++] - '0');
     if (i == start || (i < text_.size() && text_[i] >= '0' && text_[i] <= '9')) return false;
     value = negative ? -v : v;
     at_ = i;

@@ -17,7 +17,7 @@ public:
     bool peek(char c) const { return at_ < text_.size() && text_[at_] == c; }
     // The characters `s`, as they are.
     bool take(std::string_view s);
-    // A whole number of at most 19 digits, with an optional '-'.
+    // A whole number of at most 18 digits, with an optional '-'.
     bool number(std::int64_t& value);
     // A JSON string; `value` its text as UTF-8 (a lone surrogate as U+FFFD).
     bool string(std::string& value);

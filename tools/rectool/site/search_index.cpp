@@ -74,14 +74,20 @@ std::uint32_t writeSiteIndex(std::vector<SiteEntry>& entries, const SiteCatalogu
     }
     if (numberBlocks(numbered, before.fragments != 0)) {
         IndexChange change{oldSite, site, before.fragments, {}, {}};
+        std::uint64_t changed = 0, keptBlocks = 0;
+        for (const auto& [id, blocks] : kept) keptBlocks += blocks.count;
         for (SiteEntry* e : fresh)
-            if (e->blocks->count) change.added.push_back(e);
+            if (e->blocks->count) change.added.push_back(e), changed += e->blocks->count;
         for (const SiteEntry& old : before.entries) {
             if (!old.blocks || !old.blocks->count) continue;
             const auto still = kept.find(old.id);
-            if (still == kept.end() || still->second != *old.blocks) change.leaving.push_back(old);
+            if (still == kept.end() || still->second != *old.blocks)
+                change.leaving.push_back(old), changed += old.blocks->count;
         }
-        if (updateFragments(change, jobs, stop)) return before.fragments;
+        // A change larger than what stays touches every fragment anyway, and
+        // its postings held as changes would outgrow the index built afresh
+        // (which also chooses F for the new size).
+        if (changed <= keptBlocks && updateFragments(change, jobs, stop)) return before.fragments;
     }
     return buildAfresh(all, site, jobs, stop);
 }
