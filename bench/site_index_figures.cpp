@@ -83,9 +83,9 @@ private:
 };
 
 Vocabulary englishWords(Rng& rng) {
-    const char* onsets[] = {"",  "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",  "n",  "p",  "r",
-                            "s", "t",  "v",  "w",  "br", "cr", "dr", "fr", "gr", "pr", "tr", "st", "sp", "sh",
-                            "ch", "th", "pl", "cl"};
+    const char* onsets[] = {"",   "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",
+                            "n",  "p",  "r",  "s",  "t",  "v",  "w",  "br", "cr", "dr", "fr",
+                            "gr", "pr", "tr", "st", "sp", "sh", "ch", "th", "pl", "cl"};
     const char* nuclei[] = {"a", "e", "i", "o", "u", "ai", "ea", "ou", "io", "y"};
     const char* codas[] = {"", "", "n", "r", "s", "t", "l", "m", "nd", "st", "ng", "rt", "ck", "x"};
     std::set<std::string> seen;
@@ -234,8 +234,9 @@ std::string fileText(const fs::path& p) {
 std::vector<std::uint32_t> postingsOf(const fs::path& site, std::uint32_t fragments, const std::string& key) {
     const std::uint32_t n = rectool::fragmentOf(key, fragments);
     std::vector<std::uint32_t> ids;
-    rectool::readFragment(fileText(site / rectool::kFragmentFolder / rectool::fragmentName(n)), n,
-                          [&](std::string& k, std::string_view p) { return k != key || rectool::decodePostings(p, ids); });
+    rectool::readFragment(
+        fileText(site / rectool::kFragmentFolder / rectool::fragmentName(n)), n,
+        [&](std::string& k, std::string_view p) { return k != key || rectool::decodePostings(p, ids); });
     return ids;
 }
 
@@ -294,10 +295,11 @@ void report(const fs::path& site, const std::vector<Lesson*>& lessons, int momen
         if (it == byId.end() || !it->second->blocks || !it->second->blocks->count) continue;
         const SiteEntry& e = *it->second;
         const std::uint32_t n = rng.below(e.blocks->count);
-        const auto block = rectool::readMomentBlock(
-            fileText(site / rectool::entryFolder(e) / rectool::momentBlockName(n)), e.id, n);
+        const auto block =
+            rectool::readMomentBlock(fileText(site / rectool::entryFolder(e) / rectool::momentBlockName(n)), e.id, n);
         if (!block || block->empty()) continue;
-        const std::u32string folded = rectool::foldedText((*block)[rng.below(static_cast<std::uint32_t>(block->size()))].text);
+        const std::u32string folded =
+            rectool::foldedText((*block)[rng.below(static_cast<std::uint32_t>(block->size()))].text);
         if (folded.size() < 6) continue;
         const std::size_t at = rng.below(static_cast<std::uint32_t>(folded.size() - 5));
         const std::u32string query = folded.substr(at, 6);
@@ -362,7 +364,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
     }
     if (lessonCount < kShares || moments < 2) {
-        std::fprintf(stderr, "usage: site_index_figures [--lessons N (4 or more)] [--moments M (2 or more)] [--keep DIR]\n");
+        std::fprintf(stderr,
+                     "usage: site_index_figures [--lessons N (4 or more)] [--moments M (2 or more)] [--keep DIR]\n");
         return 1;
     }
     const fs::path work =
@@ -411,9 +414,10 @@ int main(int argc, char** argv) {
     const auto after = inodes(whole);
     int rewritten = 0;
     for (const auto& [name, inode] : after) rewritten += !before.count(name) || before.at(name) != inode;
-    std::printf("rectool site again, nothing changed: %.2f s (goal: under 60 s), %d of %zu index files written, peak "
-                "memory %ld MB\n",
-                again.seconds, rewritten, after.size(), again.peakMB);
+    std::printf(
+        "rectool site again, nothing changed: %.2f s (goal: under 60 s), %d of %zu index files written, peak "
+        "memory %ld MB\n",
+        again.seconds, rewritten, after.size(), again.peakMB);
 
     // Ten lessons more.
     for (int i = lessonCount; i < static_cast<int>(lessons.size()); ++i) added.push_back(make(i));

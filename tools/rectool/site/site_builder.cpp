@@ -30,10 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void sortForTheIndex(std::vector<SiteEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const SiteEntry& a, const SiteEntry& b) {
-        return a.title != b.title ? a.title < b.title : a.path < b.path;
-    });
+// The index's order.
+bool listedBefore(const SiteEntry& a, const SiteEntry& b) {
+    return a.title != b.title ? a.title < b.title : a.path < b.path;
 }
 
 // The index, the catalogue and the player's files: written once for the
@@ -205,7 +204,7 @@ private:
     void readText(std::size_t i, SiteEntry entry, std::shared_ptr<const rec::Recording> recording) {
         entry.texts.clear();
         entry.textLanguages = q_.textLanguages;
-        entry.textsToWrite = !q_.textLanguages.empty();  // with its blocks, once the site's are numbered
+        entry.textsToWrite = !q_.textLanguages.empty();  // to its folder with its moment blocks (search_index.h)
         auto text = std::make_shared<EntryText>(recording, entry);
         if (q_.textLanguages.empty() || text->parts().empty()) {
             writeEntryPage(entry, recording->bytes(), staging_);
@@ -282,7 +281,7 @@ SiteFigures buildSite(const SiteRequest& q, const SiteProgress& progress, const 
         run.run(staging.path(), std::move(firstReader));
         if (stop) throw Interrupted();
         std::vector<SiteEntry> entries = run.entries(f);
-        sortForTheIndex(entries);
+        std::sort(entries.begin(), entries.end(), listedBefore);
         const std::uint32_t fragments = writeSiteIndex(entries, index, q.out, staging.path(), q.jobs, stop);
         writeSiteFiles(staging.path(), entries, fragments);
     } catch (const FileError& e) {
@@ -296,8 +295,7 @@ SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
     if (q.sites.empty()) throw UsageError("--merge takes the sites to merge");
     readCatalogue(q.out, false);  // refuses a folder that is not ours
     StagingFolder staging(q.out);
-    std::vector<SiteEntry> list;
-    std::vector<std::size_t> siteOf;  // of each entry
+    std::vector<std::pair<SiteEntry, std::size_t>> list;  // each with its site
     std::vector<MergedSite> sites;
     std::set<std::string> ids;
     for (const std::string& site : q.sites) {
@@ -309,23 +307,14 @@ SiteFigures mergeSites(const SiteMerge& q, const std::atomic<bool>& stop) {
             if (e.hasPage())
                 linkTree((fs::path(site) / entryFolder(e)).string(),
                          (fs::path(staging.path()) / entryFolder(e)).string());
-            list.push_back(std::move(e));
-            siteOf.push_back(sites.size() - 1);
+            list.emplace_back(std::move(e), sites.size() - 1);
         }
     }
     // In the index's order, then each site's share of them.
-    std::vector<std::size_t> order(list.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return list[a].title != list[b].title ? list[a].title < list[b].title : list[a].path < list[b].path;
-    });
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return listedBefore(a.first, b.first); });
     std::vector<SiteEntry> sorted;
-    std::vector<std::size_t> sortedSite;
-    for (const std::size_t i : order) {
-        sorted.push_back(std::move(list[i]));
-        sortedSite.push_back(siteOf[i]);
-    }
-    for (std::size_t i = 0; i < sorted.size(); ++i) sites[sortedSite[i]].taken.push_back(&sorted[i]);
+    for (auto& [e, site] : list) sorted.push_back(std::move(e));
+    for (std::size_t i = 0; i < sorted.size(); ++i) sites[list[i].second].taken.push_back(&sorted[i]);
     SiteFigures f;
     for (const SiteEntry& e : sorted) f.damaged += e.damaged() ? 1 : 0;
     f.recordings = static_cast<int>(sorted.size());
