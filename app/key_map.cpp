@@ -38,7 +38,8 @@ const std::vector<KeyBinding>& windowKeys() {
         QFile file(QStringLiteral(":/keys/keys.json"));
         file.open(QIODevice::ReadOnly);
         std::vector<KeyBinding> read;
-        for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("keys")).toArray()) {
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("keys")).toArray()) {
             const QJsonObject entry = v.toObject();
             if (!takenByWindow(entry)) continue;
             const QString name = entry.value(QStringLiteral("key")).toString();

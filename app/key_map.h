@@ -9,8 +9,8 @@
 namespace app {
 
 struct KeyBinding {
-    QString name;  // as the table and the README name it ("Space", "PageUp", ",")
-    int key = 0;   // Qt::Key
+    QString name;                     // as the table and the README name it ("Space", "PageUp", ",")
+    int key = 0;                      // Qt::Key
     Qt::KeyboardModifiers modifiers;  // the modifiers it asks for (none: any)
     QString command;
     bool repeats = false;  // held down, it runs again
