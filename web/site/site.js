@@ -101,6 +101,7 @@ import { momentItem, span } from './moment_list.js';
     more.hidden = !final || (result?.done ? unshown <= 0 : !result?.lessonsLeft);
     more.textContent = result?.done ? own.more(unshown) : own.moreIn(result?.lessonsLeft ?? 0);
     momentsBox.hidden = found.length === 0;
+    if (final) momentsBox.removeAttribute('aria-busy');
     showCount(shownEntries.length, result?.total ?? 0, final && (result?.done ?? true));
   };
 
@@ -111,6 +112,7 @@ import { momentItem, span } from './moment_list.js';
     const looked = hits === null ? sorted : [...shownEntries, ...sorted.filter((e) => !hits.has(place.get(e)))];
     const order = looked.map((e) => lessonOf.get(e)).filter(Boolean);
     const isCurrent = () => mine === generation;
+    momentsBox.setAttribute('aria-busy', 'true'); // until this search ends
     const result = await moments.find(query, order, {
       limit: SHOWN,
       isCurrent,
