@@ -113,15 +113,38 @@ export class SearchIndexWriter {
 
 const htmlAttr = (text) => String(text).replace(/[&<>"']/g, (c) => `&#x${c.charCodeAt(0).toString(16).toUpperCase()};`);
 
+// A recording's data as the index holds it (#entry-data), from its catalogue entry.
+export const entryData = (e, blocks) => ({
+  id: e.id,
+  title: e.title,
+  file: e.file ?? '?',
+  size: e.size,
+  durationMs: e.durationMs,
+  width: e.width,
+  height: e.height,
+  sound: e.sound,
+  date: Math.floor(Number(e.modifiedNs) / 1e9),
+  captions: e.sections.map((s) => s.caption),
+  ...(e.reason ? { reason: e.reason, playsUntilMs: e.playsUntilMs } : {}),
+  ...(e.reason && !(e.playsUntilMs > 0) ? { page: false } : {}),
+  ...(blocks?.count ? { blocks: [blocks.first, blocks.count] } : {}),
+});
+
 // Adds the text index to a site rectool site made without text: `moments` maps
-// a lesson's id to its moments, [section, ms, text] each (in order). The
-// index page gets the moments' place, the key fragments' count and, on each
-// entry, its id, blocks and captions.
-export function addSearchIndex(site, moments) {
+// a lesson's id to its moments, [section, ms, text] each (in order), or is a
+// function of its catalogue entry that gives them. The index page gets the
+// moments' place, the key fragments' count and the recordings' blocks: with
+// `form` 'data', the recordings as data (#entry-data) in place of their
+// cards; with 'markup', on each card its id, blocks and captions.
+export function addSearchIndex(site, moments, { form = 'data' } = {}) {
   const { entries } = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf8'));
   const writer = new SearchIndexWriter(site);
   const blocks = new Map();
-  for (const e of entries) if (moments.has(e.id)) blocks.set(e.id, writer.addLesson(e.id, moments.get(e.id)));
+  const of = typeof moments === 'function' ? moments : (e) => moments.get(e.id);
+  for (const e of entries) {
+    const list = of(e);
+    if (list) blocks.set(e.id, writer.addLesson(e.id, list));
+  }
   const fragments = writer.finish();
   const captions = new Map(entries.map((e) => [e.id, e.sections.map((s) => s.caption)]));
   const indexPath = join(site, 'index.html');
@@ -134,21 +157,31 @@ export function addSearchIndex(site, moments) {
         '<h2 id="moments-title"><span data-text="onScreen">On screen</span></h2>\n' +
         '<ol id="moment-list"></ol>\n<p id="more-moments" hidden></p>\n</section>\n$&',
     );
-  html = html.replace(/<(ul|ol) id="entries"/, `$& data-fragments="${fragments}" data-block-size="${BLOCK}"`);
-  // each entry up to the next; one with a page links it
-  html = html
-    .split(/(?=<li class="entry)/)
-    .map((part) => {
-      const id = part.startsWith('<li class="entry') && part.match(/href="r\/([^/"]+)\/index\.html"/)?.[1];
-      if (!id) return part;
-      const b = blocks.get(id);
-      const attributes =
-        ` data-id="${htmlAttr(id)}"` +
-        (b?.count ? ` data-blocks="${b.first} ${b.count}"` : '') +
-        ` data-captions="${htmlAttr(JSON.stringify(captions.get(id) ?? []))}"`;
-      return part.replace(/^<li class="entry[^"]*"/, `$&${attributes}`);
-    })
-    .join('');
+  const list = `id="entries" class="entries" data-fragments="${fragments}" data-block-size="${BLOCK}"`;
+  if (form === 'data') {
+    // the entries in the catalogue's order, as rectool lists them
+    const data = entries.map((e) => entryData(e, blocks.get(e.id)));
+    html = html.replace(
+      /<(ul|ol) id="entries" class="entries">[^]*?<\/\1>\n/,
+      () => `<ol ${list}></ol>\n<script type="application/json" id="entry-data">${scriptJson(data)}</script>\n`,
+    );
+  } else {
+    html = html.replace(/<(ul|ol) id="entries" class="entries"/, `<$1 ${list}`);
+    // each entry up to the next; one with a page links it
+    html = html
+      .split(/(?=<li class="entry)/)
+      .map((part) => {
+        const id = part.startsWith('<li class="entry') && part.match(/href="r\/([^/"]+)\/index\.html"/)?.[1];
+        if (!id) return part;
+        const b = blocks.get(id);
+        const attributes =
+          ` data-id="${htmlAttr(id)}"` +
+          (b?.count ? ` data-blocks="${b.first} ${b.count}"` : '') +
+          ` data-captions="${htmlAttr(JSON.stringify(captions.get(id) ?? []))}"`;
+        return part.replace(/^<li class="entry[^"]*"/, `$&${attributes}`);
+      })
+      .join('');
+  }
   writeFileSync(indexPath, html);
   return { fragments, blocks, written: writer.written };
 }

@@ -29,7 +29,10 @@ const MOMENTS = {
   // three sections (第一节 编辑器, ...): its caption matches 编辑器, so its moments come first
   'multi.exe': Array.from({ length: 30 }, (_, i) => [i % 3, i * 1000 + (i % 3) * 100, `编辑器 Format Cells ${i}`]),
   'quiet.exe': [],
+  'partial.exe': [], // plays part way
+  'lost.exe': [], // does not play: no page
 };
+const MADE = { 'multi.exe': 'three.exe', 'partial.exe': 'damaged.exe', 'lost.exe': 'lost.exe' };
 
 before(() => {
   work = mkdtempSync(join(tmpdir(), 'recplay-site-search-'));
@@ -38,13 +41,14 @@ before(() => {
   writeRecordings(made);
   const lib = join(work, 'lessons');
   mkdirSync(lib);
-  for (const file of Object.keys(MOMENTS))
-    copyFileSync(join(made, file === 'multi.exe' ? 'three.exe' : 'short.exe'), join(lib, file));
+  for (const file of Object.keys(MOMENTS)) copyFileSync(join(made, MADE[file] ?? 'short.exe'), join(lib, file));
   site = join(work, 'site');
   execFileSync(rectool, ['site', '--no-text', lib, '-o', site]);
+  execFileSync('cp', ['-r', site, join(work, 'markup')]);
   const { entries } = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf8'));
   moments = new Map(entries.map((e) => [e.id, MOMENTS[e.file]]));
   index = addSearchIndex(site, moments);
+  addSearchIndex(join(work, 'markup'), moments, { form: 'markup' });
 });
 
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -60,7 +64,7 @@ const typed = (page, query) =>
     while (box.hasAttribute('aria-busy')) await new Promise((r) => setTimeout(r, 5));
     const more = document.getElementById('more-moments');
     return {
-      listed: [...document.querySelectorAll('#entries > li')].map((li) => li.dataset.id),
+      listed: [...document.querySelectorAll('#entries > li a.open')].map((a) => a.getAttribute('href').split('/')[1]),
       moments: [...document.querySelectorAll('#moment-list a')].map((a) => {
         const [, id] = a.getAttribute('href').match(/^r\/([^/]+)\//);
         return `${id} ${Number(new URL(a.href).searchParams.get('t'))} ${a.querySelector('.line').textContent}`;
@@ -96,8 +100,8 @@ function scanned(query, all, named) {
   return { shown: found.slice(0, 50).map((m) => `${m.id} ${m.ms / 1000} ${m.text}`), found, total };
 }
 
-async function searchesAsScanned(page) {
-  await page.goto(pathToFileURL(join(site, 'index.html')).href);
+async function searchesAsScanned(page, folder = site) {
+  await page.goto(pathToFileURL(join(folder, 'index.html')).href);
   const all = (await typed(page, '')).listed;
   const seen = [];
   for (const query of QUERIES) {
@@ -143,12 +147,47 @@ test('Chromium: the moments found through the fragments are those a scan finds; 
   }
 });
 
+test('Chromium: the same with the recordings as cards in the page', async () => {
+  const browser = await launch();
+  try {
+    await searchesAsScanned(await browser.context.newPage(), join(work, 'markup'));
+  } finally {
+    await browser.close();
+  }
+});
+
 test('Firefox: the same', async () => {
   const browser = await launchFirefox();
   try {
     await searchesAsScanned(await browser.newPage());
   } finally {
     await browser.close();
+  }
+});
+
+test("the cards made from the recordings' data read as rectool's own, in English and in Chinese", async () => {
+  for (const locale of ['en-US', 'zh-CN']) {
+    const browser = await launch({ locale });
+    try {
+      const page = await browser.context.newPage();
+      const cards = async (folder) => {
+        await page.goto(pathToFileURL(join(folder, 'index.html')).href);
+        return page.$$eval('#entries > li', (lis) =>
+          lis.map((li) => ({
+            className: li.className,
+            text: li.textContent.replace(/\s+/g, ''),
+            links: [...li.querySelectorAll('[href], [src]')].map(
+              (e) => e.getAttribute('href') ?? e.getAttribute('src'),
+            ),
+          })),
+        );
+      };
+      const fromData = await cards(site);
+      assert.equal(fromData.length, Object.keys(MOMENTS).length);
+      assert.deepEqual(fromData, await cards(join(work, 'markup')), locale);
+    } finally {
+      await browser.close();
+    }
   }
 });
 
@@ -170,7 +209,7 @@ test('a fragment that does not load is a warning, and the names are still search
     );
     // a caption still finds its recording; the texts in Chinese
     const named = await typed(page, '文件列表');
-    assert.equal(named.listed.length, 1);
+    assert.equal(named.listed.length, 2); // multi.exe and partial.exe, a copy
     const lost = fragmentOf('pas', index.fragments);
     const whole = ['Format Cells', '单元格', '设'].find((q) =>
       queryKeys(foldText(q)).every((key) => fragmentOf(key, index.fragments) !== lost),

@@ -11,7 +11,7 @@ import { decodePostings, intersect } from './postings.js';
 import { fragmentOf, queryKeys } from './search_keys.js';
 
 // So many blocks are loaded at once.
-const AT_ONCE = 4;
+const AT_ONCE = 6;
 
 export class MomentSearch {
   // `lessons`: objects with `id`, `first` and `count` (the ids of their
@@ -22,6 +22,7 @@ export class MomentSearch {
     this.lessons = lessons.filter((l) => l.count > 0).sort((a, b) => a.first - b.first);
     this.postings = new Map(); // key -> ids, or null when unreadable
     this.blocks = new Map(); // block id -> promise of its TextFinder, or null
+    this.ready = new Map(); // block id -> its TextFinder, or null, once loaded
   }
 
   // The lesson owning block `id` and the block's number in it, or null.
@@ -50,18 +51,24 @@ export class MomentSearch {
     return this.postings.get(key);
   }
 
-  // A block's moments, ready to be searched.
+  // A block's moments, ready to be searched: a promise, and once it has
+  // come, the finder itself in `ready` (so that a block at hand is searched
+  // without waiting).
   block({ lesson, n, id }) {
     if (!this.blocks.has(id))
       this.blocks.set(
         id,
         this.loader.moments(lesson.id, n).then((rows) => {
-          if (!rows) return null;
-          const items = [];
-          for (const row of rows)
-            if (Array.isArray(row) && typeof row[2] === 'string')
-              items.push({ text: row[2], lesson, section: Number(row[0]), ms: Number(row[1]) });
-          return new TextFinder(items);
+          let finder = null;
+          if (rows) {
+            const items = [];
+            for (const row of rows)
+              if (Array.isArray(row) && typeof row[2] === 'string')
+                items.push({ text: row[2], lesson, section: Number(row[0]), ms: Number(row[1]) });
+            finder = new TextFinder(items);
+          }
+          this.ready.set(id, finder);
+          return finder;
         }),
       );
     return this.blocks.get(id);
@@ -95,19 +102,32 @@ export class MomentSearch {
   // the first `limit` of them, how many were counted, whether every candidate
   // was checked (the count is then all), and, when not, in how many lessons
   // more may be. Null when there is no text search for the query, or when
-  // `isCurrent` says a newer search took its place. `onProgress` gets what
-  // is found so far, as blocks come in.
+  // `isCurrent` says a newer search took its place. The blocks at hand are
+  // searched at once; before waiting for one, `onProgress` gets what is
+  // found so far, and the next few are asked for together.
   async find(query, order, { limit = 50, isCurrent = () => true, onProgress = () => {} } = {}) {
     const candidates = await this.candidates(query, order);
     if (!candidates || !isCurrent()) return null;
     const found = [];
-    let total = 0;
-    const loading = [];
+    let total = 0,
+      reported = 0,
+      next = 0; // the candidates before it were asked for
     for (let i = 0; i < candidates.length; ++i) {
-      for (let j = i + loading.length; loading.length < AT_ONCE && j < candidates.length; ++j)
-        loading.push(this.block(candidates[j]));
-      const finder = await loading.shift();
-      if (!isCurrent()) return null;
+      const { id } = candidates[i];
+      if (!this.ready.has(id)) {
+        if (found.length > reported) onProgress({ found, total, done: false });
+        reported = found.length;
+        let loading = 0;
+        for (let j = i; j < next; ++j) if (!this.ready.has(candidates[j].id)) ++loading;
+        for (next = Math.max(next, i); next < candidates.length && loading < AT_ONCE; ++next)
+          if (!this.ready.has(candidates[next].id)) {
+            this.block(candidates[next]);
+            ++loading;
+          }
+        await this.block(candidates[i]);
+        if (!isCurrent()) return null;
+      }
+      const finder = this.ready.get(id);
       if (!finder) continue;
       const hits = finder.find(query, limit - found.length);
       found.push(...hits.found);
@@ -118,7 +138,6 @@ export class MomentSearch {
         const done = i + 1 === candidates.length;
         return { found, total, done, lessonsLeft: done ? 0 : left.size };
       }
-      if (hits.total) onProgress({ found, total, done: false });
     }
     return { found, total, done: true, lessonsLeft: 0 };
   }

@@ -1,17 +1,18 @@
 // An archive site's own script: its texts in the viewer's language (English
-// or Chinese, chosen as the player's are), and on the index the search box
-// and the sorting. The search finds recordings by title, caption and file
-// name (each word anywhere) at once, from the index page itself; and, when
-// the site read the text on the screens, the moments it was shown, each a
-// link into its recording's page at that time, through the site's text index
-// (moment_search.js), loading only the fragments the query needs. ?q= fills
-// the box.
+// or Chinese, chosen as the player's are), and on the index the list of
+// recordings, the search box and the sorting. The search finds recordings by
+// title, caption and file name (each word anywhere) at once, from the index
+// page itself; and, when the site read the text on the screens, the moments
+// it was shown, each a link into its recording's page at that time, through
+// the site's text index (moment_search.js), loading only the fragments the
+// query needs. ?q= fills the box.
 import { pageLanguage } from '../src/texts.js';
 import { TextFinder } from '../src/text_match.js';
-import { ZH, OWN } from './site_texts.js';
+import { EN, ZH, OWN } from './site_texts.js';
 import { FragmentLoader } from './fragment_loader.js';
 import { MomentSearch } from './moment_search.js';
 import { momentItem, span } from './moment_list.js';
+import { readEntries } from './entry_list.js';
 
 (() => {
   const zh = pageLanguage() === 'zh';
@@ -24,11 +25,11 @@ import { momentItem, span } from './moment_list.js';
 
   const list = document.getElementById('entries');
   if (!list) return;
-  const entries = [...list.children];
+  const entries = readEntries(document, list, zh ? { ...EN, ...ZH } : EN);
   const place = new Map(entries.map((e, i) => [e, i]));
   let sorted = entries; // in the order chosen, matching or not
   let shownEntries = entries; // those that match, in that order
-  let listed = entries; // what the list holds now
+  let listed = null; // what the list holds (or is being filled with)
   const $ = (id) => document.getElementById(id);
   const search = $('search'),
     sort = $('sort'),
@@ -37,49 +38,36 @@ import { momentItem, span } from './moment_list.js';
   const momentsBox = $('moments');
   // So many moments at most are shown: a keystroke stays quick on a large archive.
   const SHOWN = 50;
+  // So many cards are put in the list at once, more than a screen holds; the
+  // rest follow so many at a time, the page answering in between.
+  const FIRST = 100,
+    LATER = 500;
 
-  // The list holds `items`, in that order; laid out again only when it changes.
+  // The list holds `items`, in that order; changed only when they differ.
+  let filling = 0;
   const fill = (items) => {
-    if (items.length === listed.length && items.every((e, i) => e === listed[i])) return;
-    list.replaceChildren(...items);
+    if (listed && items.length === listed.length && items.every((e, i) => e === listed[i])) return;
     listed = items;
+    const mine = ++filling;
+    list.replaceChildren(...items.slice(0, FIRST).map((e) => e.element));
+    const more = (from) => {
+      if (mine !== filling || from >= items.length) return;
+      list.append(...items.slice(from, from + LATER).map((e) => e.element));
+      setTimeout(more, 0, from + LATER);
+    };
+    setTimeout(more, 0, FIRST);
   };
 
   // The titles, file names and captions, each on its own, so that a word is
-  // found within one of them.
-  const names = new TextFinder(
-    entries.flatMap((e, i) => e.dataset.search.split('\n').map((text) => ({ text, entry: i }))),
-  );
+  // found within one of them; folded when first searched.
+  let names = null;
+  const namesFinder = () =>
+    (names ??= new TextFinder(entries.flatMap((e, i) => e.search.map((text) => ({ text, entry: i })))));
 
-  // The recordings with moments, as the text index knows them; their titles
-  // and captions read from the index only for the moments shown.
-  const lessonOf = new Map();
-  for (const e of entries) {
-    const [first, blocks] = (e.dataset.blocks ?? '').split(' ').map(Number);
-    if (!(blocks > 0) || !(first >= 0)) continue;
-    let captions = null;
-    lessonOf.set(e, {
-      id: e.dataset.id,
-      first,
-      count: blocks,
-      get title() {
-        return e.querySelector('h2')?.textContent ?? '';
-      },
-      get captions() {
-        if (!captions)
-          try {
-            captions = JSON.parse(e.dataset.captions ?? '[]');
-          } catch {
-            captions = [];
-          }
-        return captions;
-      },
-    });
-  }
   const fragments = Number(list.dataset.fragments);
   const moments =
     momentsBox && fragments > 0 && (fragments & (fragments - 1)) === 0
-      ? new MomentSearch({ loader: new FragmentLoader(document), fragments, lessons: [...lessonOf.values()] })
+      ? new MomentSearch({ loader: new FragmentLoader(document), fragments, lessons: entries })
       : null;
 
   // A newer keystroke's search takes the place of an older one still looking.
@@ -109,8 +97,7 @@ import { momentItem, span } from './moment_list.js';
     const mine = ++generation;
     if (!moments) return showCount(shownEntries.length, 0, true);
     // The recordings whose names match first, each in the list's order.
-    const looked = hits === null ? sorted : [...shownEntries, ...sorted.filter((e) => !hits.has(place.get(e)))];
-    const order = looked.map((e) => lessonOf.get(e)).filter(Boolean);
+    const order = hits === null ? sorted : [...shownEntries, ...sorted.filter((e) => !hits.has(place.get(e)))];
     const isCurrent = () => mine === generation;
     momentsBox.setAttribute('aria-busy', 'true'); // until this search ends
     const result = await moments.find(query, order, {
@@ -126,7 +113,11 @@ import { momentItem, span } from './moment_list.js';
     const words = query.split(/\s+/).filter(Boolean);
     let hits = null;
     for (const word of words) {
-      const has = new Set(names.find(word).found.map((item) => item.entry));
+      const has = new Set(
+        namesFinder()
+          .find(word)
+          .found.map((item) => item.entry),
+      );
       hits = hits ? new Set([...hits].filter((i) => has.has(i))) : has;
     }
     // Only the entries that match stand in the list: hiding the rest in place
@@ -154,13 +145,10 @@ import { momentItem, span } from './moment_list.js';
   const order = () => {
     const key = sort.value;
     sorted = [...entries].sort((a, b) =>
-      key === 'name'
-        ? byName(a.dataset.name, b.dataset.name)
-        : Number(b.dataset[key]) - Number(a.dataset[key]) || byName(a.dataset.name, b.dataset.name),
+      key === 'name' ? byName(a.name, b.name) : b[key] - a[key] || byName(a.name, b.name),
     );
     const shown = new Set(shownEntries);
     shownEntries = sorted.filter((e) => shown.has(e));
-    fill(shownEntries);
   };
   search.addEventListener('input', () => {
     show();
@@ -168,7 +156,7 @@ import { momentItem, span } from './moment_list.js';
   });
   sort.addEventListener('change', () => {
     order();
-    if (search.value) show(); // the moments follow the new order
+    show(); // the list, and the moments, in the new order
   });
   search.value = new URLSearchParams(location.search).get('q') ?? '';
   order();

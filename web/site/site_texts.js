@@ -1,5 +1,19 @@
 // The site's texts in Chinese (the pages are written in English, each text
-// of theirs marked with data-text), and the texts the script writes itself.
+// of theirs marked with data-text), the English of those a recording's card
+// shows (made by the script when the index holds the recordings as data),
+// and the texts the script writes itself.
+export const EN = {
+  length: 'Length',
+  picture: 'Picture',
+  sound: 'Sound',
+  yes: 'yes',
+  no: 'no',
+  file: 'File',
+  damaged: 'Does not play',
+  playsUntil: 'Plays until',
+  then: ', then',
+};
+
 export const ZH = {
   siteTitle: '录像',
   search: '搜索',
