@@ -180,21 +180,24 @@ function buildSite(lessons, folder, count, shard = []) {
   return { plain: plain.s, index: indexed.s };
 }
 
-// From disk in Chromium: the index opened to its list shown (median of 3).
+// From disk in Chromium: the index opened to the frame after its list was
+// made (median of 3), and how many cards that list has.
 async function openFigure(page, url) {
-  const times = [];
+  const shown = [];
+  let cards = 0;
   for (let i = 0; i < 3; ++i) {
     await page.goto('about:blank');
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => window.listShown !== undefined, null, { timeout: 60000 });
-    times.push(await page.evaluate(() => window.listShown));
+    shown.push(await page.evaluate(() => window.listShown));
+    cards = await page.evaluate(() => document.getElementById('entries').children.length);
   }
-  return median(times);
+  return { shown: median(shown), cards };
 }
 
 // A query typed from its third character on: for each keystroke, the time
-// to its first results and to its search's end (the list laid out), and the
-// files it loaded.
+// to the moments' list changed (its first results, for the first) and to its
+// search's end (the list laid out), and the files it loaded.
 const typing = (page, query) =>
   page.evaluate(async (query) => {
     const search = document.getElementById('search');
@@ -208,13 +211,14 @@ const typing = (page, query) =>
       let first = null,
         firstFiles = null;
       const ended = new Promise((resolve) => {
-        const check = () => {
-          if (first === null && list.children.length) {
+        const check = (changes = []) => {
+          const busy = box.hasAttribute('aria-busy');
+          if (first === null && (changes.some((c) => c.target === list) || !busy)) {
             void document.body.offsetHeight;
             first = performance.now() - start;
             firstFiles = loaded.slice(before);
           }
-          if (!box.hasAttribute('aria-busy')) {
+          if (!busy) {
             watcher.disconnect();
             resolve();
           }
@@ -227,13 +231,14 @@ const typing = (page, query) =>
       });
       await ended;
       void document.body.offsetHeight;
+      const more = document.getElementById('more-moments');
       out.push({
         first,
         done: performance.now() - start,
         firstFiles,
         files: loaded.slice(before),
         shown: list.children.length,
-        more: document.getElementById('more-moments').textContent,
+        more: more.hidden ? '' : more.textContent,
       });
       await new Promise((r) => setTimeout(r, 30));
     }
@@ -248,7 +253,7 @@ async function browserFigures(folder) {
     const context = browser.context;
     await context.addInitScript(() => {
       document.addEventListener('DOMContentLoaded', () =>
-        requestAnimationFrame(() => setTimeout(() => (window.listShown = performance.now()))),
+        requestAnimationFrame(() => requestAnimationFrame(() => (window.listShown = performance.now()))),
       );
     });
     const page = await context.newPage();
@@ -262,12 +267,13 @@ async function browserFigures(folder) {
       const [first, ...rest] = keys;
       queries.push({
         query,
-        first: first.first ?? first.done,
+        first: first.first,
         done: first.done,
-        firstBytes: filesBytes(folder, first.firstFiles ?? first.files),
+        firstBytes: filesBytes(folder, first.firstFiles),
         bytes: filesBytes(folder, first.files),
         files: first.files.length,
-        keystrokes: rest.map((k) => k.done),
+        changed: rest.map((k) => k.first),
+        ended: rest.map((k) => k.done),
         shown: keys[keys.length - 1].shown,
         more: keys[keys.length - 1].more,
       });
@@ -294,15 +300,19 @@ async function figures(count) {
     );
 
     const b = await browserFigures(folder);
-    console.log(`  index page opened to its list shown: ${b.open.toFixed(0)} ms (goal: under 1,000 ms)`);
-    for (const q of b.queries) {
+    console.log(
+      `  index page opened to its list shown: ${b.open.shown.toFixed(0)} ms (goal: under 1,000 ms); ` +
+        `${b.open.cards} cards made, more as one scrolls`,
+    );
+    for (const q of b.queries)
       console.log(
-        `  "${q.query}": first results ${q.first.toFixed(0)} ms (goal: under 300 ms) having loaded ` +
-          `${kb(q.firstBytes)}; the search's end ${q.done.toFixed(0)} ms, ${q.files} files, ${kb(q.bytes)} ` +
-          `(goal: under 300 KB); further keystrokes median ${median(q.keystrokes).toFixed(1)} ms, ` +
-          `the slowest ${Math.max(...q.keystrokes).toFixed(1)} ms (goal: under 50 ms); ${q.shown} shown, "${q.more}"`,
+        `  "${q.query}": first results ${q.first.toFixed(0)} ms (goal: under 300 ms), having loaded ` +
+          `${kb(q.firstBytes)} (goal: under 300 KB); its search's end ${q.done.toFixed(0)} ms, ${q.files} files, ` +
+          `${kb(q.bytes)}; further keystrokes: the list changed in ${median(q.changed).toFixed(0)} ms median, ` +
+          `${Math.max(...q.changed).toFixed(0)} ms the slowest (goal: under 50 ms), the search's end ` +
+          `${median(q.ended).toFixed(0)} ms median, ${Math.max(...q.ended).toFixed(0)} ms the slowest; ` +
+          `at the end ${q.shown} shown${q.more ? `, "${q.more}"` : ''}`,
       );
-    }
     console.log(
       `  index on disk: key fragments ${mb(index.keyBytes)} (${index.fragments} files), blocks of moments ` +
         `${mb(index.momentBytes)}, against the moments' text ${mb(index.text)}: ` +

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
@@ -188,6 +188,47 @@ test("the cards made from the recordings' data read as rectool's own, in English
     } finally {
       await browser.close();
     }
+  }
+});
+
+test('a long list shows its first hundred cards, and more as one scrolls to its end', async () => {
+  const long = join(work, 'long');
+  execFileSync('cp', ['-r', site, long]);
+  const html = readFileSync(join(long, 'index.html'), 'utf8');
+  const [data] = html.match(/(?<=id="entry-data">).*?(?=<\/script>)/);
+  const one = JSON.parse(data)[0];
+  const many = Array.from({ length: 250 }, (_, i) => ({ ...one, id: `l${i}`, title: `Lesson ${1000 + i}` }));
+  writeFileSync(
+    join(long, 'index.html'),
+    html.replace(data, () => JSON.stringify(many)),
+  );
+  const browser = await launch();
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(pathToFileURL(join(long, 'index.html')).href);
+    const cards = () => page.$$eval('#entries > li h2', (hs) => hs.map((h) => h.textContent));
+    assert.deepEqual(
+      await cards(),
+      many.slice(0, 100).map((e) => e.title),
+    );
+    for (const n of [200, 250]) {
+      await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      await page.waitForFunction((n) => document.querySelectorAll('#entries > li').length === n, n);
+    }
+    assert.deepEqual(
+      await cards(),
+      many.map((e) => e.title),
+    );
+    await page.fill('#search', 'lesson 12');
+    assert.deepEqual(
+      await cards(),
+      many.filter((e) => e.title.includes('12')).map((e) => e.title),
+    );
+    await page.fill('#search', '');
+    assert.equal((await cards()).length, 100);
+    assert.match(await page.textContent('#count'), /^250 /);
+  } finally {
+    await browser.close();
   }
 });
 

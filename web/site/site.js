@@ -29,7 +29,7 @@ import { readEntries } from './entry_list.js';
   const place = new Map(entries.map((e, i) => [e, i]));
   let sorted = entries; // in the order chosen, matching or not
   let shownEntries = entries; // those that match, in that order
-  let listed = null; // what the list holds (or is being filled with)
+  let listed = null; // what the list shows, its first `cards` made
   const $ = (id) => document.getElementById(id);
   const search = $('search'),
     sort = $('sort'),
@@ -38,24 +38,34 @@ import { readEntries } from './entry_list.js';
   const momentsBox = $('moments');
   // So many moments at most are shown: a keystroke stays quick on a large archive.
   const SHOWN = 50;
-  // So many cards are put in the list at once, more than a screen holds; the
-  // rest follow so many at a time, the page answering in between.
-  const FIRST = 100,
-    LATER = 500;
+  // The list holds the first cards of those it shows, more than a screen
+  // holds, and more as the reader scrolls near its end: ten thousand cards in
+  // the page cost the browser's grid seconds of layout.
+  const STEP = 100;
+  let cards = 0; // how many of `listed` are in the list
+  const end = document.createElement('div');
+  list.after(end);
+  const growing = new IntersectionObserver(
+    (seen) => {
+      if (!listed || !seen.some((e) => e.isIntersecting) || cards >= listed.length) return;
+      list.append(...listed.slice(cards, cards + STEP).map((e) => e.element));
+      cards = Math.min(listed.length, cards + STEP);
+      // asked again: the end may still be in sight
+      growing.unobserve(end);
+      growing.observe(end);
+    },
+    { rootMargin: '1000px 0px' },
+  );
+  growing.observe(end);
 
   // The list holds `items`, in that order; changed only when they differ.
-  let filling = 0;
   const fill = (items) => {
     if (listed && items.length === listed.length && items.every((e, i) => e === listed[i])) return;
     listed = items;
-    const mine = ++filling;
-    list.replaceChildren(...items.slice(0, FIRST).map((e) => e.element));
-    const more = (from) => {
-      if (mine !== filling || from >= items.length) return;
-      list.append(...items.slice(from, from + LATER).map((e) => e.element));
-      setTimeout(more, 0, from + LATER);
-    };
-    setTimeout(more, 0, FIRST);
+    cards = Math.min(items.length, STEP);
+    list.replaceChildren(...items.slice(0, cards).map((e) => e.element));
+    growing.unobserve(end);
+    growing.observe(end);
   };
 
   // The titles, file names and captions, each on its own, so that a word is
