@@ -125,6 +125,10 @@ const lessonMoments = {
   zh: Array.from({ length: 140 }, (_, i) => [0, i * 500, CHINESE[(i * 3) % CHINESE.length]]),
   mixed: Array.from({ length: 60 }, (_, i) => [1, 100 + i * 70, `${CHINESE[i % 5]} ${ENGLISH[i % 7]} <b>&</b>`]),
   none: [],
+  // more lessons than the blocks asked for at once
+  ...Object.fromEntries(
+    Array.from({ length: 10 }, (_, k) => [`more${k}`, ENGLISH.map((text, i) => [0, i * 100, `${text} ${k}`])]),
+  ),
 };
 
 function buildSite() {
@@ -168,20 +172,36 @@ test('the search over fragments finds what a scan of every moment finds, loading
       for (const order of orders)
         for (const limit of [50, 5]) {
           const loader = new FolderLoader(site);
-          const search = new MomentSearch({ loader, fragments, lessons });
+          const search = new MomentSearch({ loader, fragments });
           const got = await search.find(query, order, { limit });
           const want = scan(query, order, limit);
           const what = `${query} / ${order[0].id} / ${limit}`;
           assert.deepEqual(shown(got.found), shown(want.found), what);
-          if (got.done) assert.equal(got.total, want.total, what);
-          else {
-            assert.equal(got.found.length, limit, what);
-            // what is left holds every lesson with a moment not shown
-            const unshown = new Set(want.total > limit ? shownLessons(query, order, limit) : []);
-            assert.ok(got.lessonsLeft >= unshown.size, `${what}: ${got.lessonsLeft} < ${unshown.size}`);
-          }
-          // the key fragments of the query's keys, and blocks only of lessons that hold every key
+          // where the search stops, from the blocks that hold every key, each checked
           const keys = queryKeys(foldText(query));
+          const blocks = order.flatMap((l) =>
+            Array.from({ length: Math.ceil(l.moments.length / 128) }, (_, n) => {
+              const moments = l.moments.slice(n * 128, n * 128 + 128);
+              const blockKeys = new Set(moments.flatMap((m) => [...textKeys(foldText(m[2]))]));
+              const holds = new TextFinder(moments.map(([, , text]) => ({ text }))).find(query).total;
+              return { lesson: l, path: `r/${l.id}/moments-${n}.js`, all: keys.every((k) => blockKeys.has(k)), holds };
+            }),
+          );
+          const candidates = blocks.filter((b) => b.all);
+          let stop = 0;
+          for (let seen = 0; stop < candidates.length && seen < limit; ++stop) seen += candidates[stop].holds;
+          const done = stop === candidates.length;
+          const counted = candidates.slice(0, stop).reduce((n, b) => n + b.holds, 0);
+          // the lessons of the blocks not checked, and of the last one checked if some of it is not shown
+          const left = new Set(candidates.slice(stop).map((b) => b.lesson));
+          if (counted > limit) left.add(candidates[stop - 1].lesson);
+          assert.deepEqual(
+            { done: got.done, total: got.total, lessonsLeft: got.lessonsLeft },
+            { done, total: counted, lessonsLeft: done ? 0 : left.size },
+            what,
+          );
+          if (done) assert.equal(counted, want.total);
+          // the key fragments of the query's keys, and blocks only of lessons that hold every key
           const keyFiles = loader.loaded.filter((p) => p.startsWith('search/'));
           assert.deepEqual(
             new Set(keyFiles),
@@ -189,39 +209,24 @@ test('the search over fragments finds what a scan of every moment finds, loading
             what,
           );
           assert.equal(keyFiles.length, new Set(keyFiles).size, what);
-          for (const path of loader.loaded.filter((p) => p.startsWith('r/'))) {
-            const [, id, n] = path.match(/^r\/(\w+)\/moments-(\d+)\.js$/);
-            const block = lessons.find((l) => l.id === id).moments.slice(n * 128, n * 128 + 128);
-            const blockKeys = new Set(block.flatMap((m) => [...textKeys(foldText(m[2]))]));
-            assert.ok(
-              keys.every((k) => blockKeys.has(k)),
-              `${what}: ${path}`,
-            );
-          }
+          const candidatePaths = new Set(candidates.map((b) => b.path));
+          for (const path of loader.loaded.filter((p) => p.startsWith('r/')))
+            assert.ok(candidatePaths.has(path), `${what}: ${path}`);
         }
   } finally {
     rmSync(site, { recursive: true, force: true });
   }
 });
 
-// The lessons of the moments a scan finds past the first `limit`.
-function shownLessons(query, order, limit) {
-  const all = order.flatMap((l) => l.moments.map(([, , text]) => ({ text, lesson: l.id })));
-  return new TextFinder(all)
-    .find(query)
-    .found.slice(limit)
-    .map((m) => m.lesson);
-}
-
 test('a fragment that fails, a query without keys and a search overtaken give no text results', async () => {
   const { site, lessons, fragments } = buildSite();
   try {
-    const search = new MomentSearch({ loader: new FolderLoader(site), fragments, lessons });
+    const search = new MomentSearch({ loader: new FolderLoader(site), fragments });
     assert.equal((await search.find('Format', lessons)).found.length, 50);
     assert.equal(await search.find('ce', lessons), null); // one or two letters: the names alone
     assert.equal(await search.find('Format', lessons, { isCurrent: () => false }), null);
     rmSync(join(site, fragmentPath(fragmentOf('pas', fragments))));
-    const broken = new MomentSearch({ loader: new FolderLoader(site), fragments, lessons });
+    const broken = new MomentSearch({ loader: new FolderLoader(site), fragments });
     assert.equal(await broken.find('Paste', lessons), null);
   } finally {
     rmSync(site, { recursive: true, force: true });

@@ -113,7 +113,7 @@ export class SearchIndexWriter {
 
 const htmlAttr = (text) => String(text).replace(/[&<>"']/g, (c) => `&#x${c.charCodeAt(0).toString(16).toUpperCase()};`);
 
-// A recording's data as the index holds it (#entry-data), from its catalogue entry.
+// A recording's data as entries.js holds it, from its catalogue entry.
 export const entryData = (e, blocks) => ({
   id: e.id,
   title: e.title,
@@ -134,8 +134,8 @@ export const entryData = (e, blocks) => ({
 // a lesson's id to its moments, [section, ms, text] each (in order), or is a
 // function of its catalogue entry that gives them. The index page gets the
 // moments' place, the key fragments' count and the recordings' blocks: with
-// `form` 'data', the recordings as data (#entry-data) in place of their
-// cards; with 'markup', on each card its id, blocks and captions.
+// `form` 'data', the recordings as data (entries.js beside it) in place of
+// their cards; with 'markup', on each card its id, blocks and captions.
 export function addSearchIndex(site, moments, { form = 'data' } = {}) {
   const { entries } = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf8'));
   const writer = new SearchIndexWriter(site);
@@ -161,10 +161,10 @@ export function addSearchIndex(site, moments, { form = 'data' } = {}) {
   if (form === 'data') {
     // the entries in the catalogue's order, as rectool lists them
     const data = entries.map((e) => entryData(e, blocks.get(e.id)));
-    html = html.replace(
-      /<(ul|ol) id="entries" class="entries">[^]*?<\/\1>\n/,
-      () => `<ol ${list}></ol>\n<script type="application/json" id="entry-data">${scriptJson(data)}</script>\n`,
-    );
+    writeFileSync(join(site, 'entries.js'), `window.recplayEntries = ${scriptJson(data)};\n`);
+    html = html
+      .replace('<script src="recplay-site.js" defer>', '<script src="entries.js" defer></script>\n$&')
+      .replace(/<(ul|ol) id="entries" class="entries">[^]*?<\/\1>\n/, `<ol ${list}></ol>\n`);
   } else {
     html = html.replace(/<(ul|ol) id="entries" class="entries"/, `<$1 ${list}`);
     // each entry up to the next; one with a page links it

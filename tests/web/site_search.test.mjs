@@ -194,14 +194,9 @@ test("the cards made from the recordings' data read as rectool's own, in English
 test('a long list shows its first hundred cards, and more as one scrolls to its end', async () => {
   const long = join(work, 'long');
   execFileSync('cp', ['-r', site, long]);
-  const html = readFileSync(join(long, 'index.html'), 'utf8');
-  const [data] = html.match(/(?<=id="entry-data">).*?(?=<\/script>)/);
-  const one = JSON.parse(data)[0];
+  const [one] = JSON.parse(readFileSync(join(long, 'entries.js'), 'utf8').match(/= (.*);\n$/)[1]);
   const many = Array.from({ length: 250 }, (_, i) => ({ ...one, id: `l${i}`, title: `Lesson ${1000 + i}` }));
-  writeFileSync(
-    join(long, 'index.html'),
-    html.replace(data, () => JSON.stringify(many)),
-  );
+  writeFileSync(join(long, 'entries.js'), `window.recplayEntries = ${JSON.stringify(many)};\n`);
   const browser = await launch();
   try {
     const page = await browser.context.newPage();

@@ -1,8 +1,10 @@
-// The index's recordings. A large archive's index holds them as data (a
-// JSON script, #entry-data), and each card is made when the list first
-// shows it: the markup of ten thousand cards takes the browser seconds to
-// parse, their data a few hundred milliseconds. An index may hold the cards
-// as markup instead (<li class="entry"> with its data- attributes).
+// The index's recordings. A large archive's index has them as data, in a
+// script beside it (entries.js: window.recplayEntries = [...]), and each
+// card is made when the list first shows it: the markup of ten thousand
+// cards takes the browser seconds to parse, their data as a script a tenth of
+// that (as JSON inside the page, twice as long: the page's parser is slower
+// than the script's). An index may hold the cards as markup instead
+// (<li class="entry"> with its data- attributes).
 //
 // Each recording as the script uses it: { name, duration, date (sort keys),
 // search (the texts its name is found by), id, first, count (its blocks of
@@ -56,11 +58,11 @@ const blocksOf = (blocks) => {
   return first >= 0 && count > 0 ? { first, count } : { first: -1, count: 0 };
 };
 
-// The recordings of `list`, from the data beside it or from its cards.
+// The recordings of `list`, from the data beside the index or from its cards.
 export function readEntries(doc, list, text) {
-  const data = doc.getElementById('entry-data');
-  if (data)
-    return JSON.parse(data.textContent).map((d) => {
+  const data = doc.defaultView.recplayEntries;
+  if (Array.isArray(data))
+    return data.map((d) => {
       d.captions ??= [];
       let card = null;
       return {

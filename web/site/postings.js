@@ -71,7 +71,7 @@ function decodeIds(text) {
 
 // The first place in ascending `a`, from `lo`, whose id is not below `id`:
 // galloping, so that a short list walks a long one in a few steps.
-function lowerBound(a, id, lo) {
+export function lowerBound(a, id, lo = 0) {
   let hi = lo;
   for (let step = 1; hi < a.length && a[hi] < id; step *= 2) {
     lo = hi + 1;

@@ -77,7 +77,7 @@ import { readEntries } from './entry_list.js';
   const fragments = Number(list.dataset.fragments);
   const moments =
     momentsBox && fragments > 0 && (fragments & (fragments - 1)) === 0
-      ? new MomentSearch({ loader: new FragmentLoader(document), fragments, lessons: entries })
+      ? new MomentSearch({ loader: new FragmentLoader(document), fragments })
       : null;
 
   // A newer keystroke's search takes the place of an older one still looking.
@@ -171,4 +171,6 @@ import { readEntries } from './entry_list.js';
   search.value = new URLSearchParams(location.search).get('q') ?? '';
   order();
   show();
+  // the names folded once the list is shown, before the first keystroke
+  requestAnimationFrame(() => setTimeout(namesFinder));
 })();
