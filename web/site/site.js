@@ -1,43 +1,20 @@
 // An archive site's own script: its texts in the viewer's language (English
-// or Chinese, chosen as the player's are), and on the index the search box
-// and the sorting. The search finds recordings by title, caption and file
-// name (each word anywhere), and, when the site read the text on the
-// screens (recplay-texts.js beside the index), the moments it was shown,
-// each a link into its recording's page at that time. ?q= fills the box.
+// or Chinese, chosen as the player's are), and on the index the list of
+// recordings, the search box and the sorting. The search finds recordings by
+// title, caption and file name (each word anywhere) at once, from the index
+// page itself; and, when the site read the text on the screens, the moments
+// it was shown, each a link into its recording's page at that time, through
+// the site's text index (moment_search.js), loading only the fragments the
+// query needs. ?q= fills the box.
 import { pageLanguage } from '../src/texts.js';
-import { TextFinder, markedText } from '../src/text_match.js';
+import { TextFinder } from '../src/text_match.js';
+import { EN, ZH, OWN } from './site_texts.js';
+import { FragmentLoader } from './fragment_loader.js';
+import { MomentSearch } from './moment_search.js';
+import { momentItem, span } from './moment_list.js';
+import { readEntries } from './entry_list.js';
 
 (() => {
-  const ZH = {
-    siteTitle: '录像',
-    search: '搜索',
-    sortBy: '排序',
-    byName: '名称',
-    byDuration: '时长',
-    byDate: '日期',
-    recordings: '个录像',
-    nothing: '没有符合的录像。',
-    length: '时长',
-    picture: '画面',
-    sound: '声音',
-    yes: '有',
-    no: '无',
-    file: '文件',
-    damaged: '无法播放',
-    back: '全部录像',
-    sections: '节',
-    downloads: '下载',
-    original: '原始文件',
-    video: 'MP4 视频',
-    playsUntil: '可播放到',
-    then: '，之后',
-    onScreen: '屏幕上的文字',
-  };
-  // Texts the script writes itself.
-  const OWN = {
-    en: { moments: (n) => `${n} on screen`, more: (n) => `and ${n} more` },
-    zh: { moments: (n) => `屏幕上 ${n} 处`, more: (n) => `还有 ${n} 处` },
-  };
   const zh = pageLanguage() === 'zh';
   const own = OWN[zh ? 'zh' : 'en'];
   if (zh) {
@@ -48,10 +25,11 @@ import { TextFinder, markedText } from '../src/text_match.js';
 
   const list = document.getElementById('entries');
   if (!list) return;
-  const entries = [...list.children];
+  const entries = readEntries(document, list, zh ? { ...EN, ...ZH } : EN);
   const place = new Map(entries.map((e, i) => [e, i]));
   let sorted = entries; // in the order chosen, matching or not
   let shownEntries = entries; // those that match, in that order
+  let listed = null; // what the list shows, its first `cards` made
   const $ = (id) => document.getElementById(id);
   const search = $('search'),
     sort = $('sort'),
@@ -60,63 +38,84 @@ import { TextFinder, markedText } from '../src/text_match.js';
   const momentsBox = $('moments');
   // So many moments at most are shown: a keystroke stays quick on a large archive.
   const SHOWN = 50;
+  // The list holds the first cards of those it shows, more than a screen
+  // holds, and more as the reader scrolls near its end: ten thousand cards in
+  // the page cost the browser's grid seconds of layout.
+  const STEP = 100;
+  let cards = 0; // how many of `listed` are in the list
+  const end = document.createElement('div');
+  list.after(end);
+  const growing = new IntersectionObserver(
+    (seen) => {
+      if (!listed || !seen.some((e) => e.isIntersecting) || cards >= listed.length) return;
+      list.append(...listed.slice(cards, cards + STEP).map((e) => e.element));
+      cards = Math.min(listed.length, cards + STEP);
+      // asked again: the end may still be in sight
+      growing.unobserve(end);
+      growing.observe(end);
+    },
+    { rootMargin: '1000px 0px' },
+  );
+  growing.observe(end);
+
+  // The list holds `items`, in that order; changed only when they differ.
+  const fill = (items) => {
+    if (listed && items.length === listed.length && items.every((e, i) => e === listed[i])) return;
+    listed = items;
+    cards = Math.min(items.length, STEP);
+    list.replaceChildren(...items.slice(0, cards).map((e) => e.element));
+    growing.unobserve(end);
+    growing.observe(end);
+  };
 
   // The titles, file names and captions, each on its own, so that a word is
-  // found within one of them.
-  const names = new TextFinder(
-    entries.flatMap((e, i) => e.dataset.search.split('\n').map((text) => ({ text, entry: i }))),
-  );
-  // The moments, made when first searched (folding every text takes a while).
-  let moments = null;
-  const momentFinder = () => {
-    if (!moments) {
-      const items = [];
-      for (const e of window.recplayTexts?.entries ?? [])
-        for (const [section, ms, text] of e.moments) items.push({ text, entry: e, section, ms });
-      moments = new TextFinder(items);
-    }
-    return moments;
+  // found within one of them; folded when first searched.
+  let names = null;
+  const namesFinder = () =>
+    (names ??= new TextFinder(entries.flatMap((e, i) => e.search.map((text) => ({ text, entry: i })))));
+
+  const fragments = Number(list.dataset.fragments);
+  const moments =
+    momentsBox && fragments > 0 && (fragments & (fragments - 1)) === 0
+      ? new MomentSearch({ loader: new FragmentLoader(document), fragments })
+      : null;
+
+  // A newer keystroke's search takes the place of an older one still looking.
+  let generation = 0;
+
+  const showCount = (shown, onScreen, all) => {
+    count.firstChild.textContent = shown === entries.length ? `${shown} ` : `${shown} / ${entries.length} `;
+    count.querySelector('.moments')?.remove();
+    if (onScreen) count.append(span(document, 'moments', ` · ${own.moments(onScreen, all)}`));
+    nothing.hidden = shown > 0 || onScreen > 0;
   };
 
-  // 0:42, 12:05, 1:02:03: as the index writes lengths.
-  const clockText = (ms) => {
-    const s = Math.max(0, Math.floor(ms / 1000));
-    const two = (n) => String(n).padStart(2, '0');
-    return s >= 3600
-      ? `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`
-      : `${Math.floor(s / 60)}:${two(s % 60)}`;
-  };
-
-  const span = (className, content) => {
-    const e = document.createElement('span');
-    e.className = className;
-    e.append(content);
-    return e;
-  };
-
-  // A moment as a link into its page at that time; every text as text.
-  const momentItem = (m, query) => {
-    const link = document.createElement('a');
-    link.href = `r/${encodeURIComponent(m.entry.id)}/index.html?t=${m.ms / 1000}`;
-    link.append(span('title', m.entry.title), ' ');
-    const caption = m.entry.captions[m.section];
-    // (a recording without a title of its own is named after its first caption)
-    if (caption && m.entry.captions.length > 1 && caption !== m.entry.title) link.append(span('caption', caption), ' ');
-    link.append(span('time', clockText(m.ms)), ' ', span('line', markedText(document, m.text, query)));
-    const item = document.createElement('li');
-    item.append(link);
-    return item;
-  };
-
-  const showMoments = (query) => {
-    if (!momentsBox) return 0;
-    const { found, total } = momentFinder().find(query, SHOWN);
-    $('moment-list').replaceChildren(...found.map((m) => momentItem(m, query)));
+  // `result`: what MomentSearch.find gives; `final` when the search ended.
+  const showMoments = (query, result, final) => {
+    const found = result?.found ?? [];
+    $('moment-list').replaceChildren(...found.map((m) => momentItem(document, m, query)));
     const more = $('more-moments');
-    more.hidden = total <= found.length;
-    more.textContent = own.more(total - found.length);
-    momentsBox.hidden = total === 0;
-    return total;
+    const unshown = result ? result.total - found.length : 0;
+    more.hidden = !final || (result?.done ? unshown <= 0 : !result?.lessonsLeft);
+    more.textContent = result?.done ? own.more(unshown) : own.moreIn(result?.lessonsLeft ?? 0);
+    momentsBox.hidden = found.length === 0;
+    if (final) momentsBox.removeAttribute('aria-busy');
+    showCount(shownEntries.length, result?.total ?? 0, final && (result?.done ?? true));
+  };
+
+  const findMoments = async (query, hits) => {
+    const mine = ++generation;
+    if (!moments) return showCount(shownEntries.length, 0, true);
+    // The recordings whose names match first, each in the list's order.
+    const order = hits === null ? sorted : [...shownEntries, ...sorted.filter((e) => !hits.has(place.get(e)))];
+    const isCurrent = () => mine === generation;
+    momentsBox.setAttribute('aria-busy', 'true'); // until this search ends
+    const result = await moments.find(query, order, {
+      limit: SHOWN,
+      isCurrent,
+      onProgress: (r) => isCurrent() && showMoments(query, r, false),
+    });
+    if (isCurrent()) showMoments(query, result, true);
   };
 
   const show = () => {
@@ -124,19 +123,20 @@ import { TextFinder, markedText } from '../src/text_match.js';
     const words = query.split(/\s+/).filter(Boolean);
     let hits = null;
     for (const word of words) {
-      const has = new Set(names.find(word).found.map((item) => item.entry));
+      const has = new Set(
+        namesFinder()
+          .find(word)
+          .found.map((item) => item.entry),
+      );
       hits = hits ? new Set([...hits].filter((i) => has.has(i))) : has;
     }
     // Only the entries that match stand in the list: hiding the rest in place
     // costs the browser's grid a second's layout on a thousand entries.
     shownEntries = hits === null ? sorted : sorted.filter((e) => hits.has(place.get(e)));
-    list.replaceChildren(...shownEntries);
-    const shown = shownEntries.length;
-    const onScreen = showMoments(query);
-    count.firstChild.textContent = shown === entries.length ? `${shown} ` : `${shown} / ${entries.length} `;
-    count.querySelector('.moments')?.remove();
-    if (onScreen) count.append(span('moments', ` · ${own.moments(onScreen)}`));
-    nothing.hidden = shown > 0 || onScreen > 0;
+    fill(shownEntries);
+    // (the moments' count follows when they are found)
+    if (shownEntries.length) showCount(shownEntries.length, 0, true);
+    findMoments(query, hits);
   };
 
   // The search in the address, so that it can be linked and comes back.
@@ -151,22 +151,26 @@ import { TextFinder, markedText } from '../src/text_match.js';
     }
   };
 
+  const byName = new Intl.Collator().compare;
   const order = () => {
     const key = sort.value;
     sorted = [...entries].sort((a, b) =>
-      key === 'name'
-        ? a.dataset.name.localeCompare(b.dataset.name)
-        : Number(b.dataset[key]) - Number(a.dataset[key]) || a.dataset.name.localeCompare(b.dataset.name),
+      key === 'name' ? byName(a.name, b.name) : b[key] - a[key] || byName(a.name, b.name),
     );
     const shown = new Set(shownEntries);
-    list.replaceChildren(...sorted.filter((e) => shown.has(e)));
+    shownEntries = sorted.filter((e) => shown.has(e));
   };
   search.addEventListener('input', () => {
     show();
     remember();
   });
-  sort.addEventListener('change', order);
+  sort.addEventListener('change', () => {
+    order();
+    show(); // the list, and the moments, in the new order
+  });
   search.value = new URLSearchParams(location.search).get('q') ?? '';
   order();
   show();
+  // the names folded once the list is shown, before the first keystroke
+  requestAnimationFrame(() => setTimeout(namesFinder));
 })();
