@@ -9,6 +9,7 @@
 // and its texts move to their folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -223,16 +224,19 @@ TEST_F(SiteIndex, AFirstRunIndexesEveryLessonAndFindsItsMoments) {
     EXPECT_EQ(postings("设"), (std::set<std::uint32_t>{0, 1, 2}));  // an ideograph alone is a key
     EXPECT_EQ(postings("图表"), std::set<std::uint32_t>{4});
 
-    // What the page needs to start: on the list, and on each entry.
+    // What the page needs to start: on the list, and in each recording's data.
     const std::string index = fileText(site() / "index.html");
     EXPECT_NE(index.find("<ol id=\"entries\" class=\"entries\" data-fragments=\"16\" data-block-size=\"128\">"),
               std::string::npos);
-    const SiteEntry& excel =
-        *std::find_if(c.entries.begin(), c.entries.end(), [](const SiteEntry& e) { return e.title == "excel"; });
-    EXPECT_NE(index.find("data-id=\"" + excel.id + "\""), std::string::npos);
-    EXPECT_NE(index.find("data-blocks=\"0 3\""), std::string::npos);
-    EXPECT_NE(index.find("data-captions=\"[&quot;&#x7B2C;&#x4E00;&#x8282;&quot;,&quot;two&quot;]\""),
-              std::string::npos);
+    const std::string data = fileText(site() / "entries.js");
+    const std::string prefix = "window.recplayEntries = ";
+    ASSERT_EQ(data.rfind(prefix, 0), 0u);
+    const auto listed = nlohmann::json::parse(data.substr(prefix.size(), data.size() - prefix.size() - 2));
+    const auto excel = std::find_if(listed.begin(), listed.end(), [](const auto& d) { return d["title"] == "excel"; });
+    ASSERT_NE(excel, listed.end());
+    EXPECT_EQ((*excel)["blocks"], nlohmann::json({0, 3}));
+    EXPECT_EQ((*excel)["captions"], nlohmann::json({"第一节", "two"}));
+    EXPECT_NE(data.find("\"第一节\""), std::string::npos);  // UTF-8, not escaped
     EXPECT_EQ(index.find("recplay-texts.js"), std::string::npos);
     EXPECT_FALSE(fs::exists(site() / "recplay-texts.js"));
 }

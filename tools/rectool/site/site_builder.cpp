@@ -15,6 +15,7 @@
 #include "tools/rectool/common/whole_file.h"
 #include "tools/rectool/common/whole_file_writer.h"
 #include "tools/rectool/publish/web_player_files.h"
+#include "tools/rectool/site/entries_script.h"
 #include "tools/rectool/site/entry_files.h"
 #include "tools/rectool/site/entry_text.h"
 #include "tools/rectool/site/reading_pool.h"
@@ -41,6 +42,7 @@ void writeSiteFiles(const std::string& folder, const std::vector<SiteEntry>& ent
     writeCatalogue(folder, entries, fragments);
     constexpr auto staged = WholeFileWriter::Flush::WithItsFolder;
     writeWholeFile(folder + "/index.html", siteIndexPage(entries, fragments), staged);
+    writeWholeFile(folder + "/" + kEntriesScript, entriesScript(entries), staged);
     for (const char* name : {"recplay-player.js", "recplay-site.js", "recplay-site.css"})
         writeWholeFile(folder + "/" + name, readWholeFile(webPlayerFile(name)), staged);
 }

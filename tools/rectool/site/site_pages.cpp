@@ -7,6 +7,7 @@
 #include "format/text_encoding.h"
 
 #include "tools/rectool/publish/html_text.h"
+#include "tools/rectool/site/entries_script.h"
 #include "tools/rectool/site/moment_blocks.h"
 
 namespace rectool {
@@ -45,58 +46,6 @@ std::string own(const char* key, const char* english) {
     return std::string("<span data-text=\"") + key + "\">" + english + "</span>";
 }
 
-std::string lowered(const std::string& utf8) {
-    std::string out = utf8;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string entryItem(const SiteEntry& e) {
-    const std::string file = rec::fileNameText(e.file);
-    std::string search = lowered(e.title + "\n" + file);
-    for (const SiteSection& s : e.sections) search += "\n" + lowered(s.caption);
-    // For the search's moments: the lesson's blocks and its captions as they
-    // are shown.
-    nlohmann::json captions = nlohmann::json::array();
-    for (const SiteSection& s : e.sections) captions.push_back(s.caption);
-    std::string html = "<li class=\"entry" + std::string(e.damaged() ? " damaged" : "") + "\" data-id=\"" +
-                       htmlText(e.id) + "\" data-name=\"" + htmlText(lowered(e.title)) + "\" data-duration=\"" +
-                       std::to_string(e.durationMs) + "\" data-date=\"" + std::to_string(e.modifiedNs / 1000000000) +
-                       "\" data-search=\"" + htmlText(search) + "\"";
-    if (e.blocks && e.blocks->count)
-        html += " data-blocks=\"" + std::to_string(e.blocks->first) + " " + std::to_string(e.blocks->count) + "\"";
-    html += " data-captions=\"" + htmlText(captions.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
-            "\">\n";
-    const std::string folder = entryFolder(e);
-    if (!e.hasPage()) {
-        html += "<h2>" + htmlText(e.title) + "</h2>\n<p class=\"reason\">" + own("damaged", "Does not play") + ": " +
-                htmlText(e.reason) + "</p>\n";
-    } else {
-        // The poster is decorative: the title beside it names the link.
-        html += "<a class=\"open\" href=\"" + folder + "/index.html\"><img src=\"" + folder +
-                "/poster.jpg\" alt=\"\" loading=\"lazy\"><h2>" + htmlText(e.title) + "</h2></a>\n";
-        if (e.damaged())
-            html += "<p class=\"reason\">" + own("playsUntil", "Plays until") + " " + clockText(e.playsUntilMs) +
-                    own("then", ", then") + ": " + htmlText(e.reason) + "</p>\n";
-    }
-    html += "<dl>";
-    if (e.hasPage()) {
-        html += "<dt>" + own("length", "Length") + "</dt><dd>" + clockText(e.durationMs) + "</dd>";
-        html += "<dt>" + own("picture", "Picture") + "</dt><dd>" + std::to_string(e.width) + " &#xD7; " +
-                std::to_string(e.height) + "</dd>";
-        html +=
-            "<dt>" + own("sound", "Sound") + "</dt><dd>" + (e.sound ? own("yes", "yes") : own("no", "no")) + "</dd>";
-    }
-    html += "<dt>" + own("file", "File") + "</dt><dd>" + htmlText(file) + ", " + sizeText(e.size) + "</dd></dl>\n";
-    if (e.sections.size() > 1) {
-        html += "<ol class=\"sections\">";
-        for (const SiteSection& s : e.sections) html += "<li>" + htmlText(s.caption) + "</li>";
-        html += "</ol>\n";
-    }
-    return html + "</li>\n";
-}
-
 }  // namespace
 
 std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t fragments) {
@@ -107,7 +56,8 @@ std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t f
         "<meta name=\"generator\" content=\"recplay\">\n"
         "<title data-text=\"siteTitle\">Recordings</title>\n<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"recplay-site.css\">\n";
-    html += "<script src=\"recplay-site.js\" defer></script>\n</head>\n<body>\n<header>\n<h1>" +
+    html += std::string("<script src=\"") + kEntriesScript +
+            "\" defer></script>\n<script src=\"recplay-site.js\" defer></script>\n</head>\n<body>\n<header>\n<h1>" +
             own("siteTitle", "Recordings") + "</h1>\n<div class=\"tools\">\n<label>" + own("search", "Search") +
             " <input id=\"search\" type=\"search\" autocomplete=\"off\"></label>\n<label>" + own("sortBy", "Sort by") +
             " <select id=\"sort\"><option value=\"name\" data-text=\"byName\">name</option>"
@@ -127,9 +77,8 @@ std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t f
     if (text)
         html += " data-fragments=\"" + std::to_string(fragments) + "\" data-block-size=\"" +
                 std::to_string(kBlockSize) + "\"";
-    html += ">\n";
-    for (const SiteEntry& e : entries) html += entryItem(e);
-    html += "</ol>\n<p id=\"nothing\" hidden>" + own("nothing", "No recording matches.") +
+    // Its cards are made by the script from entries.js.
+    html += "></ol>\n<p id=\"nothing\" hidden>" + own("nothing", "No recording matches.") +
             "</p>\n</main>\n</body>\n</html>\n";
     return html;
 }

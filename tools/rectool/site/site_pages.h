@@ -15,9 +15,9 @@ namespace rectool {
 std::string entryFolder(const SiteEntry& e);  // r/ID
 std::string mp4Name(const SiteEntry& e);      // the video beside its page
 
-// With a search index of `fragments` key fragments (0: none), the index also
-// finds the text on screen: the list says how many fragments and how many
-// moments a block, and each entry its id, its blocks and its captions.
+// The index: its recordings come from entries.js (entries_script.h). With a
+// search index of `fragments` key fragments (0: none), it also finds the text
+// on screen: the list says how many fragments and how many moments a block.
 std::string siteIndexPage(const std::vector<SiteEntry>& entries, std::uint32_t fragments);
 std::string entryNav();
 std::string entryAside(const SiteEntry& e);
