@@ -111,8 +111,6 @@ export class SearchIndexWriter {
   }
 }
 
-const htmlAttr = (text) => String(text).replace(/[&<>"']/g, (c) => `&#x${c.charCodeAt(0).toString(16).toUpperCase()};`);
-
 // A recording's data as entries.js holds it, from its catalogue entry.
 export const entryData = (e, blocks) => ({
   id: e.id,
@@ -133,10 +131,9 @@ export const entryData = (e, blocks) => ({
 // Adds the text index to a site rectool site made without text: `moments` maps
 // a lesson's id to its moments, [section, ms, text] each (in order), or is a
 // function of its catalogue entry that gives them. The index page gets the
-// moments' place, the key fragments' count and the recordings' blocks: with
-// `form` 'data', the recordings as data (entries.js beside it) in place of
-// their cards; with 'markup', on each card its id, blocks and captions.
-export function addSearchIndex(site, moments, { form = 'data' } = {}) {
+// moments' place and the key fragments' count, entries.js each recording's
+// blocks.
+export function addSearchIndex(site, moments) {
   const { entries } = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf8'));
   const writer = new SearchIndexWriter(site);
   const blocks = new Map();
@@ -146,42 +143,22 @@ export function addSearchIndex(site, moments, { form = 'data' } = {}) {
     if (list) blocks.set(e.id, writer.addLesson(e.id, list));
   }
   const fragments = writer.finish();
-  const captions = new Map(entries.map((e) => [e.id, e.sections.map((s) => s.caption)]));
   const indexPath = join(site, 'index.html');
   let html = readFileSync(indexPath, 'utf8');
-  html = html.replace(/<script src="recplay-texts\.js" defer><\/script>\n/, '');
   if (!html.includes('id="moments"'))
     html = html.replace(
-      /<(ul|ol) id="entries"/,
+      /<ol id="entries"/,
       '<section id="moments" class="moments" aria-labelledby="moments-title" hidden>\n' +
         '<h2 id="moments-title"><span data-text="onScreen">On screen</span></h2>\n' +
         '<ol id="moment-list"></ol>\n<p id="more-moments" hidden></p>\n</section>\n$&',
     );
-  const list = `id="entries" class="entries" data-fragments="${fragments}" data-block-size="${BLOCK}"`;
-  if (form === 'data') {
-    // the entries in the catalogue's order, as rectool lists them
-    const data = entries.map((e) => entryData(e, blocks.get(e.id)));
-    writeFileSync(join(site, 'entries.js'), `window.recplayEntries = ${scriptJson(data)};\n`);
-    html = html
-      .replace('<script src="recplay-site.js" defer>', '<script src="entries.js" defer></script>\n$&')
-      .replace(/<(ul|ol) id="entries" class="entries">[^]*?<\/\1>\n/, `<ol ${list}></ol>\n`);
-  } else {
-    html = html.replace(/<(ul|ol) id="entries" class="entries"/, `<$1 ${list}`);
-    // each entry up to the next; one with a page links it
-    html = html
-      .split(/(?=<li class="entry)/)
-      .map((part) => {
-        const id = part.startsWith('<li class="entry') && part.match(/href="r\/([^/"]+)\/index\.html"/)?.[1];
-        if (!id) return part;
-        const b = blocks.get(id);
-        const attributes =
-          ` data-id="${htmlAttr(id)}"` +
-          (b?.count ? ` data-blocks="${b.first} ${b.count}"` : '') +
-          ` data-captions="${htmlAttr(JSON.stringify(captions.get(id) ?? []))}"`;
-        return part.replace(/^<li class="entry[^"]*"/, `$&${attributes}`);
-      })
-      .join('');
-  }
+  html = html.replace(
+    /<ol id="entries"[^>]*>/,
+    `<ol id="entries" class="entries" data-fragments="${fragments}" data-block-size="${BLOCK}">`,
+  );
   writeFileSync(indexPath, html);
+  // the entries in the catalogue's order, as rectool lists them
+  const data = entries.map((e) => entryData(e, blocks.get(e.id)));
+  writeFileSync(join(site, 'entries.js'), `window.recplayEntries = ${scriptJson(data)};\n`);
   return { fragments, blocks, written: writer.written };
 }

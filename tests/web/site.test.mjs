@@ -124,11 +124,10 @@ test('every recording gets its entry, title, length, poster and page; others are
     assert.deepEqual([poster.width, poster.height], [640, 400], e.file);
     assert.ok(existsSync(join(folder, 'index.html')));
   }
-  const index = readFileSync(join(site, 'index.html'), 'utf8');
-  assert.equal(index.match(/<li class="entry/g).length, 7);
-  assert.ok(index.includes('Plays until'));
-  assert.ok(index.includes('Does not play'));
-  assert.ok(index.includes('&#x7B2C;&#x4E00;&#x8BFE;.exe')); // 第一课.exe
+  // The index lists them from entries.js, in UTF-8.
+  const listed = readFileSync(join(site, 'entries.js'), 'utf8');
+  assert.equal(JSON.parse(listed.match(/^window\.recplayEntries = (.*);\n$/)[1]).length, 7);
+  assert.ok(listed.includes('"第一课.exe"'));
 });
 
 test("a damaged recording's page plays up to the damage, then says why", async () => {
@@ -155,11 +154,19 @@ test('the index searches as one types, sorts, and speaks Chinese to a Chinese br
   assert.equal((await visible()).length, 1);
   await page.fill('#search', '');
   await page.selectOption('#sort', 'duration');
-  const lengths = await page.$$eval('#entries > li', (ls) => ls.map((l) => Number(l.dataset.duration)));
+  // the lengths the cards show (m:ss), longest first
+  const lengths = await page.$$eval('#entries > li dt:first-child + dd', (ds) =>
+    ds.map((d) => d.textContent.split(':').reduce((s, n) => s * 60 + Number(n), 0)).filter((n) => n >= 0),
+  );
+  assert.ok(lengths.length >= 5, lengths);
   assert.deepEqual(
     lengths,
     [...lengths].sort((a, b) => b - a),
   );
+  // the cards say how far a damaged one plays, or that it does not
+  const cards = await page.$$eval('#entries > li', (ls) => ls.map((l) => l.textContent));
+  assert.ok(cards.some((c) => c.includes('Plays until')));
+  assert.ok(cards.some((c) => c.includes('Does not play')));
   await page.close();
   const chinese = await launch({ locale: 'zh-CN' });
   try {
@@ -167,6 +174,9 @@ test('the index searches as one types, sorts, and speaks Chinese to a Chinese br
     await p.goto(`file://${join(site, 'index.html')}`);
     assert.equal(await p.locator('label >> nth=0').textContent(), '搜索 ');
     assert.equal(await p.evaluate(() => document.documentElement.lang), 'zh-CN');
+    const cards = await p.$$eval('#entries > li', (ls) => ls.map((l) => l.textContent));
+    assert.ok(cards.some((c) => c.includes('可播放到')));
+    assert.ok(cards.some((c) => c.includes('时长')));
   } finally {
     await chinese.close();
   }

@@ -44,11 +44,9 @@ before(() => {
   for (const file of Object.keys(MOMENTS)) copyFileSync(join(made, MADE[file] ?? 'short.exe'), join(lib, file));
   site = join(work, 'site');
   execFileSync(rectool, ['site', '--no-text', lib, '-o', site]);
-  execFileSync('cp', ['-r', site, join(work, 'markup')]);
   const { entries } = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf8'));
   moments = new Map(entries.map((e) => [e.id, MOMENTS[e.file]]));
   index = addSearchIndex(site, moments);
-  addSearchIndex(join(work, 'markup'), moments, { form: 'markup' });
 });
 
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -147,47 +145,12 @@ test('Chromium: the moments found through the fragments are those a scan finds; 
   }
 });
 
-test('Chromium: the same with the recordings as cards in the page', async () => {
-  const browser = await launch();
-  try {
-    await searchesAsScanned(await browser.context.newPage(), join(work, 'markup'));
-  } finally {
-    await browser.close();
-  }
-});
-
 test('Firefox: the same', async () => {
   const browser = await launchFirefox();
   try {
     await searchesAsScanned(await browser.newPage());
   } finally {
     await browser.close();
-  }
-});
-
-test("the cards made from the recordings' data read as rectool's own, in English and in Chinese", async () => {
-  for (const locale of ['en-US', 'zh-CN']) {
-    const browser = await launch({ locale });
-    try {
-      const page = await browser.context.newPage();
-      const cards = async (folder) => {
-        await page.goto(pathToFileURL(join(folder, 'index.html')).href);
-        return page.$$eval('#entries > li', (lis) =>
-          lis.map((li) => ({
-            className: li.className,
-            text: li.textContent.replace(/\s+/g, ''),
-            links: [...li.querySelectorAll('[href], [src]')].map(
-              (e) => e.getAttribute('href') ?? e.getAttribute('src'),
-            ),
-          })),
-        );
-      };
-      const fromData = await cards(site);
-      assert.equal(fromData.length, Object.keys(MOMENTS).length);
-      assert.deepEqual(fromData, await cards(join(work, 'markup')), locale);
-    } finally {
-      await browser.close();
-    }
   }
 });
 

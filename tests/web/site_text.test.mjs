@@ -23,6 +23,7 @@ import { runInNewContext } from 'node:vm';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch } from './harness.mjs';
+import { addSearchIndex } from './search_site.mjs';
 import { root, build, rectool, writeRecordings } from './recordings.mjs';
 
 const axe = createRequire(join(root, 'web/package.json'))('axe-core');
@@ -150,8 +151,11 @@ test('moments are shown fifty at most, and a text is never markup', async () => 
   execFileSync('cp', ['-r', site, crafted]);
   const lesson = lessonOf(crafted);
   const moments = Array.from({ length: 120 }, (_, i) => [0, i * 100, `<img src=x onerror="window.hit=1">Cells ${i}`]);
-  const entry = { id: lesson.id, title: lesson.title, captions: ['<b>one</b>', 'two'], moments };
-  writeFileSync(join(crafted, 'recplay-texts.js'), `window.recplayTexts = ${JSON.stringify({ entries: [entry] })};`);
+  const file = join(crafted, 'catalogue.json');
+  const c = JSON.parse(readFileSync(file, 'utf8'));
+  c.entries.find((e) => e.id === lesson.id).sections[0].caption = '<b>one</b>';
+  writeFileSync(file, JSON.stringify(c));
+  addSearchIndex(crafted, new Map([[lesson.id, moments]]));
   const page = await browser.context.newPage();
   await page.goto(`file://${join(crafted, 'index.html')}?q=cells`);
   assert.equal(await page.locator('#moment-list li').count(), 50);

@@ -1,10 +1,8 @@
-// The index's recordings. A large archive's index has them as data, in a
-// script beside it (entries.js: window.recplayEntries = [...]), and each
-// card is made when the list first shows it: the markup of ten thousand
-// cards takes the browser seconds to parse, their data as a script a tenth of
-// that (as JSON inside the page, twice as long: the page's parser is slower
-// than the script's). An index may hold the cards as markup instead
-// (<li class="entry"> with its data- attributes).
+// The index's recordings, as data in a script beside it (entries.js:
+// window.recplayEntries = [...]), each card made when the list first shows
+// it: the markup of ten thousand cards takes the browser seconds to parse,
+// their data as a script a tenth of that (as JSON inside the page, twice as
+// long: the page's parser is slower than the script's).
 //
 // Each recording as the script uses it: { name, duration, date (sort keys),
 // search (the texts its name is found by), id, first, count (its blocks of
@@ -58,49 +56,25 @@ const blocksOf = (blocks) => {
   return first >= 0 && count > 0 ? { first, count } : { first: -1, count: 0 };
 };
 
-// The recordings of `list`, from the data beside the index or from its cards.
-export function readEntries(doc, list, text) {
+// The recordings of the index, from the data beside it.
+export function readEntries(doc, text) {
   const data = doc.defaultView.recplayEntries;
-  if (Array.isArray(data))
-    return data.map((d) => {
-      d.captions ??= [];
-      let card = null;
-      return {
-        name: d.title.toLowerCase(),
-        duration: d.durationMs,
-        date: d.date,
-        search: [d.title, d.file, ...d.captions],
-        id: d.id,
-        ...blocksOf(d.blocks),
-        title: d.title,
-        captions: d.captions,
-        get element() {
-          return (card ??= entryCard(doc, d, text));
-        },
-      };
-    });
-  return [...list.children].map((li) => {
-    let captions = null;
+  if (!Array.isArray(data)) return [];
+  return data.map((d) => {
+    d.captions ??= [];
+    let card = null;
     return {
-      name: li.dataset.name,
-      duration: Number(li.dataset.duration),
-      date: Number(li.dataset.date),
-      search: li.dataset.search.split('\n'),
-      id: li.dataset.id,
-      ...blocksOf(li.dataset.blocks?.split(' ')),
-      get title() {
-        return li.querySelector('h2')?.textContent ?? '';
+      name: d.title.toLowerCase(),
+      duration: d.durationMs,
+      date: d.date,
+      search: [d.title, d.file, ...d.captions],
+      id: d.id,
+      ...blocksOf(d.blocks),
+      title: d.title,
+      captions: d.captions,
+      get element() {
+        return (card ??= entryCard(doc, d, text));
       },
-      get captions() {
-        if (!captions)
-          try {
-            captions = JSON.parse(li.dataset.captions ?? '[]');
-          } catch {
-            captions = [];
-          }
-        return captions;
-      },
-      element: li,
     };
   });
 }

@@ -25,7 +25,7 @@ import { readEntries } from './entry_list.js';
 
   const list = document.getElementById('entries');
   if (!list) return;
-  const entries = readEntries(document, list, zh ? { ...EN, ...ZH } : EN);
+  const entries = readEntries(document, zh ? { ...EN, ...ZH } : EN);
   const place = new Map(entries.map((e, i) => [e, i]));
   let sorted = entries; // in the order chosen, matching or not
   let shownEntries = entries; // those that match, in that order
