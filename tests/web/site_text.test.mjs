@@ -66,6 +66,8 @@ after(async () => {
 // The moments the index shows for `query` typed into its box.
 async function momentsFor(page, query) {
   await page.fill('#search', query);
+  // the search runs as its fragments load: until its end the section is busy
+  await page.waitForFunction(() => !document.getElementById('moments').hasAttribute('aria-busy'));
   return page.$$eval('#moment-list a', (links) =>
     links.map((a) => ({
       t: Number(new URL(a.href).searchParams.get('t')),
@@ -108,7 +110,7 @@ test('every recording is read for text, and the index finds it as moments', asyn
     assert.equal(found.length, 1, `${query}: ${JSON.stringify(found)}`);
     const [m] = found;
     assert.equal(m.title, lesson.title);
-    assert.equal(m.caption, caption);
+    assert.equal(m.caption, caption, JSON.stringify(found));
     assert.ok(m.line.includes(line), `${query}: ${m.line}`);
     assert.ok(Math.abs(m.t - t) <= 0.1, `${query}: t=${m.t}`); // within a frame
     assert.ok(m.mark.length > 0 && line.toLowerCase().includes(m.mark.toLowerCase()), `${query}: ${m.mark}`);
@@ -130,6 +132,7 @@ test('index.html?q= opens with the moments shown, and a moment opens its page at
   const page = await browser.context.newPage();
   await page.goto(`file://${join(site, 'index.html')}?q=${encodeURIComponent('透视')}`);
   assert.equal(await page.inputValue('#search'), '透视');
+  await page.waitForFunction(() => !document.getElementById('moments').hasAttribute('aria-busy'));
   // the caption 第二节 透视表 finds the lesson; the text on screen its moment
   assert.deepEqual(await page.$$eval('#entries > li:not([hidden]) .open h2', (hs) => hs.length), 1);
   const links = await page.$$eval('#moment-list a', (as) => as.map((a) => a.getAttribute('href')));
