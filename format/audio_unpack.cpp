@@ -1,5 +1,6 @@
 #include "format/audio_unpack.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace {
 using detail::AudioOutput;
 
 const char kInflateFailed[] = "解压缩2失败";
+
+std::atomic<std::int64_t> unpackings{0};
 
 [[noreturn]] void malformed(const std::string& what) {
     throw FormatError("audio chunk: " + what);
@@ -102,7 +105,12 @@ AudioUnpackResult unpackHuffman(Bytes chunk, AudioOutput& out) {
 
 }  // namespace
 
+std::int64_t audioUnpackings() {
+    return unpackings.load(std::memory_order_relaxed);
+}
+
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink, const AudioProgress* progress) {
+    unpackings.fetch_add(1, std::memory_order_relaxed);
     try {
         AudioOutput out(sink, progress);
         if (audioCoding == 1) return unpackStored(chunk, out);

@@ -36,6 +36,10 @@ struct AudioUnpackResult {
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink,
                               const AudioProgress* progress = nullptr);
 
+// How many tracks this process has begun to unpack: the export's tests and
+// figures count that a section's sound is unpacked once.
+std::int64_t audioUnpackings();
+
 // Limits of the chunk layouts.
 inline constexpr std::size_t kAudioPiece = 10000;           // stored and Huffman pieces
 inline constexpr std::int32_t kAudioZlibMaxInput = 100000;  // S of one zlib chunk
