@@ -38,7 +38,8 @@ bool PlaybackCore::showsTime() const {
 }
 
 bool PlaybackCore::recordingEnded() {
-    if (nextFrame_ < totalFrames_ && !(playRange_.active && nextFrame_ >= playRange_.end)) return false;
+    // The end of the section, or of the play range.
+    if (nextFrame_ < timeline_.endFrame(currentSection_)) return false;
     gate_.open();
     if (coreOptions_.stopAtEnd) {
         playing_ = 0;
@@ -47,7 +48,7 @@ bool PlaybackCore::recordingEnded() {
     }
     const int count = recording_->sectionCount();
     if (!recording_->multiSection()) {
-        if (!menu_.loop || playRange_.active) view_.requestClose();
+        if (!menu_.loop || timeline_.ranged(currentSection_)) view_.requestClose();
         else restart();
     } else if (currentSection_ + 1 != count) {
         playdjexei(currentSection_ + 1);
@@ -81,12 +82,8 @@ void PlaybackCore::catchUp(int ticks) {
 }
 
 void PlaybackCore::cutIdleStretch() {
-    if (idleCuts_.empty() || playing_ != 1) return;
-    const auto it = std::lower_bound(idleCuts_.begin(), idleCuts_.end(), nextFrame_,
-                                     [](const IdleCut& c, std::int32_t frame) { return c.from < frame; });
-    if (it == idleCuts_.end() || it->from != nextFrame_) return;
-    // Never past the play range's last frame.
-    const std::int32_t count = playRange_.active ? std::min(it->count, playRange_.end - 1 - nextFrame_) : it->count;
+    if (playing_ != 1) return;
+    const std::int32_t count = timeline_.passedAt(currentSection_, nextFrame_);
     if (count <= 0) return;
     passOver(count);
     // What the passed records' time held is silence: the sound goes on from

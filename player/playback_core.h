@@ -33,10 +33,12 @@
 #include "player/frame_composer.h"
 #include "player/frame_step_gate.h"
 #include "player/idle_timeline.h"
+#include "player/play_range.h"
 #include "player/playback_state.h"
 #include "player/player_audio.h"
 #include "player/player_view.h"
 #include "player/sound_track.h"
+#include "player/timeline.h"
 
 namespace player {
 
@@ -71,8 +73,9 @@ struct CoreOptions {
     // single-section player and then ends. At most 1023 characters are kept.
     std::string commandLine;
     Overlays overlays;
-    // Frames [first, end) of every section opened, as the option text does.
-    std::optional<std::pair<std::int32_t, std::int32_t>> playRange;
+    // Frames [first, end) of its section (kept inside it), instead of the
+    // option text's range (play_range.h).
+    std::optional<PlayRange> playRange;
     // At the end of a section (or the play range) the clock stops and the view
     // hears sectionEnded, instead of looping, switching or closing: drivers that
     // play a section once (the virtual clock, export).
@@ -144,6 +147,9 @@ public:
     void setPauseAtMarks(bool pause);
     // The frames of the open section's click marks, in order.
     const std::vector<std::int32_t>& markFrames() const { return markFrames_; }
+    // Where each moment of the recording is: the play range, the rate in
+    // force, and the idle cuts of the sections opened under the limit in force.
+    const Timeline& timeline() const;
 
     // ---- navigation: every way to another place, called alike by the
     // windows' buttons and keys and by the page
@@ -224,7 +230,6 @@ private:
     void openSection(int index);
     void startClockAndSound();
     bool openSectionAudio();
-    void readPlayRange();
     void showFirstPicture();
     void setUpControlWindow();
 
@@ -293,10 +298,6 @@ private:
     rec::StreamHeader streamHeader_;
     bool scaledView_ = false;
     bool hasAudio_ = false;
-    struct PlayRange {
-        bool active = false;
-        std::int32_t start = 0, end = 0;
-    } playRange_;
     std::int32_t nextFrame_ = 0, totalFrames_ = 0;
     // The frame whose readout is in the back buffer (the area under it saved).
     std::int32_t timeDrawnFrame_ = 0;
@@ -315,7 +316,9 @@ private:
 
     // ---- watching at one's own pace
     std::int64_t idleLimitMs_ = 0;
-    std::vector<IdleCut> idleCuts_;         // the open section's
+    // The play range and the idle cuts the frame step and the navigation
+    // follow; the rate and the limit are the members above, copied in when read.
+    mutable Timeline timeline_;
     std::vector<std::int32_t> markFrames_;  // the open section's click marks, worked out when it opens
     int thumb_ = 0;                         // the track bar's key frame: of the frame shown last
     bool pauseAtMarks_ = false;

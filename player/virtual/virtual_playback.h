@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct SoundCommand {
     double tempo = 1;
 };
 
+// What the section's opening holds once it is done: its sound track as the
+// core unpacked it (empty: none, or one that did not unpack), read where it
+// is, and its idle cuts under the limit, as the timeline keeps them.
+struct OpenedSection {
+    rec::Bytes track;
+    std::span<const IdleCut> cuts;
+};
+
 struct VirtualOptions {
     int section = 0;
     // The playback rate and the idle limit, as the player takes them.
@@ -52,6 +61,10 @@ struct VirtualOptions {
     // changes nothing is never reported; a frame step that changes nothing is
     // reported with an empty area.
     bool settledOnly = false;
+    // Called once the section has opened, before its first picture is
+    // reported: the driver takes what the opening holds instead of working
+    // it out again (the export: the sound, the chapters' lengths).
+    std::function<void(const OpenedSection&)> onOpened;
 };
 
 struct VirtualResult {

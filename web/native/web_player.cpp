@@ -64,8 +64,8 @@ void WebPlayer::WallTimers::catchUp() {
     if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
 }
 
-WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, std::string name)
-    : file_(std::move(file)), options_(std::move(options)), name_(std::move(name)) {}
+WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, AskedRange range, std::string name)
+    : file_(std::move(file)), options_(std::move(options)), range_(range), name_(std::move(name)) {}
 
 WebPlayer::~WebPlayer() {
     if (core_) core_->close();
@@ -79,8 +79,7 @@ bool WebPlayer::open() {
         showMessage(*problem);
         return false;
     }
-    // A range names frames of a single section's player.
-    if (recording->multiSection()) options_.playRange.reset();
+    options_.playRange = player::playerRange(*recording, range_, options_.commandLine);
     player::CorePorts ports;
     ports.view = this;
     ports.drawer = &drawer_;

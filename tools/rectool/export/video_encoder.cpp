@@ -153,6 +153,14 @@ void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs, const st
     });
 }
 
+void VideoEncoder::moveChapter(std::size_t index, std::int64_t startMs, std::int64_t endMs) {
+    if (impl_->gif) return;
+    impl_->guarded([&] {
+        if (index >= impl_->muxer.chapterCount()) throw std::logic_error("no such chapter");
+        impl_->muxer.moveChapter(index, startMs, endMs);
+    });
+}
+
 void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed, bool keyFrame) {
     impl_->guarded([&] { impl_->addPicture(picture, ms, changed, keyFrame); });
 }
