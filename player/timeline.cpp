@@ -108,18 +108,19 @@ void Timeline::setCuts(int s, std::vector<IdleCut> cuts) {
     p.cutsKnown = true;
     if (idleLimitMs_ == 0) return;
     // A cut takes effect when playing reaches its start, after the first frame
-    // played; it never passes over the last frame played.
+    // played; it never passes over the last frame played, nor over the
+    // section's last two records (the frame step's rule).
     for (const IdleCut& c : cuts) {
         if (c.from <= p.first || c.from >= p.end - 1) continue;
-        const std::int32_t count = std::min(c.count, p.end - 1 - c.from);
+        const std::int32_t count = std::min({c.count, p.end - 1 - c.from, p.shape.frames - 2 - c.from});
         if (count > 0) p.cuts.push_back({c.from, count});
     }
 }
 
 std::int32_t Timeline::passedAt(int s, std::int32_t frame) const {
     const std::vector<IdleCut>& cuts = part(s).cuts;
-    const auto it = std::lower_bound(cuts.begin(), cuts.end(), frame,
-                                     [](const IdleCut& c, std::int32_t f) { return c.from < f; });
+    const auto it =
+        std::lower_bound(cuts.begin(), cuts.end(), frame, [](const IdleCut& c, std::int32_t f) { return c.from < f; });
     return it != cuts.end() && it->from == frame ? it->count : 0;
 }
 
