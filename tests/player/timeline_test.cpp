@@ -45,17 +45,32 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"the whole lesson at 1x, no limit", 1, std::nullopt, 0, 6200, {1000, 4800, 400},
+        {"the whole lesson at 1x, no limit",
+         1,
+         std::nullopt,
+         0,
+         6200,
+         {1000, 4800, 400},
          {{0, 9, 900, 900}, {1, 8, 2600, 2600}, {2, 3, 5950, 5950}}},
         // B's cuts pass over frames 4 to 7 and 12, 13: six of its frames.
-        {"the idle limit at 1x", 1, std::nullopt, 600, 6200, {1000, 3600, 400},
+        {"the idle limit at 1x",
+         1,
+         std::nullopt,
+         600,
+         6200,
+         {1000, 3600, 400},
          {{1, 3, 1600, 1600},
           {1, 5, 2000, 1800},  // passed over: it shows when frame 8 does
           {1, 8, 2600, 1800},
           {1, 16, 4200, 3000},
           {2, 0, 5800, 4600}}},
         // Frames 2 to 19 of B; every frame lasts 2/3 of its interval.
-        {"a range in B, the idle limit, 1.5x", 1.5, PlayRange{1, 2, 20}, 600, 5000, {667, 1600, 267},
+        {"a range in B, the idle limit, 1.5x",
+         1.5,
+         PlayRange{1, 2, 20},
+         600,
+         5000,
+         {667, 1600, 267},
          {{0, 9, 900, 600},
           {1, 2, 1000, 667},
           {1, 5, 1600, 934},
@@ -65,7 +80,12 @@ const std::vector<Case>& cases() {
           {2, 7, 4950, 2500}}},
         // The range starts inside the first still, after its cut's start: only
         // the second cut is met, and it stops before the range's last frame.
-        {"a range from inside a still, 0.75x", 0.75, PlayRange{1, 5, 14}, 600, 3200, {1333, 2133, 533},
+        {"a range from inside a still, 0.75x",
+         0.75,
+         PlayRange{1, 5, 14},
+         600,
+         3200,
+         {1333, 2133, 533},
          {{1, 5, 1000, 1333}, {1, 12, 2400, 3200}, {1, 13, 2600, 3200}, {2, 0, 2800, 3466}}},
     };
     return all;

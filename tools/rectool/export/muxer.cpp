@@ -1,6 +1,5 @@
 #include "tools/rectool/export/muxer.h"
 
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -15,7 +14,6 @@ Muxer::Muxer(const std::string& path, const char* formatName, const std::string&
     av::check(avformat_alloc_output_context2(&ctx, nullptr, formatName, path.c_str()), EncodeError::Kind::Codec,
               std::string("this FFmpeg cannot write ") + formatName);
     ctx_.reset(ctx);
-    chaptersAtHeader_ = std::strcmp(formatName, "mp4") == 0 || std::strcmp(formatName, "mov") == 0;
     av::check(avio_open(&ctx_->pb, path.c_str(), AVIO_FLAG_WRITE), EncodeError::Kind::Output,
               "cannot write " + shownName_);
 }
@@ -38,17 +36,12 @@ void Muxer::moveChapter(std::size_t index, std::int64_t startMs, std::int64_t en
     Chapter& c = chapters_.at(index);
     c.startMs = startMs;
     c.endMs = endMs;
-    // Those the context holds already are read at the trailer.
-    if (index < ctx_->nb_chapters) {
-        ctx_->chapters[index]->start = startMs;
-        ctx_->chapters[index]->end = endMs;
-    }
 }
 
 void Muxer::attachChapters() {
     // There is no public call to add one: the context owns the array and frees
     // each chapter and its metadata.
-    for (std::size_t i = ctx_->nb_chapters; i < chapters_.size(); ++i) {
+    for (std::size_t i = 0; i < chapters_.size(); ++i) {
         const Chapter& c = chapters_[i];
         auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
         if (!chapter) throw std::bad_alloc();
@@ -69,7 +62,6 @@ void Muxer::attachChapters() {
 }
 
 void Muxer::start(AVDictionary** options) {
-    if (chaptersAtHeader_) attachChapters();
     const int err = avformat_write_header(ctx_.get(), options);
     if (err < 0) fail(err);
     started_ = true;

@@ -18,7 +18,9 @@ public:
     bool needsGlobalHeader() const { return (ctx_->oformat->flags & AVFMT_GLOBALHEADER) != 0; }
     // A stream for an opened encoder, its parameters copied.
     AVStream* addStream(const AVCodecContext& encoder);
-    // Chapters: each added before the header, its times final by the trailer.
+    // Chapters: each added before the header, its times final by the
+    // trailer, where they are written (MP4 and Matroska both write chapters
+    // they get after the header with the trailer).
     void addChapter(std::int64_t startMs, std::int64_t endMs, const std::string& utf8Title);
     void moveChapter(std::size_t index, std::int64_t startMs, std::int64_t endMs);
     std::size_t chapterCount() const { return chapters_.size(); }
@@ -45,10 +47,6 @@ private:
     av::OutputContextPtr ctx_;
     std::string shownName_;
     bool started_ = false;
-    // MP4 lays out its chapter track with the header and reads the chapters'
-    // times at the trailer; Matroska writes chapters it has at the header
-    // there, and those it gets later at the trailer.
-    bool chaptersAtHeader_ = false;
     std::vector<Chapter> chapters_;
 };
 
