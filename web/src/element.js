@@ -3,7 +3,7 @@
 // its own and offers the player's controls and keys (when it has the focus).
 // Attributes: src, autoplay, loop, muted, start (seconds), poster (seconds, or
 // an image's URL), controls ("none" hides them), speed, idle-limit (seconds),
-// pause-at-marks, range ("A:B": frames A to B of a single section only),
+// pause-at-marks, range ("A:B": frames A to B of a recording of one section),
 // text-index (the URL of the recording's text as `rectool text --json` writes
 // it; without it, the index its page carries, if any: either gives the find
 // field). fill makes it fill its box, the picture as large as the box allows.
