@@ -317,7 +317,8 @@ private:
     // ---- watching at one's own pace
     std::int64_t idleLimitMs_ = 0;
     // The play range and the idle cuts the frame step and the navigation
-    // follow; the rate and the limit are the members above, copied in when read.
+    // follow. Its rate is rate_, copied in when it is read; its limit
+    // idleLimitMs_, copied in when the cuts are worked out.
     mutable Timeline timeline_;
     std::vector<std::int32_t> markFrames_;  // the open section's click marks, worked out when it opens
     int thumb_ = 0;                         // the track bar's key frame: of the frame shown last

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "format/mapped_file.h"
-
 #include "player/tick_delivery.h"
 #include "player/virtual_timers.h"
 
