@@ -1,13 +1,13 @@
 // The popup menu's commands (full screen and auto scale are with the layout)
-// and the keyboard: Esc, and shortcuts for the commands (Space, F and F11,
-// Home, Left and Right; the speed, the sections and the click marks). The
-// control window's transport buttons call the same handlers; each hands its
-// command to the core.
+// and the keyboard: the keys of player/keys.json, each running its command by
+// name. Each hands its command to the core, as the control window's buttons
+// do for themselves.
 #include <QMenu>
+#include <utility>
 
+#include "app/key_map.h"
 #include "app/play_form.h"
 #include "control/control_form.h"
-#include "player/pace_options.h"
 
 namespace app {
 
@@ -48,26 +48,37 @@ void TPlayForm::N8Click() {
     close();
 }
 
-void TPlayForm::onKeyDown(int key) {
-    // Esc is the system's key; the others are shortcuts for commands of the
-    // menu and the control window, and do exactly what those do.
-    switch (key) {
-    case Qt::Key_Escape: close(); break;
-    case Qt::Key_Space: N6Click(); break;
-    case Qt::Key_F:
-    case Qt::Key_F11: N1Click(); break;
-    case Qt::Key_Home: N4Click(); break;
-    case Qt::Key_Left: core_->step(-1, player::Navigation::PauseFirst); break;
-    case Qt::Key_Right: core_->step(1, player::Navigation::PauseFirst); break;
-    case Qt::Key_BracketLeft: core_->setRate(player::nextRateStep(core_->state().rate, -1)); break;
-    case Qt::Key_BracketRight: core_->setRate(player::nextRateStep(core_->state().rate, 1)); break;
-    case Qt::Key_Backspace: core_->setRate(1); break;
-    case Qt::Key_PageUp: core_->goToSection(core_->state().section - 1, player::Navigation::KeepPlaying); break;
-    case Qt::Key_PageDown: core_->goToSection(core_->state().section + 1, player::Navigation::KeepPlaying); break;
-    case Qt::Key_Comma: core_->goToMark(-1, player::Navigation::PauseFirst); break;
-    case Qt::Key_Period: core_->goToMark(1, player::Navigation::PauseFirst); break;
-    default: break;
-    }
+bool TPlayForm::runCommand(const QString& name) {
+    using player::Navigation;
+    // The key table's commands: the menu's handlers where the menu has the
+    // command, else the core's.
+    static const std::pair<const char*, void (*)(TPlayForm&)> commands[] = {
+        {"pause", [](TPlayForm& w) { w.N6Click(); }},
+        {"fullScreen", [](TPlayForm& w) { w.N1Click(); }},
+        {"frameBack", [](TPlayForm& w) { w.core_->step(-1, Navigation::PauseFirst); }},
+        {"frameForward", [](TPlayForm& w) { w.core_->step(1, Navigation::PauseFirst); }},
+        {"restart", [](TPlayForm& w) { w.N4Click(); }},
+        {"slower", [](TPlayForm& w) { w.core_->stepRate(-1); }},
+        {"faster", [](TPlayForm& w) { w.core_->stepRate(1); }},
+        {"normalSpeed", [](TPlayForm& w) { w.speedClick(1); }},
+        {"previousSection", [](TPlayForm& w) { w.core_->stepSection(-1, Navigation::KeepPlaying); }},
+        {"nextSection", [](TPlayForm& w) { w.core_->stepSection(1, Navigation::KeepPlaying); }},
+        {"previousMark", [](TPlayForm& w) { w.core_->goToMark(-1, Navigation::PauseFirst); }},
+        {"nextMark", [](TPlayForm& w) { w.core_->goToMark(1, Navigation::PauseFirst); }},
+        {"quit", [](TPlayForm& w) { w.N8Click(); }},
+    };
+    for (const auto& [command, run] : commands)
+        if (name == QLatin1String(command)) {
+            run(*this);
+            return true;
+        }
+    return false;
+}
+
+void TPlayForm::onKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+    // A key held down steps frame after frame, but toggles nothing again.
+    const KeyBinding* binding = windowKeyFor(key, modifiers);
+    if (binding && (!autoRepeat || binding->repeats)) runCommand(binding->command);
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/own_texts.h"
 #include "app/recording_check.h"
 #include "control/control_form.h"
+#include "control/section_items.h"
 #include "platform/qt/message_box.h"
 #include "platform/temp_track.h"
 #include "player/pace_options.h"
@@ -76,10 +77,6 @@ TPlayForm::~TPlayForm() = default;
 void TPlayForm::attachControlForm(control::TControlForm* form) {
     ControlForm = form;
     if (!form) return;
-    form->PlayForm.restart = [this] { N4Click(); };
-    form->PlayForm.pause = [this] { N6Click(); };
-    form->PlayForm.exit = [this] { N8Click(); };
-    form->PlayForm.fastPlay = [this] { N12Click(); };
     form->PlayForm.closed = [this] { N11->setChecked(false); };
     form->PlayForm.popupMenu = PopupMenu1;
 }
@@ -155,14 +152,10 @@ void TPlayForm::FormShow() {
 }
 
 void TPlayForm::buildSectionMenus() {
-    for (int n = 1, count = core_->state().sectionCount; n <= count; ++n) {
-        const QString caption =
-            QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core_->sectionCaption(n - 1)));
-        QAction* item = PopupMenu1->addAction(caption);
-        item->setToolTip(QString::number(n));
-        connect(item, &QAction::triggered, this,
-                [this, n] { core_->goToSection(n - 1, player::Navigation::KeepPlaying); });
-    }
+    control::addSectionItems(*PopupMenu1, *core_, [this](QAction& item) {
+        if (const auto section = control::sectionOf(item))
+            core_->goToSection(*section, player::Navigation::KeepPlaying);
+    });
 }
 
 void TPlayForm::showEvent(QShowEvent* event) {
@@ -181,10 +174,7 @@ void TPlayForm::closeEvent(QCloseEvent* event) {
 }
 
 void TPlayForm::keyPressEvent(QKeyEvent* event) {
-    // A key held down steps frame after frame, but toggles nothing again.
-    const int key = event->key();
-    const bool steps = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Comma || key == Qt::Key_Period;
-    if (!event->isAutoRepeat() || steps) onKeyDown(event->key());
+    onKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
     event->accept();  // every key is consumed
 }
 

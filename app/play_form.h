@@ -53,8 +53,8 @@ public:
     ~TPlayForm() override;
 
     // The control window, created after this one on the core and attached
-    // before the first showing; its transport buttons then call this window's
-    // handlers.
+    // before the first showing; it tells this window when it closes and pops
+    // up this window's menu.
     control::TControlForm* ControlForm = nullptr;
     void attachControlForm(control::TControlForm* form);
 
@@ -83,7 +83,10 @@ public:
     void N11Click();               // control window
     void N12Click();               // fast play
     void speedClick(double rate);  // an item of the speed menu
-    void onKeyDown(int key);
+    // A key pressed: the command player/keys.json gives it, if any.
+    void onKeyDown(int key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false);
+    // A command of the key table by its name; false for one the window does not know.
+    bool runCommand(const QString& name);
 
     QMenu* PopupMenu1 = nullptr;
     QMenu* SpeedMenu = nullptr;     // after "快速播放": the playback rates

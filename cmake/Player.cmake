@@ -14,6 +14,8 @@ set_target_properties(recplayer PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_SEARCH_
 # see the generated headers too.
 target_include_directories(recplayer PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/recplayer_autogen/include)
 target_link_libraries(recplayer PUBLIC recplayer_core recdrawing recformat recplatform recplatform_ui Qt6::Widgets)
+# The keys and their commands, the browser player's too (app/key_map).
+qt_add_resources(recplayer keys PREFIX /keys BASE ${CMAKE_SOURCE_DIR}/player FILES ${CMAKE_SOURCE_DIR}/player/keys.json)
 
 add_executable(recplay ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_compile_definitions(recplayer PRIVATE RECPLAY_VERSION="${PROJECT_VERSION}")

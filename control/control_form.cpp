@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "control/section_items.h"
 #include "control/tool_glyphs.h"
 #include "drawing/windows_fonts.h"
 #include "player/pace_options.h"
@@ -70,7 +71,8 @@ TControlForm::TControlForm(player::PlaybackCore& core)
     Image1->onMouseRelease = [this](QMouseEvent* e) { Image1MouseUp(e->position().toPoint().x()); };
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
-    addSectionItems();
+    addSectionItems(*PopupMenu1, core_, [this](QAction& item) { N1Click(&item); });
+    if (!core_.state().multiSection) SpeedButton2->setEnabled(false);
     core_.addListener(*this);
 }
 
@@ -107,23 +109,18 @@ void TControlForm::FormClose() {
     if (PlayForm.closed) PlayForm.closed();
 }
 
-namespace {
-void run(const std::function<void()>& command) {
-    if (command) command();
-}
-}  // namespace
-
+// The transport buttons: the core's commands, as the popup menu's items.
 void TControlForm::ToolButton1Click() {
-    run(PlayForm.restart);
+    core().restart();
 }
 void TControlForm::ToolButton2Click() {
-    run(PlayForm.pause);
+    core().togglePause();
 }
 void TControlForm::ToolButton3Click() {
-    run(PlayForm.exit);
+    core().quit();
 }
 void TControlForm::ToolButton7Click() {
-    run(PlayForm.fastPlay);
+    core().toggleFastPlay();
 }
 
 void TControlForm::popUpUnder(QWidget* button, QMenu* menu) {
@@ -147,24 +144,8 @@ void TControlForm::SpeedButton4Click() {
 }
 
 void TControlForm::N1Click(QAction* item) {
-    const QString hint = item->toolTip();
-    if (hint == QStringLiteral("封面")) return;
-    bool ok = false;
-    const int n = hint.toInt(&ok);
-    if (ok) core().goToSection(n - 1, player::Navigation::KeepPlaying);
-}
-
-void TControlForm::addSectionItems() {
-    if (!core().recording().multiSection()) {
-        SpeedButton2->setEnabled(false);
-        return;
-    }
-    for (int n = 1, count = core().recording().sectionCount(); n <= count; ++n) {
-        QAction* item = PopupMenu1->addAction(
-            QStringLiteral("%1. %2").arg(n).arg(QString::fromStdString(core().sectionCaption(n - 1))));
-        item->setToolTip(QString::number(n));
-        connect(item, &QAction::triggered, this, [this, item] { N1Click(item); });
-    }
+    // The hidden holder, or any item that is no section's, goes nowhere.
+    if (const auto section = sectionOf(*item)) core().goToSection(*section, player::Navigation::KeepPlaying);
 }
 
 void TControlForm::transportChanged() {

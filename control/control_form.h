@@ -3,9 +3,9 @@
 // buttons, the popup-menu and sections buttons, the track bar over the key
 // frames, the frame and time readout, and the fold-out "定位" panel with the
 // position strip, single-frame stepping and go-to-frame. It holds no playback
-// logic: its transport buttons call the player window's commands, its
-// navigation calls the playback core, and it listens to the core itself for
-// the readout, the thumb, the strip and the transport's state.
+// logic: its transport buttons and navigation call the playback core's
+// commands, and it listens to the core itself for the readout, the thumb, the
+// strip and the transport's state.
 #include <QWidget>
 #include <functional>
 
@@ -27,14 +27,13 @@ public:
     explicit TControlForm(player::PlaybackCore& core);
     ~TControlForm() override;
 
-    // The player window's commands, which the transport buttons call.
-    struct PlayerCommands {
-        std::function<void()> restart, pause, exit, fastPlay;
+    // What the player window hears of this one, and its menu.
+    struct PlayerWindow {
         std::function<void()> closed;  // the window was closed: the menu's check mark goes
         QMenu* popupMenu = nullptr;    // the player's popup menu, under SpeedButton1
     };
-    PlayerCommands PlayForm;
-    // The player's playback core, which the navigation drives.
+    PlayerWindow PlayForm;
+    // The player's playback core, whose commands the buttons and the navigation call.
     player::PlaybackCore& core() const { return core_; }
     QMenu* PopupMenu1 = nullptr;  // the sections menu
 
@@ -92,8 +91,6 @@ private:
     bool settingTrackBar_ = false;
 
     void popUpUnder(QWidget* button, QMenu* menu);
-    // The sections menu, one item per section of a multi-section player.
-    void addSectionItems();
     // The track bar's range and thumb as the core has them, starting no jump.
     void showThumb();
 };

@@ -1,4 +1,5 @@
-// The commands of the popup menu and the control window's transport buttons.
+// The commands of the popup menu, the keys and the control window's transport
+// buttons.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -44,9 +45,17 @@ void PlaybackCore::restart() {
     jumpToKeyFrame(0);
 }
 
+void PlaybackCore::quit() {
+    if (!closing_) view_.requestClose();
+}
+
 void PlaybackCore::togglePause() {
-    if (fastPlay_ || nextFrame_ > totalFrames_) return;
-    if (playing_ == 1) {
+    setPaused(playing_ == 1);
+}
+
+void PlaybackCore::setPaused(bool paused) {
+    if (fastPlay_ || nextFrame_ > totalFrames_ || paused == (playing_ != 1)) return;
+    if (paused) {
         playing_ = 0;
         paused_ = true;
         listeners_.transportChanged();
@@ -91,6 +100,10 @@ void PlaybackCore::setRate(double rate) {
         if (hasAudio_) audio_.resyncAudio(streamHeader_.frameInterval, nextFrame_);
     }
     listeners_.transportChanged();
+}
+
+void PlaybackCore::stepRate(int direction) {
+    setRate(nextRateStep(rate_, direction));
 }
 
 void PlaybackCore::setIdleLimit(std::int64_t ms) {

@@ -10,12 +10,12 @@ namespace player {
 bool PlaybackCore::pauseForNavigation(Navigation how) {
     // The format's own fast play cannot pause: it goes on from the new place.
     if (paused_ || fastPlay_ || playing_ != 1) return false;
-    togglePause();
+    setPaused(true);
     return how == Navigation::KeepPlaying;
 }
 
 void PlaybackCore::resumeAfterNavigation(bool resume) {
-    if (resume && paused_ && !closing_) togglePause();
+    if (resume && paused_ && !closing_) setPaused(false);
 }
 
 void PlaybackCore::goToFrame(std::int32_t t, Navigation how) {
@@ -58,6 +58,10 @@ void PlaybackCore::goToSection(int section, Navigation how) {
     playdjexei(section);
     // A section opens playing at its first frame.
     if (how == Navigation::PauseFirst) pauseForNavigation(how);
+}
+
+void PlaybackCore::stepSection(int direction, Navigation how) {
+    goToSection(currentSection_ + direction, how);
 }
 
 void PlaybackCore::goTo(int section, std::int32_t frame, Navigation how) {

@@ -120,8 +120,12 @@ public:
     const rec::PictureCache* seekCache() const { return cache_ ? &*cache_ : nullptr; }
     bool isClosing() const { return closing_; }
 
-    // ---- commands of the menus and the control window
-    void togglePause();      // "暂停"
+    // ---- commands of the menus, the keys and the control window: the whole
+    // set a front end calls (docs/ARCHITECTURE.md, "The command set")
+    void togglePause();  // "暂停"
+    // Paused (true) or playing (false): nothing when it already is so, in fast
+    // play (which cannot pause) or past the end. The page's play() and pause().
+    void setPaused(bool paused);
     void toggleFastPlay();   // "快速播放"
     void toggleLoop();       // "循环播放"
     void toggleExitAtEnd();  // "结束自动退出"
@@ -130,6 +134,8 @@ public:
     void toggleFullScreen();
     void toggleAutoScale();
     void restart();  // "重新开始": to key frame 0
+    // "退出": the view the core plays in is asked to close, as at the end.
+    void quit();
 
     // ---- watching at one's own pace
     // The playback rate, kMinRate to kMaxRate (pace_options.h): every timer runs
@@ -139,6 +145,9 @@ public:
     // its rules), it takes effect when playing resumes. Section switches,
     // loops and restarts keep it.
     void setRate(double rate);
+    // One of kRateSteps slower (-1) or faster (+1) than the rate in force
+    // (nextRateStep); the ends of the steps stay where they are.
+    void stepRate(int direction);
     // Still and silent stretches longer than `ms` are shortened to about it
     // (idle_timeline.h); 0 keeps them whole. The open section is worked out
     // again at once.
@@ -168,6 +177,9 @@ public:
     // Section `section` (nothing when it does not exist), from its first
     // frame: a section opens playing, unless PauseFirst.
     void goToSection(int section, Navigation how);
+    // The next (+1) or previous (-1) section; nothing past the last or before
+    // the first.
+    void stepSection(int direction, Navigation how);
     // Frame `frame` of section `section`: the section switch first when it is
     // another one, paused there when playing was paused.
     void goTo(int section, std::int32_t frame, Navigation how);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "control/section_items.h"
 #include "tests/app/window_fixture.h"
 
 // The windows under test.
@@ -183,14 +184,14 @@ TEST_F(Navigation, SectionItemsOfBothMenusSwitchAndClearTheTransportsMarks) {
     EXPECT_FALSE(control->ToolButton2->isChecked());
     player->N12Click();
     for (QAction* a : player->PopupMenu1->actions())
-        if (a->toolTip() == QStringLiteral("1")) a->trigger();  // the popup menu's first section
+        if (sectionOf(*a) == 0) a->trigger();  // the popup menu's first section
     EXPECT_EQ(player->core().state().section, 0);
     EXPECT_EQ(control->SpeedButton2->text(), QStringLiteral("1/3节"));
     EXPECT_FALSE(player->N12->isChecked());
     EXPECT_FALSE(control->ToolButton7->isChecked());
-    QAction cover;
-    cover.setToolTip(QStringLiteral("封面"));
+    QAction cover(QStringLiteral("封面"));  // an item that is no section's
     control->N1Click(&cover);
+    control->N1Click(control->N1);  // the hidden holder
     EXPECT_EQ(player->core().state().section, 0);
 }
 

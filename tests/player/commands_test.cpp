@@ -1,6 +1,7 @@
-// The commands of the menus and the control window: pause, fast play and
-// restart with their states and sound commands, the fast-play timer, the
-// option toggles.
+// The commands of the menus, the keys and the control window: pause, fast
+// play and restart with their states and sound commands, the fast-play timer,
+// the option toggles; pausing and resuming as such, the rate and section
+// steps, quitting.
 #include "tests/player/core_fixture.h"
 
 namespace {
@@ -143,6 +144,87 @@ TEST_F(Commands, PausingWithoutPopupMenuOffersTheControlWindow) {
         core->togglePause();  // resuming offers nothing
         EXPECT_EQ(view.offers, c.offers);
     }
+}
+
+// Pause and resume as commands of their own: each acts only where the toggle
+// would go its way, and a command that changes nothing reports nothing.
+TEST_F(Commands, SetPausedChangesOnlyWhatIsNotSoAlready) {
+    struct Case {
+        const char* from;
+        bool paused;
+        State to;
+        std::vector<std::string> sound;
+    };
+    const Case cases[] = {
+        {"playing", true, kPaused, {"stop"}},
+        {"playing", false, kPlaying, {}},
+        {"paused", true, kPaused, {}},
+        {"paused", false, kPlaying, {"play 600"}},
+        {"fast", true, kFast, {}},  // fast play cannot pause
+        {"fast", false, kFast, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << (c.paused ? "paused" : "playing"));
+        openWithAudio(100);
+        step(5);  // nextFrame 6
+        if (std::string(c.from) == "paused") core->togglePause();
+        if (std::string(c.from) == "fast") core->toggleFastPlay();
+        const State before = transport();
+        const int reports = view.transportChanges;
+        audio.clear();
+        core->setPaused(c.paused);
+        EXPECT_EQ(transport(), c.to);
+        EXPECT_EQ(audio, c.sound);
+        EXPECT_EQ(view.transportChanges, reports + (transport() == before ? 0 : 1));
+    }
+}
+
+TEST_F(Commands, RateStepsWalkTheStepsAndStopAtTheirEnds) {
+    open(singlePlayer(32, 24, 6, windowedOptions()));
+    std::vector<double> up, down;
+    for (int i = 0; i < 7; ++i) core->stepRate(1), up.push_back(core->state().rate);
+    for (int i = 0; i < 7; ++i) core->stepRate(-1), down.push_back(core->state().rate);
+    EXPECT_EQ(up, (std::vector<double>{1.25, 1.5, 2, 3, 3, 3, 3}));
+    EXPECT_EQ(down, (std::vector<double>{2, 1.5, 1.25, 1, 0.75, 0.5, 0.5}));
+    core->setRate(1.1);  // between two steps: to the neighbouring one
+    core->stepRate(1);
+    EXPECT_EQ(core->state().rate, 1.25);
+    core->setRate(0.25);  // below the steps: a step up reaches the first one, down stays
+    core->stepRate(-1);
+    EXPECT_EQ(core->state().rate, 0.25);
+    core->stepRate(1);
+    EXPECT_EQ(core->state().rate, 0.5);
+}
+
+TEST_F(Commands, SectionStepsGoToTheNextOrPreviousAndNoFurther) {
+    open(threeSectionPlayer(0));
+    struct Case {
+        int direction;
+        player::Navigation how;
+        int section;
+        bool paused;
+    };
+    const Case cases[] = {
+        {-1, player::Navigation::KeepPlaying, 0, false},  // none before the first
+        {1, player::Navigation::KeepPlaying, 1, false},  {1, player::Navigation::PauseFirst, 2, true},
+        {1, player::Navigation::KeepPlaying, 2, true},  // none after the last: as it was
+        {-1, player::Navigation::KeepPlaying, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.section);
+        core->stepSection(c.direction, c.how);
+        EXPECT_EQ(core->state().section, c.section);
+        EXPECT_EQ(core->state().paused, c.paused);
+    }
+}
+
+TEST_F(Commands, QuitAsksTheViewToCloseUntilItCloses) {
+    open(singlePlayer(32, 24, 6, windowedOptions()));
+    core->quit();
+    EXPECT_EQ(view.closeRequests, 1);
+    core->close();
+    core->quit();
+    EXPECT_EQ(view.closeRequests, 1);
 }
 
 }  // namespace

@@ -179,8 +179,9 @@ EMSCRIPTEN_KEEPALIVE double rp_rate_step(int i) {
 EMSCRIPTEN_KEEPALIVE void rp_set_rate(double rate, double nowMs) {
     if (auto* p = at(nowMs)) p->core().setRate(rate);
 }
+// One step slower (-1) or faster (+1).
 EMSCRIPTEN_KEEPALIVE void rp_step_rate(int direction, double nowMs) {
-    if (auto* p = at(nowMs)) p->core().setRate(player::nextRateStep(p->core().state().rate, direction));
+    if (auto* p = at(nowMs)) p->core().stepRate(direction);
 }
 EMSCRIPTEN_KEEPALIVE void rp_set_idle_limit(double ms, double nowMs) {
     if (auto* p = at(nowMs)) p->core().setIdleLimit(static_cast<std::int64_t>(ms));
@@ -193,13 +194,13 @@ EMSCRIPTEN_KEEPALIVE void rp_mark(int direction, double nowMs) {
     if (auto* p = at(nowMs)) p->core().goToMark(direction, player::Navigation::PauseFirst);
 }
 // The next (+1) or previous (-1) section.
-EMSCRIPTEN_KEEPALIVE void rp_next_section(int direction, double nowMs) {
-    if (auto* p = at(nowMs))
-        p->core().goToSection(p->core().state().section + direction, player::Navigation::KeepPlaying);
+EMSCRIPTEN_KEEPALIVE void rp_step_section(int direction, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().stepSection(direction, player::Navigation::KeepPlaying);
 }
 
-EMSCRIPTEN_KEEPALIVE void rp_toggle_pause(double nowMs) {
-    if (auto* p = at(nowMs); p && p->core().state().pauseEnabled) p->core().togglePause();
+// Paused (1) or playing (0); nothing when it already is so, or in fast play.
+EMSCRIPTEN_KEEPALIVE void rp_set_paused(int paused, double nowMs) {
+    if (auto* p = at(nowMs)) p->core().setPaused(paused != 0);
 }
 EMSCRIPTEN_KEEPALIVE void rp_toggle_fast(double nowMs) {
     if (auto* p = at(nowMs); p && p->core().state().fastPlayEnabled) p->core().toggleFastPlay();

@@ -117,7 +117,7 @@ void WebPlayer::tick(double nowMs) {
         const player::PlaybackState s = core_->state();
         if (s.nextFrame - 1 >= pauseAt_ && !s.paused && s.pauseEnabled) {
             pauseAt_ = -1;
-            core_->togglePause();
+            core_->setPaused(true);
         }
     }
     timers_.now = std::max(timers_.now, target);

@@ -217,7 +217,7 @@ export class RecPlayPlayer extends HTMLElement {
 
   pause() {
     const p = this.player;
-    if (p?.isOpen && !p.state.paused && p.state.canPause) this.command(() => p.togglePause());
+    if (p?.isOpen) this.command(() => p.setPaused(true));
   }
 
   // The picture at `seconds` of the whole recording, playing or paused as it was.
@@ -305,7 +305,7 @@ export class RecPlayPlayer extends HTMLElement {
     const start = Number(this.getAttribute('start')) || 0;
     if (start > 0) this.seek(start);
     if (!autoplay) {
-      if (p.state.canPause && !p.state.paused) p.togglePause();
+      p.setPaused(true);
       const poster = this.getAttribute('poster');
       if (poster !== null && poster !== '' && Number.isFinite(Number(poster))) {
         this.seek(Number(poster));
@@ -336,7 +336,7 @@ export class RecPlayPlayer extends HTMLElement {
       this.posterMs = null;
       this.seek(Number(this.getAttribute('start')) || 0);
     }
-    if (p.state.paused) this.command(() => p.togglePause());
+    this.command(() => p.setPaused(false));
     this.started = true;
     this.showPosterImage();
   }

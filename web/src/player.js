@@ -140,8 +140,9 @@ export class Player {
   now() {
     return performance.now();
   }
-  togglePause() {
-    this.module._rp_toggle_pause(this.now());
+  // Paused (true) or playing (false): nothing when it already is so, or in fast play.
+  setPaused(paused) {
+    this.module._rp_set_paused(paused ? 1 : 0, this.now());
   }
   toggleFast() {
     this.module._rp_toggle_fast(this.now());
@@ -175,8 +176,9 @@ export class Player {
   mark(direction) {
     this.module._rp_mark(direction, this.now());
   }
-  nextSection(direction) {
-    this.module._rp_next_section(direction, this.now());
+  // The next (1) or previous (-1) section.
+  stepSection(direction) {
+    this.module._rp_step_section(direction, this.now());
   }
   pauseAt(frame) {
     this.module._rp_pause_at(frame);
