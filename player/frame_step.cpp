@@ -182,7 +182,7 @@ void PlaybackCore::onFrameTick() {
     cursorStep_ = 0;
     gate_.endStep();
     // A step-by-step lesson: playing stops at the click, the viewer goes on.
-    if (pauseAtMarks_ && frameHasMark_ && playing_ == 1 && !fastPlay_ && !closing_) togglePause();
+    if (pauseAtMarks_ && frameHasMark_ && !closing_) setPaused(true);
 }
 
 }  // namespace player

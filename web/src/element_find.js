@@ -229,28 +229,12 @@ export class Find {
     e.stopPropagation();
   }
 
-  // Ctrl+F or / in the player opens the field (a page's own find, or a page
-  // that handed the key on, keeps it otherwise); Escape closes it. True when
-  // the key was the field's.
-  handleKey(e) {
-    if (!e.composedPath().includes(this.element)) return false;
-    const inside = e.composedPath()[0];
-    const typing =
-      inside instanceof HTMLSelectElement ||
-      inside instanceof HTMLTextAreaElement ||
-      (inside instanceof HTMLInputElement && inside.type !== 'checkbox');
-    const ctrlF = (e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'f';
-    const slash = e.key === '/' && !e.ctrlKey && !e.altKey && !e.metaKey && !typing;
-    if ((ctrlF || slash) && this.available) {
-      e.preventDefault();
-      this.open();
-      return true;
-    }
-    if (e.key === 'Escape' && this.isOpen) {
-      e.preventDefault();
-      this.close();
-      return true;
-    }
-    return false;
+  // Escape in the player closes the open field (the key table's find keys
+  // open it, element_keys.js). True when the key was the field's.
+  closeOnEscape(e) {
+    if (e.key !== 'Escape' || !this.isOpen || !e.composedPath().includes(this.element)) return false;
+    e.preventDefault();
+    this.close();
+    return true;
   }
 }
