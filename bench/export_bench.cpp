@@ -140,7 +140,7 @@ void BM_ExportMp4LessonIdle(benchmark::State& state) {
 // The export's pictures, each as the area that changed.
 struct Change {
     std::int64_t ms;
-    player::Rect area;
+    rec::Rect area;
     std::vector<std::uint32_t> pixels;
 };
 
@@ -157,8 +157,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
         if (!recording) state.SkipWithError(recording.error().c_str());
         const auto r = player::playVirtually(
             std::make_shared<const rec::Recording>(std::move(*recording)), o, [&](const player::VirtualPicture& p) {
-                const player::Rect a =
-                    changes.empty() ? player::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
+                const rec::Rect a = changes.empty() ? rec::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
                 if (a.empty()) return;
                 Change c{p.ms, a, {}};
                 for (int y = a.y; y < a.y + a.height; ++y)
@@ -181,8 +180,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
             for (int y = 0; y < c.area.height; ++y)
                 std::copy_n(c.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.area.width, c.area.width,
                             picture.row(c.area.y + y) + c.area.x);
-            const rectool::PictureArea area{c.area.x, c.area.y, c.area.width, c.area.height};
-            encoder.addPicture(picture, c.ms, first ? nullptr : &area);
+            encoder.addPicture(picture, c.ms, first ? nullptr : &c.area);
             first = false;
         }
         encoder.finish(endMs);

@@ -71,7 +71,7 @@ void PlaybackCore::drawRecord(std::int32_t k) {
     jumpedCursor_.reset();
     builder_->apply(record, &frameBuffer_);
     for (const rec::RecordBlock& b : record.blocks)
-        damage_ = damage_.united(Rect{b.left, b.top, b.width(), b.height()});
+        damage_ = damage_.united(rec::Rect{b.left, b.top, b.width(), b.height()});
     // The reader stands at the next record: what a rebuild after k would leave.
     if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
@@ -114,19 +114,18 @@ void PlaybackCore::presentCurrentFrame() {
     FrameMark mark;
     bool drawMark = false;
     if (options_.hasMarkList) {
-        if (auto i = rec::findFrameMark(section_->marks, k)) {
+        if (const rec::ClickMark* m = rec::clickMarkAt(section_->marks, k)) {
             frameHasMark_ = true;
-            const rec::MarkRecord& m = section_->marks[*i];
             // A mark whose position is not a number is not drawn; the cursor
             // still holds at it.
-            if (options_.drawMarks && coreOptions_.overlays.marks && m.x() && m.y()) {
-                mark = FrameMark{*m.x(), *m.y(), m.kind};
+            if (options_.drawMarks && coreOptions_.overlays.marks && m->x && m->y) {
+                mark = FrameMark{*m->x, *m->y, m->kind};
                 drawMark = true;
             }
         }
     }
-    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView_, drawMark ? &mark : nullptr,
-                                cursorAt(cursorFromX_, cursorFromY_)));
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, rec::Rect{}), scaledView_,
+                                drawMark ? &mark : nullptr, cursorAt(cursorFromX_, cursorFromY_)));
 }
 
 void PlaybackCore::onFrameTick() {

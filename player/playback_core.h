@@ -270,8 +270,8 @@ private:
     void readCursorTarget();
     bool showsTime() const;
     std::string playTime(std::int32_t frames) const;
-    void show(const Rect& changed);
-    void damageAll() { damage_ = Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
+    void show(const rec::Rect& changed);
+    void damageAll() { damage_ = rec::Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
 
     // ---- seeking (seeking.cpp)
     // Rebuilds the picture after `frame` (-1: before frame 0) into the back
@@ -350,7 +350,7 @@ private:
     PlayerAudio audio_;
     FrameComposer composer_;
     // What changed in the back buffer since the screen was last composed.
-    Rect damage_;
+    rec::Rect damage_;
 
     // ---- the driving thread's guards
     bool paused_ = false;  // the check mark of "暂停"

@@ -58,7 +58,7 @@ CursorDraw PlaybackCore::cursorAt(double x, double y) const {
     return CursorDraw{x, y, &builder_->cursorIcon()};
 }
 
-void PlaybackCore::show(const Rect& changed) {
+void PlaybackCore::show(const rec::Rect& changed) {
     view_.showPicture(composer_.screen(), changed, scaledView_);
 }
 
@@ -67,7 +67,7 @@ void PlaybackCore::showFirstPicture() {
     // the start of the first glide.
     CursorDraw cursor = scaledView_ ? CursorDraw{} : cursorAt(cursorFromX_, cursorFromY_);
     damageAll();
-    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView_, nullptr, cursor));
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, rec::Rect{}), scaledView_, nullptr, cursor));
     composer_.saveTimeArea(frameBuffer_);
     // The saved area is the frame shown's: frame 0, or the play range's first.
     timeDrawnFrame_ = timeline_.firstFrame(currentSection_);

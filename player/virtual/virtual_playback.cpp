@@ -60,7 +60,7 @@ class VirtualView : public PlayerView {
 public:
     VirtualView(const VirtualTimers& clock, const PictureSink& sink, VirtualResult& result)
         : clock_(clock), sink_(sink), result_(result) {}
-    void showPicture(const rec::Image& screen, const Rect& changed, bool) override {
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool) override {
         // The first picture comes once the opening has done its work.
         if (opened && std::exchange(reportOpened, false)) opened();
         if (!sink_) return;

@@ -23,7 +23,7 @@ namespace player {
 struct VirtualPicture {
     std::int64_t ms = 0;
     const rec::Image* screen = nullptr;  // the composed picture, at the recorded size
-    Rect changed;
+    rec::Rect changed;
     std::int32_t frame = 0;  // the frame on screen
     bool frameStep = false;  // a frame step's picture (false: a cursor glide's step)
 };

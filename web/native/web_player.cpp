@@ -123,12 +123,12 @@ void WebPlayer::tick(double nowMs) {
     timers_.now = std::max(timers_.now, target);
 }
 
-void WebPlayer::showPicture(const rec::Image& screen, const player::Rect& changed, bool) {
+void WebPlayer::showPicture(const rec::Image& screen, const rec::Rect& changed, bool) {
     if (rgba_.size() != screen.pixels.size() * 4) {
         rgba_.assign(screen.pixels.size() * 4, 0);
         layoutPicture();
     }
-    const player::Rect r = changed.clipped(screen.width, screen.height);
+    const rec::Rect r = changed.clipped(screen.width, screen.height);
     if (r.empty()) return;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* from = screen.row(y) + r.x;

@@ -41,7 +41,7 @@ public:
     bool closed() const { return closed_; }
 
     // PlayerView
-    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
     void applyWindowOptions(const rec::PlayOptions& options) override;

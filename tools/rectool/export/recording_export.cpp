@@ -71,7 +71,7 @@ std::optional<TrackFormat> soundFormat(const OpenRecording& r, const Plan& p) {
 
 // Copies the area `c` of the screen into the canvas at (left, top) + c; false
 // when it held those pixels already.
-bool copyChanges(const rec::Image& screen, const player::Rect& c, rec::Image& canvas, int left, int top) {
+bool copyChanges(const rec::Image& screen, const rec::Rect& c, rec::Image& canvas, int left, int top) {
     bool differs = false;
     for (int y = c.y; y < c.y + c.height; ++y) {
         const std::uint32_t* from = screen.row(y) + c.x;
@@ -176,12 +176,12 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
             [&](const player::VirtualPicture& v) {
                 // Only a picture that differs from the one before becomes a
                 // video frame: a still screen costs one frame.
-                const player::Rect c = first ? player::Rect{0, 0, v.screen->width, v.screen->height} : v.changed;
+                const rec::Rect c = first ? rec::Rect{0, 0, v.screen->width, v.screen->height} : v.changed;
                 const bool differs = copyChanges(*v.screen, c, canvas, left, top);
                 if (!differs && !first) return;
                 const std::int64_t ms = offsetMs + v.ms;
                 feedSound(ms);
-                const PictureArea area{left + c.x, top + c.y, c.width, c.height};
+                const rec::Rect area{left + c.x, top + c.y, c.width, c.height};
                 // Each section (a chapter) starts with a key frame.
                 encoder.addPicture(canvas, ms, first ? nullptr : &area, first);
                 first = false;

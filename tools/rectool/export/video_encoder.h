@@ -16,6 +16,7 @@
 #include <string>
 
 #include "format/image.h"
+#include "format/rect.h"
 #include "tools/rectool/export/encode_error.h"
 #include "tools/rectool/export/encode_settings.h"
 
@@ -38,7 +39,7 @@ public:
     // holds every pixel where it differs from the picture before: only that
     // part is converted again. `keyFrame`: a key frame starts there (a
     // chapter's start); MP4, WebM and MKV have one at least every 2 s anyway.
-    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed = nullptr,
+    void addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed = nullptr,
                     bool keyFrame = false);
     // Appends `frames` samples of every channel; ignored without sound.
     void addAudio(const std::int16_t* interleaved, std::size_t frames);
