@@ -31,7 +31,8 @@ std::vector<ClickMark> clickMarks(const std::vector<MarkRecord>& records) {
         marks.push_back({*frame, r.x(), r.y(), kindOf(r.kind)});
     }
     // The first mark of each frame is the one it shows.
-    std::stable_sort(marks.begin(), marks.end(), [](const ClickMark& a, const ClickMark& b) { return a.frame < b.frame; });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const ClickMark& a, const ClickMark& b) { return a.frame < b.frame; });
     marks.erase(std::unique(marks.begin(), marks.end(),
                             [](const ClickMark& a, const ClickMark& b) { return a.frame == b.frame; }),
                 marks.end());

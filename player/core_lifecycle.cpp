@@ -67,7 +67,7 @@ void PlaybackCore::failOnBadRecording(const std::string& message) {
     view_.requestClose();
 }
 
-void PlaybackCore::repareplay1() {
+void PlaybackCore::prepareWindow() {
     const rec::PlayOptions& o = recording_->section(0).options;
     menu_.fullScreen = o.fullScreen;
     menu_.showTime = o.showTime;
@@ -81,7 +81,7 @@ void PlaybackCore::start(int section) {
     if (section < 0 || section >= recording_->sectionCount() || closing_) return;
     currentSection_ = section;
     if (recording_->multiSection()) listeners_.sectionCounter(section + 1, recording_->sectionCount());
-    repareplay2(section);
+    beginSectionOpening(section);
 }
 
 PlaybackState PlaybackCore::state() const {

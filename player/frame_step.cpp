@@ -51,11 +51,11 @@ bool PlaybackCore::recordingEnded() {
         if (!menu_.loop || timeline_.ranged(currentSection_)) view_.requestClose();
         else restart();
     } else if (currentSection_ + 1 != count) {
-        playdjexei(currentSection_ + 1);
+        switchSection(currentSection_ + 1);
     } else if (!menu_.loop) {
         view_.requestClose();
     } else {
-        playdjexei(0);
+        switchSection(0);
     }
     return true;
 }

@@ -55,7 +55,7 @@ void PlaybackCore::goToMark(int direction, Navigation how) {
 
 void PlaybackCore::goToSection(int section, Navigation how) {
     if (section < 0 || section >= recording_->sectionCount() || closing_) return;
-    playdjexei(section);
+    switchSection(section);
     // A section opens playing at its first frame.
     if (how == Navigation::PauseFirst) pauseForNavigation(how);
 }

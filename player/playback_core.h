@@ -10,7 +10,7 @@
 // clock; their timers' ticks reach it through TickDelivery.
 //
 // Using it: construct it on a Recording with the ports it reports to, call
-// repareplay1 (the window's options) and start; then deliver ticks, call
+// prepareWindow (the window's options) and start; then deliver ticks, call
 // commands, read state(). Its state is its own: views read the snapshot and
 // change things only through the commands below.
 //
@@ -94,15 +94,15 @@ public:
     PlaybackCore& operator=(const PlaybackCore&) = delete;
 
     // ---- starting
-    // repareplay1: the first section's window options, once: the menu's check
-    // marks, then the view's window (colour, border, state, position, title).
-    void repareplay1();
+    // The first section's window options, once: the menu's check marks, then
+    // the view's window (colour, border, state, position, title).
+    void prepareWindow();  // the designed name was repareplay1
     // Plays `section` from its first frame: the section counter, the opening,
     // the clock and the sound (the first showing of the window).
     void start(int section = 0);
-    // playdjexei: switches to another section of a multi-section player
-    // (the sections menus, and the end of a section).
-    void playdjexei(int section);
+    // Switches to another section of a multi-section player (the sections
+    // menus, and the end of a section).
+    void switchSection(int section);  // the designed name was playdjexei
 
     // ---- what the views read
     PlaybackState state() const;
@@ -238,7 +238,7 @@ private:
     void stopTimers();
 
     // ---- section opening (section_opening.cpp)
-    void repareplay2(int section);
+    void beginSectionOpening(int section);  // the designed name was repareplay2
     void openSection(int index);
     void startClockAndSound();
     bool openSectionAudio();

@@ -73,7 +73,7 @@ void PlaybackCore::showFirstPicture() {
     timeDrawnFrame_ = timeline_.firstFrame(currentSection_);
 }
 
-void PlaybackCore::repareplay2(int index) {
+void PlaybackCore::beginSectionOpening(int index) {
     // A message box of the opening runs other work; a frame tick queued from
     // the section before must not step into the half-opened one.
     opening_ = true;
@@ -190,7 +190,7 @@ void PlaybackCore::setUpControlWindow() {
     listeners_.sectionStarted();
 }
 
-void PlaybackCore::playdjexei(int index) {
+void PlaybackCore::switchSection(int index) {
     if (index < 0 || index >= recording_->sectionCount() || closing_) return;
     // The device lets go of the track before the next section writes it.
     if (hasAudio_) audio_.closeAudio(false);

@@ -218,7 +218,7 @@ protected:
         options.commandLine = commandLine;
         core = std::make_unique<player::PlaybackCore>(ports, recording, options);
         ticks = std::make_unique<player::TickDelivery>(*core);
-        core->repareplay1();
+        core->prepareWindow();
         core->start(0);
         if (!clock) std::erase(view.messages, std::string("设置定时器失败"));
     }

@@ -89,7 +89,7 @@ bool WebPlayer::open() {
     core_ = std::make_unique<player::PlaybackCore>(
         std::move(ports), std::make_shared<const rec::Recording>(std::move(*recording)), options_);
     ticks_ = std::make_unique<player::TickDelivery>(*core_);
-    core_->repareplay1();
+    core_->prepareWindow();
     if (closed_) return false;
     core_->start(0);
     return !closed_;
