@@ -14,7 +14,7 @@
 
 namespace app {
 
-void TPlayForm::showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) {
+void TPlayForm::showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaledView) {
     if (scaledView) Image1->showStretched(screen);
     else Image1->showScreen(&screen, QRect(changed.x, changed.y, changed.width, changed.height));
 }

@@ -137,7 +137,7 @@ void TPlayForm::bindMenuItem(QAction* item, void (TPlayForm::*handler)()) {
 void TPlayForm::FormCreate() {
     // The recording was read and checked before the window was made.
     firstShow = true;
-    core_->repareplay1();
+    core_->prepareWindow();
 }
 
 void TPlayForm::FormShow() {

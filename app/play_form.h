@@ -94,7 +94,7 @@ public:
     bool firstShow = false;         // the first showing opens the first section
 
     // ---- what the core reports (core_view.cpp)
-    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
     void applyWindowOptions(const rec::PlayOptions& options) override;

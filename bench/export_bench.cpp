@@ -4,17 +4,22 @@
 // show what the export adds, the same pictures encoded by the same encoder at
 // the same settings from pictures already in memory (each kept as the area it
 // changed, laid onto one picture as it is handed over). Counters: times real
-// time and pictures per second.
+// time and pictures per second. And a minute of 1080p lesson with narration
+// and still, silent pauses, exported with the idle limit: how many times its
+// sound track is unpacked.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <QGuiApplication>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "bench/screen_recording.h"
+#include "bench/voice_track.h"
 #include "drawing/qt_picture_drawer.h"
+#include "format/audio_unpack.h"
 #include "format/writer/player_writer.h"
 #include "player/virtual/virtual_playback.h"
 #include "tests/support/test_recordings.h"
@@ -39,6 +44,34 @@ const std::string& recordingPath() {
         rec::testing::setCaption(o, "Export", 80, 44, 12, "Arial", 0xFFFFFF);
         const rec::SectionWriter w = bench::screenSection({1920, 1080, kFrames, kInterval}, o);
         const std::string name = temp(".rec");
+        const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return name;
+    }();
+    return path;
+}
+
+// The same minute as a lesson: 8 s of typing with narration, then 12 s still
+// and silent, three times; the idle limit at 2 s cuts 10 s of each pause.
+const std::string& lessonPath() {
+    static std::string path = [] {
+        auto still = [](double t) { return std::fmod(t, 20.0) >= 8.0; };
+        rec::SectionOptions o;
+        const std::vector<std::uint8_t> wav = bench::voiceTrack(kFrames * kInterval / 1000.0, still);
+        o.wav = wav;
+        o.frameInterval = kInterval;
+        o.cursorRecorded = true;
+        rec::SectionWriter w(o);
+        rec::Image screen = bench::desktop(1920, 1080);
+        for (int n = 0; n < kFrames; ++n) {
+            const double t = n * kInterval / 1000.0;
+            if (!still(t)) bench::typeGlyph(screen, n);
+            rec::CursorSample c{still(t) ? 900 : 600 + n % 400, 500, {}};
+            if (n == 0) c.icon = bench::arrowIcon();
+            w.addFrame(screen, c);
+        }
+        const std::string name = temp(".lesson.rec");
         const std::vector<std::uint8_t> bytes = rec::writePlayerFile({}, {{"", &w}}, {});
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -82,10 +115,32 @@ void BM_ExportGif(benchmark::State& state) {
     exportTo(state, ".gif", rectool::Container::Gif);
 }
 
+void BM_ExportMp4LessonIdle(benchmark::State& state) {
+    std::int64_t pictures = 0, playedMs = 0;
+    const std::atomic<bool> stop{false};
+    const std::int64_t unpackedBefore = rec::audioUnpackings();
+    for (auto _ : state) {
+        rectool::ExportRequest q;
+        q.file = lessonPath();
+        q.out = temp(".lesson.mp4");
+        q.encode.container = rectool::Container::Mp4;
+        q.overlays.time = player::Overlays::Time::Never;
+        q.idleLimitMs = 2000;
+        const rectool::ExportFigures f = rectool::exportRecording(q, {}, stop);
+        pictures += f.pictures;
+        playedMs += f.durationMs;
+        ::unlink(q.out.c_str());
+    }
+    report(state, pictures, playedMs);
+    state.counters["unpackings"] =
+        static_cast<double>(rec::audioUnpackings() - unpackedBefore) / static_cast<double>(state.iterations());
+    state.counters["video_s"] = static_cast<double>(playedMs) / 1000.0 / static_cast<double>(state.iterations());
+}
+
 // The export's pictures, each as the area that changed.
 struct Change {
     std::int64_t ms;
-    player::Rect area;
+    rec::Rect area;
     std::vector<std::uint32_t> pixels;
 };
 
@@ -102,8 +157,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
         if (!recording) state.SkipWithError(recording.error().c_str());
         const auto r = player::playVirtually(
             std::make_shared<const rec::Recording>(std::move(*recording)), o, [&](const player::VirtualPicture& p) {
-                const player::Rect a =
-                    changes.empty() ? player::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
+                const rec::Rect a = changes.empty() ? rec::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
                 if (a.empty()) return;
                 Change c{p.ms, a, {}};
                 for (int y = a.y; y < a.y + a.height; ++y)
@@ -126,8 +180,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
             for (int y = 0; y < c.area.height; ++y)
                 std::copy_n(c.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.area.width, c.area.width,
                             picture.row(c.area.y + y) + c.area.x);
-            const rectool::PictureArea area{c.area.x, c.area.y, c.area.width, c.area.height};
-            encoder.addPicture(picture, c.ms, first ? nullptr : &area);
+            encoder.addPicture(picture, c.ms, first ? nullptr : &c.area);
             first = false;
         }
         encoder.finish(endMs);
@@ -142,6 +195,7 @@ BENCHMARK(BM_EncoderAloneMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 BENCHMARK(BM_ExportMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportMp4Speed2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportGif)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportMp4LessonIdle)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -153,5 +207,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ::unlink(recordingPath().c_str());
+    ::unlink(lessonPath().c_str());
     return 0;
 }

@@ -34,8 +34,8 @@ const QFont& QtPictureDrawer::fontFor(const player::FontSpec& spec) {
     return lastFont_[i];
 }
 
-player::Rect QtPictureDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
-                                       const player::FontSpec& spec, std::uint32_t rgb) {
+rec::Rect QtPictureDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
+                                    const player::FontSpec& spec, std::uint32_t rgb) {
     QImage image = imageOver(target);
     if (image.isNull()) return {};
     const QFont& font = fontFor(spec);
@@ -52,18 +52,18 @@ player::Rect QtPictureDrawer::drawText(rec::Image& target, int x, int y, const s
             .translated(baseline)
             .adjusted(-4, -4, 4, 4)
             .united(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()).adjusted(-4, -4, 4, 4));
-    return player::Rect{ink.x(), ink.y(), ink.width(), ink.height()};
+    return rec::Rect{ink.x(), ink.y(), ink.width(), ink.height()};
 }
 
-player::Rect QtPictureDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height,
-                                          std::uint32_t rgb, int penWidth) {
+rec::Rect QtPictureDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                                       int penWidth) {
     QImage image = imageOver(target);
     if (image.isNull()) return {};
     QPainter painter(&image);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgb(rgb), penWidth));
     painter.drawEllipse(QRect(left, top, width, height));
-    return player::Rect{left - penWidth - 1, top - penWidth - 1, width + 2 * penWidth + 3, height + 2 * penWidth + 3};
+    return rec::Rect{left - penWidth - 1, top - penWidth - 1, width + 2 * penWidth + 3, height + 2 * penWidth + 3};
 }
 
 }  // namespace drawing

@@ -12,10 +12,10 @@ namespace drawing {
 
 class QtPictureDrawer : public player::PictureDrawer {
 public:
-    player::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec& font,
-                          std::uint32_t rgb) override;
-    player::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                             int penWidth) override;
+    rec::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec& font,
+                       std::uint32_t rgb) override;
+    rec::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                          int penWidth) override;
 
 private:
     const QFont& fontFor(const player::FontSpec& spec);

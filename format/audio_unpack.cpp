@@ -1,5 +1,7 @@
 #include "format/audio_unpack.h"
 
+#include <algorithm>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -14,6 +16,8 @@ namespace {
 using detail::AudioOutput;
 
 const char kInflateFailed[] = "解压缩2失败";
+
+std::atomic<std::int64_t> unpackings{0};
 
 [[noreturn]] void malformed(const std::string& what) {
     throw FormatError("audio chunk: " + what);
@@ -100,14 +104,51 @@ AudioUnpackResult unpackHuffman(Bytes chunk, AudioOutput& out) {
     return {1, {}};
 }
 
+AudioUnpackResult unpackCoded(Bytes chunk, std::int32_t audioCoding, AudioOutput& out) {
+    if (audioCoding == 1) return unpackStored(chunk, out);
+    if (audioCoding == 2) return unpackZlib(chunk, out);
+    return unpackHuffman(chunk, out);
+}
+
 }  // namespace
 
+std::vector<std::uint8_t> unpackAudioHead(Bytes chunk, std::int32_t audioCoding, std::size_t size) {
+    // Takes bytes until it has enough, then stops the unpacking.
+    struct Enough {};
+    class Head : public AudioSink {
+    public:
+        explicit Head(std::size_t size) : size_(size) {}
+        bool write(Bytes data) override {
+            const std::size_t n = std::min(data.size(), size_ - bytes.size());
+            bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+            if (bytes.size() >= size_) throw Enough{};
+            return true;
+        }
+        std::vector<std::uint8_t> bytes;
+
+    private:
+        std::size_t size_;
+    } head(size);
+    if (size == 0) return {};
+    try {
+        AudioOutput out(head, nullptr);
+        unpackCoded(chunk, audioCoding, out);
+    } catch (const Enough&) {
+    } catch (const FormatError&) {  // what came before the fault is the head
+    } catch (const std::bad_alloc&) {
+    }
+    return std::move(head.bytes);
+}
+
+std::int64_t audioUnpackings() {
+    return unpackings.load(std::memory_order_relaxed);
+}
+
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink, const AudioProgress* progress) {
+    unpackings.fetch_add(1, std::memory_order_relaxed);
     try {
         AudioOutput out(sink, progress);
-        if (audioCoding == 1) return unpackStored(chunk, out);
-        if (audioCoding == 2) return unpackZlib(chunk, out);
-        return unpackHuffman(chunk, out);
+        return unpackCoded(chunk, audioCoding, out);
     } catch (const FormatError& e) {
         return {-1, e.what()};
     } catch (const detail::AudioWriteFailed& e) {

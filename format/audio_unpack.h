@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "format/audio_sink.h"
 #include "format/byte_reader.h"
@@ -35,6 +36,15 @@ struct AudioUnpackResult {
 // On failure the sink may already hold part of the track.
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink,
                               const AudioProgress* progress = nullptr);
+
+// How many tracks this process has begun to unpack: the export's tests and
+// figures count that a section's sound is unpacked once.
+std::int64_t audioUnpackings();
+
+// The first `size` bytes of the WAV file the chunk holds (fewer when it is
+// shorter or stops unpacking before): its header, read without unpacking the
+// rest of the track. Not counted as an unpacking.
+std::vector<std::uint8_t> unpackAudioHead(Bytes chunk, std::int32_t audioCoding, std::size_t size);
 
 // Limits of the chunk layouts.
 inline constexpr std::size_t kAudioPiece = 10000;           // stored and Huffman pieces

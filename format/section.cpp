@@ -130,7 +130,7 @@ Result<Section> readSection(Bytes file, const PlayerLayout& layout, int index) {
                                   " at offset " + std::to_string(*offset) + ") lies outside the frame data");
             s.keyFrames.push_back({*frame, *offset});
         }
-        s.marks = markRecords(s.markLines);
+        s.marks = clickMarks(markRecords(s.markLines));
         return s;
     });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format/click_marks.h"
 #include "format/container.h"
 #include "format/play_options.h"
 #include "format/play_settings.h"
@@ -24,7 +25,7 @@ struct Section {
     std::vector<std::string> keyFrameLines;
     std::vector<std::string> markLines;  // empty unless settings.hasMarkList == 1
     std::vector<KeyFrame> keyFrames;     // parsed pairs, each offset checked against the frame data
-    std::vector<MarkRecord> marks;
+    std::vector<ClickMark> marks;        // typed from markLines, one a frame
 
     std::int32_t streamLink = 0;      // 0: no audio
     std::int64_t audioStart = 0;      // the audio chunk: [audioStart, frameDataStart)

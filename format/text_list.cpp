@@ -1,7 +1,5 @@
 #include "format/text_list.h"
 
-#include <algorithm>
-
 namespace rec {
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -68,29 +66,6 @@ std::vector<MarkRecord> markRecords(const std::vector<std::string>& lines) {
                        lines[i + 3],
                        {lines[i + 4], lines[i + 5], lines[i + 6], lines[i + 7]}});
     return out;
-}
-
-std::optional<std::size_t> findFrameMark(const std::vector<MarkRecord>& marks, std::int32_t frame) {
-    const std::string text = std::to_string(frame);
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (marks[i].frameText != text) continue;
-        if (i + 1 < marks.size() && marks[i + 1].frameText == text) return i + 1;
-        return i;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::int32_t> markedFrames(const std::vector<MarkRecord>& marks, std::int32_t frameCount) {
-    std::vector<std::int32_t> frames;
-    for (const MarkRecord& m : marks) {
-        // A frame line is matched as text: only the plain decimal text of a
-        // frame ever marks one.
-        const auto f = parseInt(m.frameText);
-        if (f && *f >= 0 && *f < frameCount && std::to_string(*f) == m.frameText) frames.push_back(*f);
-    }
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    return frames;
 }
 
 }  // namespace rec

@@ -29,7 +29,7 @@ struct KeyFrame {
 };
 
 struct MarkRecord {
-    std::string frameText;  // compared as text with the frame number's decimal text
+    std::string frameText;  // names a frame only as its decimal text
     std::string xText, yText;
     std::string kind;                 // "2" yellow, "3" double red ring, anything else red
     std::vector<std::string> unread;  // lines 4 to 7, kept for rewriting
@@ -37,14 +37,8 @@ struct MarkRecord {
     std::optional<std::int32_t> y() const { return parseInt(yText); }
 };
 
+// The whole records of a mark list (a last one cut short is left out);
+// `clickMarks` (click_marks.h) types them.
 std::vector<MarkRecord> markRecords(const std::vector<std::string>& lines);
-
-// Index of the mark record drawn at frame k, if any: the first record whose frame
-// line is k's decimal text, or the record right after it when that one names the
-// same frame.
-std::optional<std::size_t> findFrameMark(const std::vector<MarkRecord>& marks, std::int32_t frame);
-
-// The frames in [0, frameCount) that findFrameMark finds a mark for, in order.
-std::vector<std::int32_t> markedFrames(const std::vector<MarkRecord>& marks, std::int32_t frameCount);
 
 }  // namespace rec

@@ -25,7 +25,8 @@ bool PlaybackCore::cursorTimerTick() {
 double PlaybackCore::framePeriod() const {
     const std::int32_t interval = streamHeader_.frameInterval;
     if (fastPlay_) return std::max(interval / 5, 1);
-    return std::max(interval / rate_, 1.0);
+    // A frame lasts what the timeline's played time gives it.
+    return timeline().framePeriod(currentSection_);
 }
 
 double PlaybackCore::cursorPeriod() const {

@@ -41,6 +41,10 @@ PlaybackCore::PlaybackCore(CorePorts ports, std::shared_ptr<const rec::Recording
       composer_(*ports_.drawer) {
     listeners_.add(view_);
     audio_.setTempo(rate_);
+    timeline_ = Timeline(Timeline::shapesOf(*recording_),
+                         coreOptions_.playRange ? coreOptions_.playRange
+                                                : playerRange(*recording_, std::nullopt, coreOptions_.commandLine),
+                         rate_, idleLimitMs_);
 }
 
 PlaybackCore::~PlaybackCore() {
@@ -63,7 +67,7 @@ void PlaybackCore::failOnBadRecording(const std::string& message) {
     view_.requestClose();
 }
 
-void PlaybackCore::repareplay1() {
+void PlaybackCore::prepareWindow() {
     const rec::PlayOptions& o = recording_->section(0).options;
     menu_.fullScreen = o.fullScreen;
     menu_.showTime = o.showTime;
@@ -77,7 +81,7 @@ void PlaybackCore::start(int section) {
     if (section < 0 || section >= recording_->sectionCount() || closing_) return;
     currentSection_ = section;
     if (recording_->multiSection()) listeners_.sectionCounter(section + 1, recording_->sectionCount());
-    repareplay2(section);
+    beginSectionOpening(section);
 }
 
 PlaybackState PlaybackCore::state() const {
@@ -107,9 +111,9 @@ PlaybackState PlaybackCore::state() const {
     s.gate = gate_.state();
     s.cursorTickUnderWay = inCursorStep_ != 0;
     s.closing = closing_;
-    s.rangeActive = playRange_.active;
-    s.rangeStart = playRange_.start;
-    s.rangeEnd = playRange_.end;
+    s.rangeActive = timeline_.ranged(currentSection_);
+    s.rangeStart = s.rangeActive ? timeline_.firstFrame(currentSection_) : 0;
+    s.rangeEnd = s.rangeActive ? timeline_.endFrame(currentSection_) : 0;
     s.glide = Glide{cursorFromX_, cursorFromY_,     cursorToX_,           cursorToY_,
                     cursorStep_,  cursorStepCount_, cursorStepsPerFrame_, frameHasMark_};
     return s;

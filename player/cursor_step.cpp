@@ -36,7 +36,7 @@ void PlaybackCore::onCursorTick() {
     const double fx = (cursorToX_ - cursorFromX_) * static_cast<double>(s) / static_cast<double>(n) + cursorFromX_;
     const double fy = (cursorToY_ - cursorFromY_) * static_cast<double>(s) / static_cast<double>(n) + cursorFromY_;
     // A sub-step that leaves the cursor on the same pixel shows nothing new.
-    const Rect changed = composer_.moveCursor(cursorAt(fx, fy));
+    const rec::Rect changed = composer_.moveCursor(cursorAt(fx, fy));
     if (!changed.empty()) show(changed);
 }
 

@@ -36,7 +36,7 @@ void FrameComposer::setCaption(std::string text, int x, int y, const FontSpec& f
     captionRgb_ = rec::windowsColorRgb(color);
 }
 
-Rect FrameComposer::drawCaption(rec::Image& frameBuffer) const {
+rec::Rect FrameComposer::drawCaption(rec::Image& frameBuffer) const {
     if (captionText_.empty() || frameBuffer.empty()) return {};
     return drawer_.drawText(frameBuffer, inRange(captionX_), inRange(captionY_), captionText_, captionFont_,
                             captionRgb_);
@@ -46,23 +46,23 @@ void FrameComposer::saveTimeArea(const rec::Image& frameBuffer) {
     rec::copyRect(frameBuffer, frameBuffer.width - kTimeWidth, 0, timeBitmap_);
 }
 
-Rect FrameComposer::restoreTimeArea(rec::Image& frameBuffer) const {
+rec::Rect FrameComposer::restoreTimeArea(rec::Image& frameBuffer) const {
     rec::drawImage(frameBuffer, timeBitmap_, frameBuffer.width - kTimeWidth, 0);
-    return Rect{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
+    return rec::Rect{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
 }
 
-Rect FrameComposer::drawTimeReadout(rec::Image& frameBuffer, const std::string& text) {
+rec::Rect FrameComposer::drawTimeReadout(rec::Image& frameBuffer, const std::string& text) {
     saveTimeArea(frameBuffer);
     if (frameBuffer.empty()) return {};
-    const Rect area{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
+    const rec::Rect area{frameBuffer.width - kTimeWidth, 0, kTimeWidth, kTimeHeight};
     return area.united(drawer_.drawText(frameBuffer, area.x, 0, text, timeFont_, 0xFF0000u));
 }
 
-Rect FrameComposer::cursorRect() const {
-    return cursorShown_ ? Rect{savedX_, savedY_, saveUnder_.width, saveUnder_.height} : Rect{};
+rec::Rect FrameComposer::cursorRect() const {
+    return cursorShown_ ? rec::Rect{savedX_, savedY_, saveUnder_.width, saveUnder_.height} : rec::Rect{};
 }
 
-Rect FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
+rec::Rect FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
     const int x = truncated(cursor.x), y = truncated(cursor.y);
     // The patch takes the size of the icon drawn over it, so that a later cursor
     // image of another size is taken out whole.
@@ -77,12 +77,12 @@ Rect FrameComposer::saveAndDrawCursor(const CursorDraw& cursor) {
     return cursorRect();
 }
 
-Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const Rect& damage, bool scaledView,
-                                 const FrameMark* mark, const CursorDraw& cursor) {
-    Rect changed;
+rec::Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const rec::Rect& damage, bool scaledView,
+                                      const FrameMark* mark, const CursorDraw& cursor) {
+    rec::Rect changed;
     if (screen_.width != frameBuffer.width || screen_.height != frameBuffer.height) {
         screen_ = frameBuffer;
-        changed = Rect{0, 0, screen_.width, screen_.height};
+        changed = rec::Rect{0, 0, screen_.width, screen_.height};
     } else {
         // What the back buffer changed, and where the last frame's rings and
         // cursor were, come from the back buffer again.
@@ -95,8 +95,9 @@ Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const Rect& dama
     cursorShown_ = false;
     if (!scaledView && mark && std::abs(static_cast<std::int64_t>(mark->x)) < 100000 &&
         std::abs(static_cast<std::int64_t>(mark->y)) < 100000) {
-        const std::uint32_t rgb = mark->kind == "2" ? 0xFFFF00u : 0xFF0000u;
-        if (mark->kind == "3") rings_ = drawer_.drawEllipse(screen_, mark->x - 20, mark->y - 20, 40, 40, rgb, 2);
+        const std::uint32_t rgb = mark->kind == rec::MarkKind::Yellow ? 0xFFFF00u : 0xFF0000u;
+        if (mark->kind == rec::MarkKind::DoubleRed)
+            rings_ = drawer_.drawEllipse(screen_, mark->x - 20, mark->y - 20, 40, 40, rgb, 2);
         rings_ = rings_.united(drawer_.drawEllipse(screen_, mark->x - 15, mark->y - 15, 30, 30, rgb, 2));
         changed = changed.united(rings_);
     }
@@ -104,10 +105,10 @@ Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const Rect& dama
     return changed.clipped(screen_.width, screen_.height);
 }
 
-Rect FrameComposer::moveCursor(const CursorDraw& to) {
+rec::Rect FrameComposer::moveCursor(const CursorDraw& to) {
     if (to.icon && cursorShown_ && truncated(to.x) == savedX_ && truncated(to.y) == savedY_ && to.icon == cursorIcon_)
         return {};
-    const Rect before = cursorRect();
+    const rec::Rect before = cursorRect();
     if (cursorShown_) rec::drawImage(screen_, saveUnder_, savedX_, savedY_);
     cursorShown_ = false;
     if (!to.icon) return before.clipped(screen_.width, screen_.height);

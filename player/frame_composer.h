@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "format/click_marks.h"
 #include "format/image.h"
 #include "player/picture_drawer.h"
 
@@ -22,7 +23,7 @@ namespace player {
 // A click mark to draw on the frame being shown.
 struct FrameMark {
     int x = 0, y = 0;
-    std::string kind;  // "2" yellow ring, "3" red double ring, anything else red ring
+    rec::MarkKind kind = rec::MarkKind::Red;
 };
 
 // Where the cursor is drawn: a position in picture pixels (fractional while it
@@ -43,14 +44,14 @@ public:
 
     // Writes the caption into the back buffer at its place; returns the area
     // it may have changed.
-    Rect drawCaption(rec::Image& frameBuffer) const;
+    rec::Rect drawCaption(rec::Image& frameBuffer) const;
 
     // The time readout lives in the top-right 100 x 20 pixels for one frame:
     // saveTimeArea keeps the pixels under it, restoreTimeArea puts them back.
     void saveTimeArea(const rec::Image& frameBuffer);
-    Rect restoreTimeArea(rec::Image& frameBuffer) const;
+    rec::Rect restoreTimeArea(rec::Image& frameBuffer) const;
     // Saves the area, then writes `text` there in the readout's font.
-    Rect drawTimeReadout(rec::Image& frameBuffer, const std::string& text);
+    rec::Rect drawTimeReadout(rec::Image& frameBuffer, const std::string& text);
     const rec::Image& timeBitmap() const { return timeBitmap_; }
 
     // Composes the screen from the back buffer: with the mark's rings and the
@@ -58,21 +59,21 @@ public:
     // `damage` holds every pixel of the back buffer that changed since the last
     // frame composed (the whole picture after a rebuild). Returns the area of the
     // screen that changed.
-    Rect presentFrame(const rec::Image& frameBuffer, const Rect& damage, bool scaledView, const FrameMark* mark,
-                      const CursorDraw& cursor);
+    rec::Rect presentFrame(const rec::Image& frameBuffer, const rec::Rect& damage, bool scaledView,
+                           const FrameMark* mark, const CursorDraw& cursor);
 
     // One step of the cursor's glide in the full-size view: puts back the pixels
     // under the cursor drawn at the previous position, saves those under the new
     // one and draws it there. Returns the changed area: empty when the cursor
     // stays where it is.
-    Rect moveCursor(const CursorDraw& to);
+    rec::Rect moveCursor(const CursorDraw& to);
 
     // What the picture box shows, at the recorded picture's size.
     const rec::Image& screen() const { return screen_; }
 
 private:
-    Rect saveAndDrawCursor(const CursorDraw& cursor);
-    Rect cursorRect() const;
+    rec::Rect saveAndDrawCursor(const CursorDraw& cursor);
+    rec::Rect cursorRect() const;
 
     PictureDrawer& drawer_;
     std::string captionText_;
@@ -86,7 +87,7 @@ private:
     int savedX_ = 0, savedY_ = 0;             // where saveUnder_ was taken
     bool cursorShown_ = false;                // the screen holds a cursor over saveUnder_
     const rec::Image* cursorIcon_ = nullptr;  // the image drawn there
-    Rect rings_;                              // where the last frame's rings are
+    rec::Rect rings_;                         // where the last frame's rings are
 };
 
 }  // namespace player

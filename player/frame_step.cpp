@@ -38,7 +38,8 @@ bool PlaybackCore::showsTime() const {
 }
 
 bool PlaybackCore::recordingEnded() {
-    if (nextFrame_ < totalFrames_ && !(playRange_.active && nextFrame_ >= playRange_.end)) return false;
+    // The end of the section, or of the play range.
+    if (nextFrame_ < timeline_.endFrame(currentSection_)) return false;
     gate_.open();
     if (coreOptions_.stopAtEnd) {
         playing_ = 0;
@@ -47,14 +48,14 @@ bool PlaybackCore::recordingEnded() {
     }
     const int count = recording_->sectionCount();
     if (!recording_->multiSection()) {
-        if (!menu_.loop || playRange_.active) view_.requestClose();
+        if (!menu_.loop || timeline_.ranged(currentSection_)) view_.requestClose();
         else restart();
     } else if (currentSection_ + 1 != count) {
-        playdjexei(currentSection_ + 1);
+        switchSection(currentSection_ + 1);
     } else if (!menu_.loop) {
         view_.requestClose();
     } else {
-        playdjexei(0);
+        switchSection(0);
     }
     return true;
 }
@@ -70,7 +71,7 @@ void PlaybackCore::drawRecord(std::int32_t k) {
     jumpedCursor_.reset();
     builder_->apply(record, &frameBuffer_);
     for (const rec::RecordBlock& b : record.blocks)
-        damage_ = damage_.united(Rect{b.left, b.top, b.width(), b.height()});
+        damage_ = damage_.united(rec::Rect{b.left, b.top, b.width(), b.height()});
     // The reader stands at the next record: what a rebuild after k would leave.
     if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
 }
@@ -81,12 +82,8 @@ void PlaybackCore::catchUp(int ticks) {
 }
 
 void PlaybackCore::cutIdleStretch() {
-    if (idleCuts_.empty() || playing_ != 1) return;
-    const auto it = std::lower_bound(idleCuts_.begin(), idleCuts_.end(), nextFrame_,
-                                     [](const IdleCut& c, std::int32_t frame) { return c.from < frame; });
-    if (it == idleCuts_.end() || it->from != nextFrame_) return;
-    // Never past the play range's last frame.
-    const std::int32_t count = playRange_.active ? std::min(it->count, playRange_.end - 1 - nextFrame_) : it->count;
+    if (playing_ != 1) return;
+    const std::int32_t count = timeline_.passedAt(currentSection_, nextFrame_);
     if (count <= 0) return;
     passOver(count);
     // What the passed records' time held is silence: the sound goes on from
@@ -117,19 +114,18 @@ void PlaybackCore::presentCurrentFrame() {
     FrameMark mark;
     bool drawMark = false;
     if (options_.hasMarkList) {
-        if (auto i = rec::findFrameMark(section_->marks, k)) {
+        if (const rec::ClickMark* m = rec::clickMarkAt(section_->marks, k)) {
             frameHasMark_ = true;
-            const rec::MarkRecord& m = section_->marks[*i];
             // A mark whose position is not a number is not drawn; the cursor
             // still holds at it.
-            if (options_.drawMarks && coreOptions_.overlays.marks && m.x() && m.y()) {
-                mark = FrameMark{*m.x(), *m.y(), m.kind};
+            if (options_.drawMarks && coreOptions_.overlays.marks && m->x && m->y) {
+                mark = FrameMark{*m->x, *m->y, m->kind};
                 drawMark = true;
             }
         }
     }
-    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView_, drawMark ? &mark : nullptr,
-                                cursorAt(cursorFromX_, cursorFromY_)));
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, rec::Rect{}), scaledView_,
+                                drawMark ? &mark : nullptr, cursorAt(cursorFromX_, cursorFromY_)));
 }
 
 void PlaybackCore::onFrameTick() {
@@ -185,7 +181,7 @@ void PlaybackCore::onFrameTick() {
     cursorStep_ = 0;
     gate_.endStep();
     // A step-by-step lesson: playing stops at the click, the viewer goes on.
-    if (pauseAtMarks_ && frameHasMark_ && playing_ == 1 && !fastPlay_ && !closing_) togglePause();
+    if (pauseAtMarks_ && frameHasMark_ && !closing_) setPaused(true);
 }
 
 }  // namespace player

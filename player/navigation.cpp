@@ -30,8 +30,7 @@ void PlaybackCore::step(int direction, Navigation how) {
     const bool resume = pauseForNavigation(how);
     if (direction > 0) {
         // The end of the recording, or of the play range, is never reached this way.
-        const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
-        if (nextFrame_ < end) onFrameTick();
+        if (nextFrame_ < timeline_.endFrame(currentSection_)) onFrameTick();
     } else if (nextFrame_ - 2 >= 0) {
         showFrameAt(nextFrame_ - 2);
     }
@@ -41,8 +40,7 @@ void PlaybackCore::step(int direction, Navigation how) {
 void PlaybackCore::goToMark(int direction, Navigation how) {
     if (!reader_ || closing_) return;
     const std::int32_t shown = nextFrame_ - 1;
-    const std::int32_t first = playRange_.active ? playRange_.start : 0;
-    const std::int32_t end = playRange_.active ? playRange_.end : totalFrames_;
+    const std::int32_t first = timeline_.firstFrame(currentSection_), end = timeline_.endFrame(currentSection_);
     std::optional<std::int32_t> target;
     for (std::int32_t f : markFrames()) {
         if (f < first || f >= end) continue;
@@ -57,7 +55,7 @@ void PlaybackCore::goToMark(int direction, Navigation how) {
 
 void PlaybackCore::goToSection(int section, Navigation how) {
     if (section < 0 || section >= recording_->sectionCount() || closing_) return;
-    playdjexei(section);
+    switchSection(section);
     // A section opens playing at its first frame.
     if (how == Navigation::PauseFirst) pauseForNavigation(how);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "format/image.h"
-#include "player/rect.h"
+#include "format/rect.h"
 
 namespace player {
 
@@ -28,14 +28,14 @@ public:
     // Writes `utf8` with the top-left corner of its first line at (x, y), without
     // a background box, clipped to the picture. Returns a rectangle holding every
     // pixel it may have touched.
-    virtual Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const FontSpec& font,
-                          std::uint32_t rgb) = 0;
+    virtual rec::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const FontSpec& font,
+                               std::uint32_t rgb) = 0;
 
     // The outline of the ellipse inside the rectangle (left, top, width, height),
     // `penWidth` pixels wide, clipped to the picture. Returns a rectangle holding
     // every pixel it may have touched.
-    virtual Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                             int penWidth) = 0;
+    virtual rec::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                                  int penWidth) = 0;
 };
 
 }  // namespace player

@@ -10,7 +10,7 @@
 // clock; their timers' ticks reach it through TickDelivery.
 //
 // Using it: construct it on a Recording with the ports it reports to, call
-// repareplay1 (the window's options) and start; then deliver ticks, call
+// prepareWindow (the window's options) and start; then deliver ticks, call
 // commands, read state(). Its state is its own: views read the snapshot and
 // change things only through the commands below.
 //
@@ -33,10 +33,12 @@
 #include "player/frame_composer.h"
 #include "player/frame_step_gate.h"
 #include "player/idle_timeline.h"
+#include "player/play_range.h"
 #include "player/playback_state.h"
 #include "player/player_audio.h"
 #include "player/player_view.h"
 #include "player/sound_track.h"
+#include "player/timeline.h"
 
 namespace player {
 
@@ -71,8 +73,9 @@ struct CoreOptions {
     // single-section player and then ends. At most 1023 characters are kept.
     std::string commandLine;
     Overlays overlays;
-    // Frames [first, end) of every section opened, as the option text does.
-    std::optional<std::pair<std::int32_t, std::int32_t>> playRange;
+    // Frames [first, end) of its section (kept inside it), instead of the
+    // option text's range (play_range.h).
+    std::optional<PlayRange> playRange;
     // At the end of a section (or the play range) the clock stops and the view
     // hears sectionEnded, instead of looping, switching or closing: drivers that
     // play a section once (the virtual clock, export).
@@ -91,15 +94,15 @@ public:
     PlaybackCore& operator=(const PlaybackCore&) = delete;
 
     // ---- starting
-    // repareplay1: the first section's window options, once: the menu's check
-    // marks, then the view's window (colour, border, state, position, title).
-    void repareplay1();
+    // The first section's window options, once: the menu's check marks, then
+    // the view's window (colour, border, state, position, title).
+    void prepareWindow();  // the designed name was repareplay1
     // Plays `section` from its first frame: the section counter, the opening,
     // the clock and the sound (the first showing of the window).
     void start(int section = 0);
-    // playdjexei: switches to another section of a multi-section player
-    // (the sections menus, and the end of a section).
-    void playdjexei(int section);
+    // Switches to another section of a multi-section player (the sections
+    // menus, and the end of a section).
+    void switchSection(int section);  // the designed name was playdjexei
 
     // ---- what the views read
     PlaybackState state() const;
@@ -153,6 +156,9 @@ public:
     void setPauseAtMarks(bool pause);
     // The frames of the open section's click marks, in order.
     const std::vector<std::int32_t>& markFrames() const { return markFrames_; }
+    // Where each moment of the recording is: the play range, the rate in
+    // force, and the idle cuts of the sections opened under the limit in force.
+    const Timeline& timeline() const;
 
     // ---- navigation: every way to another place, called alike by the
     // windows' buttons and keys and by the page
@@ -232,11 +238,10 @@ private:
     void stopTimers();
 
     // ---- section opening (section_opening.cpp)
-    void repareplay2(int section);
+    void beginSectionOpening(int section);  // the designed name was repareplay2
     void openSection(int index);
     void startClockAndSound();
     bool openSectionAudio();
-    void readPlayRange();
     void showFirstPicture();
     void setUpControlWindow();
 
@@ -265,8 +270,8 @@ private:
     void readCursorTarget();
     bool showsTime() const;
     std::string playTime(std::int32_t frames) const;
-    void show(const Rect& changed);
-    void damageAll() { damage_ = Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
+    void show(const rec::Rect& changed);
+    void damageAll() { damage_ = rec::Rect{0, 0, frameBuffer_.width, frameBuffer_.height}; }
 
     // ---- seeking (seeking.cpp)
     // Rebuilds the picture after `frame` (-1: before frame 0) into the back
@@ -305,10 +310,6 @@ private:
     rec::StreamHeader streamHeader_;
     bool scaledView_ = false;
     bool hasAudio_ = false;
-    struct PlayRange {
-        bool active = false;
-        std::int32_t start = 0, end = 0;
-    } playRange_;
     std::int32_t nextFrame_ = 0, totalFrames_ = 0;
     // The frame whose readout is in the back buffer (the area under it saved).
     std::int32_t timeDrawnFrame_ = 0;
@@ -327,7 +328,10 @@ private:
 
     // ---- watching at one's own pace
     std::int64_t idleLimitMs_ = 0;
-    std::vector<IdleCut> idleCuts_;         // the open section's
+    // The play range and the idle cuts the frame step and the navigation
+    // follow. Its rate is rate_, copied in when it is read; its limit
+    // idleLimitMs_, copied in when the cuts are worked out.
+    mutable Timeline timeline_;
     std::vector<std::int32_t> markFrames_;  // the open section's click marks, worked out when it opens
     int thumb_ = 0;                         // the track bar's key frame: of the frame shown last
     bool pauseAtMarks_ = false;
@@ -346,7 +350,7 @@ private:
     PlayerAudio audio_;
     FrameComposer composer_;
     // What changed in the back buffer since the screen was last composed.
-    Rect damage_;
+    rec::Rect damage_;
 
     // ---- the driving thread's guards
     bool paused_ = false;  // the check mark of "暂停"

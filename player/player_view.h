@@ -41,7 +41,7 @@ public:
     // ---- pictures
     // The screen changed within `changed`: show it 1:1, or stretched over the
     // picture box in the stretched view.
-    virtual void showPicture(const rec::Image& screen, const Rect& changed, bool scaledView) = 0;
+    virtual void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaledView) = 0;
 
     // ---- messages and the end
     // A message box with the system's text; returns when it was seen.

@@ -31,31 +31,26 @@ bool PlaybackCore::openSectionAudio() {
 }
 
 void PlaybackCore::workOutIdleCuts() {
-    idleCuts_.clear();
+    timeline_.setIdleLimit(idleLimitMs_);
     if (idleLimitMs_ <= 0 || !section_) return;
-    // The track as it plays: the file it was unpacked into.
+    // The track as it plays: the file it was unpacked into, read where it is.
     std::optional<rec::MappedFile> track;
     if (hasAudio_ && track_) {
         auto mapped = rec::MappedFile::open(track_->path());
-        if (!mapped) return;  // its silences unknown: nothing is cut
+        if (!mapped) {  // its silences unknown: nothing is cut
+            timeline_.setCuts(currentSection_, {});
+            return;
+        }
         track.emplace(std::move(*mapped));
     }
-    idleCuts_ = idleCuts(recording_->bytes(), *section_, track ? track->bytes() : rec::Bytes{}, idleLimitMs_);
+    timeline_.setCuts(currentSection_,
+                      idleCuts(recording_->bytes(), *section_, track ? track->bytes() : rec::Bytes{}, idleLimitMs_));
 }
 
-void PlaybackCore::readPlayRange() {
-    playRange_ = {};
-    if (coreOptions_.playRange) {
-        // A driver's range, kept inside the section.
-        const std::int32_t n = streamHeader_.frameCount;
-        const std::int32_t first = std::clamp(coreOptions_.playRange->first, 0, std::max(n - 1, 0));
-        const std::int32_t end = std::clamp(coreOptions_.playRange->second, first + 1, std::max(n, first + 1));
-        if (n > 0) playRange_ = {true, first, end};
-        return;
-    }
-    if (recording_->multiSection()) return;
-    if (auto range = rec::parsePlayRange(coreOptions_.commandLine, streamHeader_.frameCount))
-        playRange_ = {true, range->start, range->end};
+const Timeline& PlaybackCore::timeline() const {
+    // The rate changes by command; the timeline reads it when asked.
+    timeline_.setRate(rate_);
+    return timeline_;
 }
 
 CursorDraw PlaybackCore::cursorAt(double x, double y) const {
@@ -63,7 +58,7 @@ CursorDraw PlaybackCore::cursorAt(double x, double y) const {
     return CursorDraw{x, y, &builder_->cursorIcon()};
 }
 
-void PlaybackCore::show(const Rect& changed) {
+void PlaybackCore::show(const rec::Rect& changed) {
     view_.showPicture(composer_.screen(), changed, scaledView_);
 }
 
@@ -72,13 +67,13 @@ void PlaybackCore::showFirstPicture() {
     // the start of the first glide.
     CursorDraw cursor = scaledView_ ? CursorDraw{} : cursorAt(cursorFromX_, cursorFromY_);
     damageAll();
-    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, Rect{}), scaledView_, nullptr, cursor));
+    show(composer_.presentFrame(frameBuffer_, std::exchange(damage_, rec::Rect{}), scaledView_, nullptr, cursor));
     composer_.saveTimeArea(frameBuffer_);
     // The saved area is the frame shown's: frame 0, or the play range's first.
-    timeDrawnFrame_ = playRange_.active ? playRange_.start : 0;
+    timeDrawnFrame_ = timeline_.firstFrame(currentSection_);
 }
 
-void PlaybackCore::repareplay2(int index) {
+void PlaybackCore::beginSectionOpening(int index) {
     // A message box of the opening runs other work; a frame tick queued from
     // the section before must not step into the half-opened one.
     opening_ = true;
@@ -131,7 +126,6 @@ void PlaybackCore::openSection(int index) {
     fastPlay_ = false;
     listeners_.transportChanged();
 
-    readPlayRange();
     totalFrames_ = streamHeader_.frameCount;
 
     try {
@@ -141,9 +135,10 @@ void PlaybackCore::openSection(int index) {
         frameBuffer_ = rec::Image(streamHeader_.frameWidth, streamHeader_.frameHeight);
         cache_.emplace(*section_);
         jumpedCursor_.reset();
-        if (playRange_.active) {
-            seekRebuild(playRange_.start);
-            nextFrame_ = playRange_.start + 1;
+        if (timeline_.ranged(currentSection_)) {
+            const std::int32_t first = timeline_.firstFrame(currentSection_);
+            seekRebuild(first);
+            nextFrame_ = first + 1;
         } else {
             reader_->seekToFirstRecord();
             rec::FrameRecord first = reader_->readRecord(0);
@@ -170,8 +165,8 @@ void PlaybackCore::openSection(int index) {
 void PlaybackCore::startClockAndSound() {
     startClock();
     if (hasAudio_) {
-        std::int64_t from =
-            playRange_.active ? PlayerAudio::framePosition(streamHeader_.frameInterval, playRange_.start) : 0;
+        const std::int64_t from =
+            PlayerAudio::framePosition(streamHeader_.frameInterval, timeline_.firstFrame(currentSection_));
         if (audio_.startAudio(from) != 0) {
             showMessage("播放声音失败");
             audio_.closeAudio(true);
@@ -195,7 +190,7 @@ void PlaybackCore::setUpControlWindow() {
     listeners_.sectionStarted();
 }
 
-void PlaybackCore::playdjexei(int index) {
+void PlaybackCore::switchSection(int index) {
     if (index < 0 || index >= recording_->sectionCount() || closing_) return;
     // The device lets go of the track before the next section writes it.
     if (hasAudio_) audio_.closeAudio(false);

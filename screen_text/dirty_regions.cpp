@@ -15,7 +15,7 @@ constexpr std::int64_t kRunGapFactor = 2;  // times stillMs
 // ticks on.
 constexpr std::int64_t kRestlessMs = 2500;
 
-Box intersect(const Box& a, const Box& b) {
+rec::Rect intersect(const rec::Rect& a, const rec::Rect& b) {
     const int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
     const int r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
     if (l >= r || t >= btm) return {};
@@ -34,12 +34,12 @@ DirtyRegions::DirtyRegions(const rec::Image& picture, std::int64_t stillMs, int 
       stillMs_(std::max<std::int64_t>(1, stillMs)),
       tiles_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
 
-Box DirtyRegions::tileBox(int col, int row) const {
+rec::Rect DirtyRegions::tileBox(int col, int row) const {
     const int x = col * tile_, y = row * tile_;
     return {x, y, std::min(tile_, width_ - x), std::min(tile_, height_ - y)};
 }
 
-bool DirtyRegions::tilesUnder(const Box& box, int& c0, int& r0, int& c1, int& r1) const {
+bool DirtyRegions::tilesUnder(const rec::Rect& box, int& c0, int& r0, int& c1, int& r1) const {
     const int l = std::max(0, box.x), t = std::max(0, box.y);
     const int r = std::min(width_, box.right()), b = std::min(height_, box.bottom());
     if (l >= r || t >= b) return false;
@@ -61,20 +61,20 @@ bool DirtyRegions::busy(const Tile& t, std::int64_t nowMs) const {
 
 // FNV-1a over the tile's pixels.
 std::uint64_t DirtyRegions::fingerprint(int col, int row) const {
-    const Box b = tileBox(col, row);
+    const rec::Rect b = tileBox(col, row);
     std::uint64_t h = 14695981039346656037ull;
     for (int y = b.y; y < b.bottom(); ++y)
         for (int x = b.x; x < b.right(); ++x) h = (h ^ picture_.at(x, y)) * 1099511628211ull;
     return h;
 }
 
-void DirtyRegions::change(const Box& box, std::int64_t ms) {
+void DirtyRegions::change(const rec::Rect& box, std::int64_t ms) {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return;
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col) {
             Tile& t = at(col, row);
-            const Box drawn = intersect(box, tileBox(col, row));
+            const rec::Rect drawn = intersect(box, tileBox(col, row));
             if (!t.pending) ++pendingCount_;
             if (!t.seen || ms - t.last >= kRunGapFactor * stillMs_) t.streakStart = ms;
             t.seen = true;
@@ -96,7 +96,7 @@ void DirtyRegions::change(const Box& box, std::int64_t ms) {
                 t.looks[0] = look;
                 t.lookTimes[0] = ms;
             } else {
-                t.drawn = unite(t.drawn, drawn);
+                t.drawn = t.drawn.united(drawn);
             }
             t.pending = 1;
             t.last = ms;
@@ -104,7 +104,7 @@ void DirtyRegions::change(const Box& box, std::int64_t ms) {
     changedSinceLook_ = true;
 }
 
-bool DirtyRegions::restlessUnder(const Box& box, std::int64_t nowMs) const {
+bool DirtyRegions::restlessUnder(const rec::Rect& box, std::int64_t nowMs) const {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return false;
     for (int row = r0; row <= r1; ++row)
@@ -129,7 +129,7 @@ std::vector<DirtyRegions::Region> DirtyRegions::takeSettled(std::int64_t nowMs) 
     return any ? take(chosen) : std::vector<Region>{};
 }
 
-void DirtyRegions::putBack(const Box& box) {
+void DirtyRegions::putBack(const rec::Rect& box) {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return;
     for (int row = r0; row <= r1; ++row)
@@ -148,7 +148,7 @@ std::vector<DirtyRegions::Region> DirtyRegions::takeLeft() {
     return take(chosen);
 }
 
-bool DirtyRegions::drawingWithin(const Box& box, std::int64_t nowMs) const {
+bool DirtyRegions::drawingWithin(const rec::Rect& box, std::int64_t nowMs) const {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return false;
     for (int row = r0; row <= r1; ++row)
@@ -160,7 +160,7 @@ bool DirtyRegions::drawingWithin(const Box& box, std::int64_t nowMs) const {
     return false;
 }
 
-bool DirtyRegions::pendingWithin(const Box& box) const {
+bool DirtyRegions::pendingWithin(const rec::Rect& box) const {
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return false;
     for (int row = r0; row <= r1; ++row)
@@ -169,21 +169,21 @@ bool DirtyRegions::pendingWithin(const Box& box) const {
     return false;
 }
 
-std::vector<Box> DirtyRegions::blinkingDrawing(const Box& box, std::int64_t nowMs) const {
-    std::vector<Box> out;
+std::vector<rec::Rect> DirtyRegions::blinkingDrawing(const rec::Rect& box, std::int64_t nowMs) const {
+    std::vector<rec::Rect> out;
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return out;
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col) {
             const Tile& t = at(col, row);
             if (!restless(t, nowMs) || !t.blinking) continue;
-            for (const Box& d : {t.drawn, t.drawnBefore})
+            for (const rec::Rect& d : {t.drawn, t.drawnBefore})
                 if (!intersect(d, box).empty()) out.push_back(d);
         }
     return out;
 }
 
-std::int64_t DirtyRegions::lastChange(const Box& box, std::int64_t nowMs) const {
+std::int64_t DirtyRegions::lastChange(const rec::Rect& box, std::int64_t nowMs) const {
     std::int64_t latest = std::numeric_limits<std::int64_t>::min();
     int c0, r0, c1, r1;
     if (!tilesUnder(box, c0, r0, c1, r1)) return latest;
@@ -212,7 +212,7 @@ std::vector<DirtyRegions::Region> DirtyRegions::take(std::vector<std::uint8_t> c
             stack.pop_back();
             const int col = i % cols_, row = i / cols_;
             Tile& t = tiles_[static_cast<std::size_t>(i)];
-            region.box = unite(region.box, tileBox(col, row));
+            region.box = region.box.united(tileBox(col, row));
             region.lastChangeMs = std::max(region.lastChangeMs, t.last);
             t.pending = 0;
             t.takenChanges = t.changes;

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "format/image.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 
 namespace screen_text {
 
 class DirtyRegions {
 public:
     struct Region {
-        Box box;                        // whole tiles, clipped to the picture
+        rec::Rect box;                  // whole tiles, clipped to the picture
         std::int64_t lastChangeMs = 0;  // the latest change of its tiles
     };
 
@@ -31,17 +31,17 @@ public:
     DirtyRegions(const rec::Image& picture, std::int64_t stillMs, int tile = 16);
 
     // `box` of the picture changed at `ms` (the picture as it is after it).
-    void change(const Box& box, std::int64_t ms);
+    void change(const rec::Rect& box, std::int64_t ms);
     // True when every tile under `box` is restless at `nowMs`: a change there
     // is flicker (a caret's blink, a clock's tick), not new text.
-    bool restlessUnder(const Box& box, std::int64_t nowMs) const;
+    bool restlessUnder(const rec::Rect& box, std::int64_t nowMs) const;
 
     // The groups of touching tiles that have all been still for `stillMs` at
     // `nowMs` and are not restless, taken out.
     std::vector<Region> takeSettled(std::int64_t nowMs);
     // Tiles of the last take under `box` go back to waiting, as they were:
     // the line they lie on is still being drawn.
-    void putBack(const Box& box);
+    void putBack(const rec::Rect& box);
     // At the section's end: every region left, except tiles that changed more
     // than once since they were last read (a clock, a caret, typing), which
     // never stood still long enough to be text someone could read.
@@ -50,18 +50,18 @@ public:
     // True when something is still being drawn in `box` at `nowMs`: the
     // latest change of a busy tile, or of a restless one that does not blink,
     // lies in it.
-    bool drawingWithin(const Box& box, std::int64_t nowMs) const;
+    bool drawingWithin(const rec::Rect& box, std::int64_t nowMs) const;
     // True when a tile under `box` waits to be read.
-    bool pendingWithin(const Box& box) const;
+    bool pendingWithin(const rec::Rect& box) const;
     // What the blinking tiles under `box` drew lately, to be left out of a
     // reading.
-    std::vector<Box> blinkingDrawing(const Box& box, std::int64_t nowMs) const;
+    std::vector<rec::Rect> blinkingDrawing(const rec::Rect& box, std::int64_t nowMs) const;
     // When the tiles under `box` last changed there, read or not (a line's
     // own time within a region that settled as a whole): of a tile's latest
     // two changes, the latest that drew in `box`. A blinking tile counts from
     // its last change that was not a blink, another restless one from when
     // it began to change. The lowest value when none did.
-    std::int64_t lastChange(const Box& box, std::int64_t nowMs) const;
+    std::int64_t lastChange(const rec::Rect& box, std::int64_t nowMs) const;
 
 private:
     struct Tile {
@@ -70,10 +70,10 @@ private:
         std::int64_t lastLook = 0;     // the latest change that was not a blink
         std::uint64_t looks[3] = {};   // fingerprints of the tile after its latest three changes
         std::int64_t lookTimes[3] = {};
-        bool blinking = false;   // its latest two changes went back to earlier looks
-        Box drawn, drawnBefore;  // where in the tile the latest two changes drew
-        std::uint32_t take = 0;  // the take that last took it out
-        bool seen = false;       // changed at all
+        bool blinking = false;         // its latest two changes went back to earlier looks
+        rec::Rect drawn, drawnBefore;  // where in the tile the latest two changes drew
+        std::uint32_t take = 0;        // the take that last took it out
+        bool seen = false;             // changed at all
         std::uint8_t pending = 0;
         std::uint8_t changes = 0;       // frames with a change since last read, up to 2
         std::uint8_t takenChanges = 0;  // what `changes` was when taken, for putBack
@@ -83,9 +83,9 @@ private:
     bool busy(const Tile& t, std::int64_t nowMs) const;
     std::uint64_t fingerprint(int col, int row) const;
     std::vector<Region> take(std::vector<std::uint8_t> chosen);
-    Box tileBox(int col, int row) const;
+    rec::Rect tileBox(int col, int row) const;
     // The columns and rows of the tiles under `box` (empty when none).
-    bool tilesUnder(const Box& box, int& c0, int& r0, int& c1, int& r1) const;
+    bool tilesUnder(const rec::Rect& box, int& c0, int& r0, int& c1, int& r1) const;
     Tile& at(int col, int row) { return tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col]; }
     const Tile& at(int col, int row) const {
         return tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + col];

@@ -17,10 +17,10 @@ bool rowEquals(const rec::Image& picture, int x, int y, const rec::Image& pixels
 
 }  // namespace
 
-void KnownLines::add(const rec::Image& picture, const Box& box, const std::string& text) {
-    const Box around =
-        clippedTo({box.x - kRoomSide, box.y - kRoomAbove, box.width + 2 * kRoomSide, box.height + 2 * kRoomAbove},
-                  picture.width, picture.height);
+void KnownLines::add(const rec::Image& picture, const rec::Rect& box, const std::string& text) {
+    const rec::Rect around =
+        rec::Rect{box.x - kRoomSide, box.y - kRoomAbove, box.width + 2 * kRoomSide, box.height + 2 * kRoomAbove}
+            .clipped(picture.width, picture.height);
     if (around.empty()) return;
     rec::Image pixels(around.width, around.height);
     rec::copyRect(picture, around.x, around.y, pixels);
@@ -28,8 +28,8 @@ void KnownLines::add(const rec::Image& picture, const Box& box, const std::strin
     if (lines_.size() > kept_) lines_.pop_front();
 }
 
-std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, const Box& region) const {
-    const Box r = clippedTo(region, picture.width, picture.height);
+std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, const rec::Rect& region) const {
+    const rec::Rect r = region.clipped(picture.width, picture.height);
     std::vector<Found> found;
     // The latest first: of two lines with the same pixels, the newer reading.
     for (auto k = lines_.rbegin(); k != lines_.rend(); ++k) {
@@ -42,9 +42,9 @@ std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, con
             for (int row = 0; row < k->around.height && same; ++row)
                 same = rowEquals(picture, k->around.x, y0 + row, k->pixels, row);
             if (!same) continue;
-            const Box at{k->box.x, top, k->box.width, k->box.height};
+            const rec::Rect at{k->box.x, top, k->box.width, k->box.height};
             const bool taken =
-                std::any_of(found.begin(), found.end(), [&](const Found& f) { return touches(f.box, at); });
+                std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.box.touches(at); });
             if (!taken) found.push_back({at, k->text});
             top += k->box.height - 1;
         }
@@ -52,19 +52,19 @@ std::vector<KnownLines::Found> KnownLines::findIn(const rec::Image& picture, con
     return found;
 }
 
-rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes,
+rec::Image withBoxesCleared(const rec::Image& picture, const rec::Rect& region, const std::vector<rec::Rect>& boxes,
                             std::uint32_t ground) {
     rec::Image out(region.width, region.height);
     rec::copyRect(picture, region.x, region.y, out);
-    for (const Box& b : boxes) {
-        const Box c =
-            clippedTo({b.x - region.x - 1, b.y - region.y - 1, b.width + 2, b.height + 2}, out.width, out.height);
+    for (const rec::Rect& b : boxes) {
+        const rec::Rect c =
+            rec::Rect{b.x - region.x - 1, b.y - region.y - 1, b.width + 2, b.height + 2}.clipped(out.width, out.height);
         for (int y = c.y; y < c.bottom(); ++y) std::fill(out.row(y) + c.x, out.row(y) + c.right(), ground);
     }
     return out;
 }
 
-Box inkedRows(const rec::Image& image) {
+rec::Rect inkedRows(const rec::Image& image) {
     int first = -1, last = -1;
     for (int y = 0; y < image.height; ++y) {
         const std::uint32_t* row = image.row(y);

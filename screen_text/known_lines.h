@@ -9,31 +9,31 @@
 #include <vector>
 
 #include "format/image.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 
 namespace screen_text {
 
 class KnownLines {
 public:
     struct Found {
-        Box box;  // where it is now
+        rec::Rect box;  // where it is now
         std::string text;
     };
 
     explicit KnownLines(std::size_t kept = 256) : kept_(kept) {}
 
     // Remembers the line read at `box` of `picture`.
-    void add(const rec::Image& picture, const Box& box, const std::string& text);
+    void add(const rec::Image& picture, const rec::Rect& box, const std::string& text);
 
     // The known lines lying in `region` of `picture` exactly as they were
     // read, at their own left edge and any height, and not overlapping each
     // other.
-    std::vector<Found> findIn(const rec::Image& picture, const Box& region) const;
+    std::vector<Found> findIn(const rec::Image& picture, const rec::Rect& region) const;
 
 private:
     struct Known {
-        Box box;     // where it was read
-        Box around;  // the pixels kept: the box and some room, clipped to the picture
+        rec::Rect box;     // where it was read
+        rec::Rect around;  // the pixels kept: the box and some room, clipped to the picture
         rec::Image pixels;
         std::string text;
     };
@@ -44,11 +44,11 @@ private:
 
 // `region` of `picture` with the boxes, and a pixel around each, filled with
 // `ground`, for reading what is left.
-rec::Image withBoxesCleared(const rec::Image& picture, const Box& region, const std::vector<Box>& boxes,
+rec::Image withBoxesCleared(const rec::Image& picture, const rec::Rect& region, const std::vector<rec::Rect>& boxes,
                             std::uint32_t ground);
 
 // The rows of `image` that hold anything but their first pixel's colour, as a
 // box of the image's full width (empty when there are none).
-Box inkedRows(const rec::Image& image);
+rec::Rect inkedRows(const rec::Image& image);
 
 }  // namespace screen_text

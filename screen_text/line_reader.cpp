@@ -52,7 +52,7 @@ std::uint8_t luminance(std::uint32_t p) {
 // Light text on a dark ground (a terminal, a dark theme) is turned dark on
 // light: Tesseract reads each line that way first and tries it inverted only
 // when that reads badly, which for a dark screen would be every line twice.
-bool darkGround(const rec::Image& picture, const Box& r) {
+bool darkGround(const rec::Image& picture, const rec::Rect& r) {
     long sum = 0, count = 0;
     const int step = std::max(1, std::max(r.width, r.height) / 64);
     for (int y = r.y; y < r.bottom(); y += step)
@@ -62,7 +62,7 @@ bool darkGround(const rec::Image& picture, const Box& r) {
 
 // The region in grey, scaled up `scale` times with bilinear filtering (sample
 // centres aligned, edges clamped), and dark on light.
-void scaledGrey(const rec::Image& picture, const Box& r, int scale, std::vector<unsigned char>& out) {
+void scaledGrey(const rec::Image& picture, const rec::Rect& r, int scale, std::vector<unsigned char>& out) {
     const bool invert = darkGround(picture, r);
     const int w = r.width * scale, h = r.height * scale;
     out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -132,8 +132,8 @@ LineReader::~LineReader() {
     if (api_) api_->End();
 }
 
-std::vector<Line> LineReader::read(const rec::Image& picture, const Box& region, float minConfidence) {
-    const Box r = clippedTo(region, picture.width, picture.height);
+std::vector<Line> LineReader::read(const rec::Image& picture, const rec::Rect& region, float minConfidence) {
+    const rec::Rect r = region.clipped(picture.width, picture.height);
     if (r.empty()) return {};
     // Tesseract runs parts of a line's reading on OpenMP's threads. Beside
     // other readers, or anything else on a few processors, they only get in

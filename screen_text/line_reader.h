@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/image.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -33,7 +33,7 @@ std::string languagePackage(const std::string& language);
 
 struct Line {
     std::string text;  // tidied (text_lines.h)
-    Box box;           // in the picture's pixels
+    rec::Rect box;     // in the picture's pixels
     float confidence = 0;
 };
 
@@ -47,7 +47,7 @@ public:
 
     // Every line of `region` (clipped to the picture) that reads with at least
     // `minConfidence` (0..100) and holds a letter, a digit or an ideograph.
-    std::vector<Line> read(const rec::Image& picture, const Box& region, float minConfidence);
+    std::vector<Line> read(const rec::Image& picture, const rec::Rect& region, float minConfidence);
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> api_;

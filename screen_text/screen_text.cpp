@@ -11,7 +11,7 @@ namespace {
 
 // The smallest box around the pixels of `r` that differ between `before` (the
 // rectangle's old pixels, its own size) and the picture now.
-Box changedWithin(const rec::Image& before, const rec::Image& now, const Box& r) {
+rec::Rect changedWithin(const rec::Image& before, const rec::Image& now, const rec::Rect& r) {
     int l = r.width, t = r.height, rr = -1, b = -1;
     for (int y = 0; y < r.height; ++y) {
         const std::uint32_t* old = before.row(y);
@@ -41,7 +41,7 @@ std::vector<ScreenText> readSectionText(const rec::Recording& recording, int sec
     SectionReader texts(section, reader, options, builder.picture());
 
     records.seekToFirstRecord();
-    std::vector<std::pair<Box, rec::Image>> before;
+    std::vector<std::pair<rec::Rect, rec::Image>> before;
     for (std::int32_t k = 0; k < count; ++k) {
         if (stop && stop->load()) return texts.finish(k * interval, false);
         const rec::FrameRecord record = records.readRecord(k);
@@ -50,9 +50,9 @@ std::vector<ScreenText> readSectionText(const rec::Recording& recording, int sec
         // redraws the whole picture, most of it as it was.
         before.clear();
         for (const rec::RecordBlock& b : record.blocks) {
-            const Box box{std::max(0, b.left), std::max(0, b.top),
-                          std::min(picture.width, b.right) - std::max(0, b.left),
-                          std::min(picture.height, b.bottom) - std::max(0, b.top)};
+            const rec::Rect box{std::max(0, b.left), std::max(0, b.top),
+                                std::min(picture.width, b.right) - std::max(0, b.left),
+                                std::min(picture.height, b.bottom) - std::max(0, b.top)};
             if (box.empty()) continue;
             rec::Image old(box.width, box.height);
             rec::copyRect(picture, box.x, box.y, old);

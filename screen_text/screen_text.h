@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "format/recording.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 #include "screen_text/line_reader.h"
 
 namespace screen_text {
@@ -22,7 +22,7 @@ struct ScreenText {
     std::int64_t startMs = 0;  // from the section's start: when the text stood whole
     std::int64_t endMs = 0;    // when a change touched it, or the section's end
     std::string text;
-    Box box;  // picture pixels
+    rec::Rect box;  // picture pixels
     bool operator==(const ScreenText&) const = default;
 };
 

@@ -19,13 +19,13 @@ constexpr int kMargin = 6;
 // while the typing paused: a draft, not a text of its own.
 constexpr std::int64_t kTypingMs = 5000;
 
-Box grown(const Box& b, int by) {
+rec::Rect grown(const rec::Rect& b, int by) {
     return {b.x - by, b.y - by, b.width + 2 * by, b.height + 2 * by};
 }
 
 // True when `a` and `b` lie on one line: they share most of the lower one's
 // height and some width.
-bool sameLine(const Box& a, const Box& b) {
+bool sameLine(const rec::Rect& a, const rec::Rect& b) {
     const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
     return shared * 2 >= std::min(a.height, b.height) && a.x < b.right() && b.x < a.right();
 }
@@ -34,13 +34,13 @@ bool sameLine(const Box& a, const Box& b) {
 constexpr int kSlack = 3;
 
 // Two readings of one place on screen, edge for edge.
-bool samePlace(const Box& a, const Box& b) {
+bool samePlace(const rec::Rect& a, const rec::Rect& b) {
     return std::abs(a.x - b.x) <= kSlack && std::abs(a.y - b.y) <= kSlack &&
            std::abs(a.right() - b.right()) <= kSlack && std::abs(a.bottom() - b.bottom()) <= kSlack;
 }
 
 // `part` lies across no more of the line than `whole` does.
-bool within(const Box& part, const Box& whole) {
+bool within(const rec::Rect& part, const rec::Rect& whole) {
     return part.x >= whole.x - kSlack && part.right() <= whole.right() + kSlack;
 }
 
@@ -52,11 +52,11 @@ SectionReader::SectionReader(int section, LineReader& reader, const TextOptions&
 // A change that touches a text ends it, and its place is read again with the
 // change, so what is left of the line is read too. A change where only
 // something restless draws (a caret's blink, a clock) ends nothing.
-void SectionReader::changed(const Box& box, std::int64_t ms) {
+void SectionReader::changed(const rec::Rect& box, std::int64_t ms) {
     if (box.empty()) return;
     if (!regions_.restlessUnder(box, ms)) {
         for (auto it = shown_.begin(); it != shown_.end();) {
-            if (!touches(it->box, box)) {
+            if (!it->box.touches(box)) {
                 ++it;
                 continue;
             }
@@ -91,12 +91,12 @@ std::vector<ScreenText> SectionReader::finish(std::int64_t endMs, bool readPendi
 // not blinked yet, a clock) waits (`last`: the section has ended, nothing
 // will be).
 void SectionReader::readRegions(const std::vector<DirtyRegions::Region>& regions, std::int64_t nowMs, bool last) {
-    std::vector<Box> lines;
+    std::vector<rec::Rect> lines;
     for (const DirtyRegions::Region& r : regions)
-        for (const Box& line : wholeLines(picture_, r.box)) {
-            const Box near = grown(line, kMargin);
+        for (const rec::Rect& line : wholeLines(picture_, r.box)) {
+            const rec::Rect near = grown(line, kMargin);
             if (!last && regions_.drawingWithin(near, nowMs)) {
-                regions_.putBack(clippedTo(line, picture_.width, picture_.height));
+                regions_.putBack(line.clipped(picture_.width, picture_.height));
                 continue;
             }
             // At the end, a line with a tile that never stood still (a clock)
@@ -105,17 +105,17 @@ void SectionReader::readRegions(const std::vector<DirtyRegions::Region>& regions
             // Two regions may touch one line: it is read once.
             if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
         }
-    for (const Box& line : lines) readLine(line, nowMs);
+    for (const rec::Rect& line : lines) readLine(line, nowMs);
 }
 
 // One line, alone on its ground: what lies around it cleared (the edge of a
 // window, a neighbour's ink), and what a caret blinking on it or standing at
 // its end draws. Lines read before and now elsewhere (scrolled) are found by
 // their pixels; the rest is read. Only what lies on the line is reported.
-void SectionReader::readLine(const Box& line, std::int64_t nowMs) {
-    const Box padded = clippedTo(grown(line, kMargin), picture_.width, picture_.height);
+void SectionReader::readLine(const rec::Rect& line, std::int64_t nowMs) {
+    const rec::Rect padded = grown(line, kMargin).clipped(picture_.width, picture_.height);
     std::vector<Line> read;
-    std::vector<Box> cleared = regions_.blinkingDrawing(padded, nowMs);
+    std::vector<rec::Rect> cleared = regions_.blinkingDrawing(padded, nowMs);
     for (KnownLines::Found& f : known_.findIn(picture_, padded)) {
         cleared.push_back(f.box);
         read.push_back({std::move(f.text), f.box, 100});
@@ -129,7 +129,7 @@ void SectionReader::readLine(const Box& line, std::int64_t nowMs) {
     const std::uint32_t ground = groundColour(picture_, line);
     rec::Image alone = withBoxesCleared(picture_, padded, cleared, ground);
     clearSteadyCaret(alone, {line.x - padded.x, line.y - padded.y, line.width, line.height}, ground);
-    const Box ink = inkedRows(alone);
+    const rec::Rect ink = inkedRows(alone);
     if (!ink.empty())
         for (Line& l :
              reader_.read(alone, {0, ink.y - kMargin, alone.width, ink.height + 2 * kMargin}, options_.minConfidence)) {
@@ -147,7 +147,7 @@ void SectionReader::report(Line line, bool readNow, std::int64_t nowMs) {
     // read again, or part of it, with a neighbour that changed): the same
     // text, not a new one.
     const bool shown = std::any_of(shown_.begin(), shown_.end(), [&](const ScreenText& t) {
-        return (t.text == line.text && touches(t.box, line.box)) || samePlace(t.box, line.box) ||
+        return (t.text == line.text && t.box.touches(line.box)) || samePlace(t.box, line.box) ||
                (sameLine(t.box, line.box) && within(line.box, t.box));
     });
     if (shown) return;
@@ -191,7 +191,7 @@ void SectionReader::replaceEarlierReadings(const Line& line, std::int64_t start)
 
 bool SectionReader::shownElsewhere(const ScreenText& t) const {
     return std::any_of(shown_.begin(), shown_.end(),
-                       [&](const ScreenText& s) { return s.text == t.text && !touches(s.box, t.box); });
+                       [&](const ScreenText& s) { return s.text == t.text && !s.box.touches(t.box); });
 }
 
 }  // namespace screen_text

@@ -21,7 +21,7 @@ public:
     SectionReader(int section, LineReader& reader, const TextOptions& options, const rec::Image& picture);
 
     // The pixels of `box` changed at `ms`.
-    void changed(const Box& box, std::int64_t ms);
+    void changed(const rec::Rect& box, std::int64_t ms);
     // Reads what has stood still long enough by `nowMs`.
     void readSettled(std::int64_t nowMs);
     // The texts, ordered by start, then top to bottom, left to right; those
@@ -31,7 +31,7 @@ public:
 
 private:
     void readRegions(const std::vector<DirtyRegions::Region>& regions, std::int64_t nowMs, bool last);
-    void readLine(const Box& line, std::int64_t nowMs);
+    void readLine(const rec::Rect& line, std::int64_t nowMs);
     void report(Line line, bool readNow, std::int64_t nowMs);
     // Readings of the same line before `line`, which starts at `start`:
     // those it grew from while being typed are dropped, the rest end.

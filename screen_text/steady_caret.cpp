@@ -13,8 +13,8 @@ constexpr int kSolidPercent = 85;
 
 }  // namespace
 
-bool clearSteadyCaret(rec::Image& image, const Box& line, std::uint32_t ground) {
-    const Box l = clippedTo(line, image.width, image.height);
+bool clearSteadyCaret(rec::Image& image, const rec::Rect& line, std::uint32_t ground) {
+    const rec::Rect l = line.clipped(image.width, image.height);
     if (l.height < 6) return false;
     auto inkRows = [&](int x) {
         int n = 0;

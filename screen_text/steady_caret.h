@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "format/image.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 
 namespace screen_text {
 
 // Fills with `ground` the block at the end of `line` in `image`, if the last
 // ink there is one: a solid rectangle about a letter wide and as tall as the
 // line. True when it did.
-bool clearSteadyCaret(rec::Image& image, const Box& line, std::uint32_t ground);
+bool clearSteadyCaret(rec::Image& image, const rec::Rect& line, std::uint32_t ground);
 
 }  // namespace screen_text

@@ -120,7 +120,7 @@ struct Run {
 };
 
 // The region's columns that are rules.
-std::vector<std::uint8_t> ruledColumns(const Ink& ink, const Box& r) {
+std::vector<std::uint8_t> ruledColumns(const Ink& ink, const rec::Rect& r) {
     std::vector<std::uint8_t> ruled(static_cast<std::size_t>(r.width), 0);
     for (int x = r.x; x < r.right(); ++x) ruled[static_cast<std::size_t>(x - r.x)] = ink.longColumn(x, r.y, r.bottom());
     return ruled;
@@ -128,7 +128,7 @@ std::vector<std::uint8_t> ruledColumns(const Ink& ink, const Box& r) {
 
 // The runs of inked rows over the region's columns, rules left out, that
 // reach into it, followed past its top and bottom edges as far as kReach.
-std::vector<Run> inkedRuns(const rec::Image& picture, const Ink& ink, const Box& r,
+std::vector<Run> inkedRuns(const rec::Image& picture, const Ink& ink, const rec::Rect& r,
                            const std::vector<std::uint8_t>& ruled) {
     const int top = std::max(0, r.y - kReach), bottom = std::min(picture.height, r.bottom() + kReach);
     auto inked = [&](int y) {
@@ -198,8 +198,8 @@ bool isInk(std::uint32_t pixel, std::uint32_t ground) {
 }
 
 // A sample of at most ~1,000 of the border's pixels.
-std::uint32_t groundColour(const rec::Image& picture, const Box& box) {
-    const Box r = clippedTo(box, picture.width, picture.height);
+std::uint32_t groundColour(const rec::Image& picture, const rec::Rect& box) {
+    const rec::Rect r = box.clipped(picture.width, picture.height);
     if (r.empty()) return 0xFF000000u;
     std::vector<std::uint32_t> seen;
     const int step = std::max(1, (r.width + r.height) / 256);
@@ -214,14 +214,14 @@ std::uint32_t groundColour(const rec::Image& picture, const Box& box) {
     return commonest(seen);
 }
 
-std::vector<Box> wholeLines(const rec::Image& picture, const Box& region) {
-    const Box r = clippedTo(region, picture.width, picture.height);
+std::vector<rec::Rect> wholeLines(const rec::Image& picture, const rec::Rect& region) {
+    const rec::Rect r = region.clipped(picture.width, picture.height);
     if (r.empty()) return {};
     const Ink ink(picture);
     const std::vector<std::uint8_t> ruled = ruledColumns(ink, r);
     std::vector<Run> runs = inkedRuns(picture, ink, r, ruled);
     joinMarks(runs);
-    std::vector<Box> lines;
+    std::vector<rec::Rect> lines;
     for (const Run& run : runs) {
         const int gap = std::clamp(kGapFactor * run.height(), kMinGap, kMaxGap);
         // The region's ink on the run in pieces apart by more than a gap (or
@@ -241,7 +241,7 @@ std::vector<Box> wholeLines(const rec::Image& picture, const Box& region) {
             };
             while (top > std::max(0, run.top - kReach) && inkedRow(top - 1)) --top;
             while (bottom < std::min(picture.height, run.bottom + kReach) && inkedRow(bottom)) ++bottom;
-            const Box line{l, top, rr - l, bottom - top};
+            const rec::Rect line{l, top, rr - l, bottom - top};
             if (lines.empty() || !(lines.back() == line)) lines.push_back(line);
             left = -1;
         };

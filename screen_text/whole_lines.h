@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/image.h"
-#include "screen_text/box.h"
+#include "format/rect.h"
 
 namespace screen_text {
 
@@ -16,13 +16,13 @@ namespace screen_text {
 // to the last that continues it without a gap wider than a few letters.
 // Ink is what differs from the ground, the commonest colour on `region`'s
 // border. Empty when `region` holds no ink.
-std::vector<Box> wholeLines(const rec::Image& picture, const Box& region);
+std::vector<rec::Rect> wholeLines(const rec::Image& picture, const rec::Rect& region);
 
 // True when `pixel` is ink on `ground`: a channel differs by more than a
 // JPEG's noise does.
 bool isInk(std::uint32_t pixel, std::uint32_t ground);
 
 // The commonest colour on the border of `box`: the ground its text stands on.
-std::uint32_t groundColour(const rec::Image& picture, const Box& box);
+std::uint32_t groundColour(const rec::Image& picture, const rec::Rect& box);
 
 }  // namespace screen_text

@@ -11,17 +11,18 @@ bool rowDiffers(const Image& a, const Image& b, int y, int x0, int x1) {
 }
 
 // Shrinks r to the bounding box of the pixels that differ inside it.
-Rect shrink(const Image& a, const Image& b, Rect r) {
-    while (r.top < r.bottom && !rowDiffers(a, b, r.top, r.left, r.right)) ++r.top;
-    while (r.bottom > r.top && !rowDiffers(a, b, r.bottom - 1, r.left, r.right)) --r.bottom;
+Rect shrink(const Image& a, const Image& b, const Rect& r) {
+    int left = r.x, top = r.y, right = r.right(), bottom = r.bottom();
+    while (top < bottom && !rowDiffers(a, b, top, left, right)) ++top;
+    while (bottom > top && !rowDiffers(a, b, bottom - 1, left, right)) --bottom;
     auto colDiffers = [&](int x) {
-        for (int y = r.top; y < r.bottom; ++y)
+        for (int y = top; y < bottom; ++y)
             if (a.at(x, y) != b.at(x, y)) return true;
         return false;
     };
-    while (r.left < r.right && !colDiffers(r.left)) ++r.left;
-    while (r.right > r.left && !colDiffers(r.right - 1)) --r.right;
-    return r;
+    while (left < right && !colDiffers(left)) ++left;
+    while (right > left && !colDiffers(right - 1)) --right;
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -46,15 +47,16 @@ std::vector<Rect> changedRects(const Image& a, const Image& b, int tile) {
             }
             int start = c;
             while (c < cols && dirty[static_cast<std::size_t>(r) * cols + c]) ++c;
-            runs.push_back({start * tile, r * tile, std::min(a.width, c * tile), std::min(a.height, (r + 1) * tile)});
+            const int x = start * tile, y = r * tile;
+            runs.push_back({x, y, std::min(a.width, c * tile) - x, std::min(a.height, y + tile) - y});
         }
         std::vector<Rect> next;
         for (Rect run : runs) {
             auto same = std::find_if(open.begin(), open.end(), [&](const Rect& o) {
-                return o.left == run.left && o.right == run.right && o.bottom == run.top;
+                return o.x == run.x && o.width == run.width && o.bottom() == run.y;
             });
             if (same != open.end()) {
-                run.top = same->top;
+                run = {run.x, same->y, run.width, run.bottom() - same->y};
                 open.erase(same);
             }
             next.push_back(run);

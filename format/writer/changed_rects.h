@@ -3,13 +3,9 @@
 #include <vector>
 
 #include "format/image.h"
+#include "format/rect.h"
 
 namespace rec {
-
-struct Rect {
-    int left, top, right, bottom;  // right and bottom exclusive
-    bool operator==(const Rect&) const = default;
-};
 
 // Changed pixels are gathered on a grid of tiles; runs of changed tiles in a
 // tile row become rectangles, rectangles with the same columns in successive

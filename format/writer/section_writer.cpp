@@ -22,8 +22,8 @@ std::vector<std::uint8_t> SectionWriter::encode(const Image& picture) const {
 }
 
 static Image crop(const Image& src, const Rect& r) {
-    Image out(r.right - r.left, r.bottom - r.top);
-    for (int y = 0; y < out.height; ++y) std::copy_n(src.row(r.top + y) + r.left, out.width, out.row(y));
+    Image out(r.width, r.height);
+    for (int y = 0; y < out.height; ++y) std::copy_n(src.row(r.y + y) + r.x, out.width, out.row(y));
     return out;
 }
 
@@ -49,7 +49,7 @@ void SectionWriter::addFrame(const Image& picture, const CursorSample& cursor) {
     }
     auto block = [&](const Rect& r, const std::vector<std::uint8_t>& payload) {
         w.i32(k);
-        for (int v : {r.left, r.top, r.right, r.bottom}) w.i32(v);
+        for (int v : {r.x, r.y, r.right(), r.bottom()}) w.i32(v);
         w.i32(static_cast<std::int32_t>(payload.size()));
         w.bytes(payload);
     };

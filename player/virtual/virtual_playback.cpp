@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "format/mapped_file.h"
 #include "player/tick_delivery.h"
 #include "player/virtual_timers.h"
 
@@ -59,7 +60,9 @@ class VirtualView : public PlayerView {
 public:
     VirtualView(const VirtualTimers& clock, const PictureSink& sink, VirtualResult& result)
         : clock_(clock), sink_(sink), result_(result) {}
-    void showPicture(const rec::Image& screen, const Rect& changed, bool) override {
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool) override {
+        // The first picture comes once the opening has done its work.
+        if (opened && std::exchange(reportOpened, false)) opened();
         if (!sink_) return;
         if (settledOnly) {
             // Held until the clock moves on: the screen stays as it is until then.
@@ -89,6 +92,8 @@ public:
     void sectionEnded() override { ended = true; }
 
     const PlaybackCore* core = nullptr;
+    std::function<void()> opened;
+    bool reportOpened = true;
     enum class Phase { Opening, FrameStep, Glide } phase = Phase::Opening;
     bool closed = false, ended = false;
     bool settledOnly = false;
@@ -117,16 +122,33 @@ VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, con
     ports.drawer = options.drawer;
     ports.clock = &clock;
     ports.makeDevice = [&clock, &onSound] { return std::make_unique<RecordingDevice>(clock, onSound); };
-    ports.makeTrack = [] { return std::make_unique<MemoryTrack>(); };
+    const TrackFile* track = nullptr;
+    ports.makeTrack = [&track] {
+        auto made = std::make_unique<MemoryTrack>();
+        track = made.get();
+        return made;
+    };
     CoreOptions coreOptions;
     coreOptions.overlays = options.overlays;
-    coreOptions.playRange = options.range;
+    if (options.range) coreOptions.playRange = PlayRange{options.section, options.range->first, options.range->second};
     coreOptions.stopAtEnd = true;
     coreOptions.rate = options.rate;
     coreOptions.idleLimitMs = options.idleLimitMs;
     PlaybackCore core(ports, std::move(recording), coreOptions);
     TickDelivery ticks(core);
     view.core = &core;
+    if (options.onOpened) {
+        view.opened = [&] {
+            OpenedSection opened;
+            opened.cuts = core.timeline().cuts(options.section);
+            std::optional<rec::MappedFile> mapped;
+            if (core.state().hasAudio && track) {
+                if (auto m = rec::MappedFile::open(track->path())) mapped.emplace(std::move(*m));
+            }
+            if (mapped) opened.track = mapped->bytes();
+            options.onOpened(opened);
+        };
+    }
     core.start(options.section);
     result.frameInterval = core.state().frameInterval;
     if (view.closed || !core.state().hasSection) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace player {
 struct VirtualPicture {
     std::int64_t ms = 0;
     const rec::Image* screen = nullptr;  // the composed picture, at the recorded size
-    Rect changed;
+    rec::Rect changed;
     std::int32_t frame = 0;  // the frame on screen
     bool frameStep = false;  // a frame step's picture (false: a cursor glide's step)
 };
@@ -35,6 +36,14 @@ struct SoundCommand {
     std::string command;
     std::int64_t fromMs = 0;
     double tempo = 1;
+};
+
+// What the section's opening holds once it is done: its sound track as the
+// core unpacked it (empty: none, or one that did not unpack), read where it
+// is, and its idle cuts under the limit, as the timeline keeps them.
+struct OpenedSection {
+    rec::Bytes track;
+    std::span<const IdleCut> cuts;
 };
 
 struct VirtualOptions {
@@ -52,6 +61,10 @@ struct VirtualOptions {
     // changes nothing is never reported; a frame step that changes nothing is
     // reported with an empty area.
     bool settledOnly = false;
+    // Called once the section has opened, before its first picture is
+    // reported: the driver takes what the opening holds instead of working
+    // it out again (the export: the sound, the chapters' lengths).
+    std::function<void(const OpenedSection&)> onOpened;
 };
 
 struct VirtualResult {

@@ -39,7 +39,7 @@ struct Watch {
 class WatchedWindow : public player::PlayerView {
 public:
     WatchedWindow(TPlayForm& window, Watch& watch) : window_(window), watch_(watch) {}
-    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaled) override {
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaled) override {
         window_.showPicture(screen, changed, scaled);
     }
     void showMessage(const std::string& text) override { window_.showMessage(text); }

@@ -37,9 +37,9 @@ std::size_t hashOf(const rec::Image& image) {
                                                           image.pixels.size() * sizeof(std::uint32_t)));
 }
 
-std::size_t hashOutside(const rec::Image& image, const player::Rect& box) {
+std::size_t hashOutside(const rec::Image& image, const rec::Rect& box) {
     rec::Image blanked = image;
-    const player::Rect b = box.clipped(blanked.width, blanked.height);
+    const rec::Rect b = box.clipped(blanked.width, blanked.height);
     for (int y = b.y; y < b.y + b.height; ++y) std::fill_n(blanked.row(y) + b.x, b.width, 0u);
     return hashOf(blanked);
 }
@@ -51,7 +51,7 @@ struct Picture {
     std::size_t outsideCaption;  // the hash with the caption's box blanked
 };
 
-using CaptionBoxes = std::map<int, player::Rect>;  // by section
+using CaptionBoxes = std::map<int, rec::Rect>;  // by section
 
 // The player window, noting every picture its box shows and whether a frame
 // step showed it.
@@ -62,7 +62,7 @@ public:
         TPlayForm::showPosition(k, readout);
         pendingFrame_ = k;
     }
-    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaled) override {
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaled) override {
         TPlayForm::showPicture(screen, changed, scaled);
         const int section = core().state().section;
         if (!captionBoxes.contains(section)) {

@@ -181,9 +181,7 @@ TEST(MultiSection, RebasesMovedSectionsAndKeepsEachSectionsOwnData) {
     }
     auto second = readSection(file, *layout, 1);
     EXPECT_EQ(second->settings.hasMarkList, 1);
-    ASSERT_EQ(second->marks.size(), 2u);
-    EXPECT_EQ(second->marks[1].kind, "3");
-    EXPECT_EQ(findFrameMark(second->marks, 5), 1u);
+    EXPECT_EQ(second->marks, (std::vector<ClickMark>{{3, 5, 6, MarkKind::Yellow}, {5, 1, 2, MarkKind::DoubleRed}}));
 }
 
 TEST(MultiSection, OneEntryIsStillAMultiSectionPlayerAndTheTagIgnoresItsLastTwoBytes) {

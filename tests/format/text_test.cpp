@@ -51,20 +51,6 @@ TEST(ParseInt, TakesWhatTheOriginalConversionTakes) {
     for (const auto& c : cases) EXPECT_EQ(parseInt(c.text), c.value) << c.text;
 }
 
-TEST(FindFrameMark, MatchesTheDecimalTextAndPrefersTheSecondOfAPair) {
-    auto marks = markRecords({"7",  "10", "20", "1", "10", "10", "0", "0",  //
-                              "07", "1",  "2",  "2", "10", "10", "0", "0",  // never matches frame 7
-                              "9",  "5",  "5",  "1", "10", "10", "0", "0",  //
-                              "9",  "6",  "6",  "3", "10", "10", "0", "0",  //
-                              "12"});                                       // incomplete record ignored
-    ASSERT_EQ(marks.size(), 4u);
-    EXPECT_EQ(findFrameMark(marks, 7), 0u);
-    EXPECT_EQ(findFrameMark(marks, 9), 3u);
-    EXPECT_EQ(findFrameMark(marks, 12), std::nullopt);
-    EXPECT_EQ(marks[3].kind, "3");
-    EXPECT_EQ(marks[3].x(), 6);
-}
-
 TEST(PlayRange, ParsesTheCommandLineOption) {
     struct Case {
         const char* text;

@@ -26,20 +26,20 @@ namespace player_testing {
 // drawn.
 class BlockDrawer : public player::PictureDrawer {
 public:
-    player::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec&,
-                          std::uint32_t rgb) override {
+    rec::Rect drawText(rec::Image& target, int x, int y, const std::string& utf8, const player::FontSpec&,
+                       std::uint32_t rgb) override {
         texts.push_back(utf8);
         fill(target, x, y, static_cast<int>(utf8.size()) * 6, 10, rgb);
-        return player::Rect{x, y, static_cast<int>(utf8.size()) * 6, 10};
+        return rec::Rect{x, y, static_cast<int>(utf8.size()) * 6, 10};
     }
-    player::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                             int penWidth) override {
+    rec::Rect drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                          int penWidth) override {
         ++ellipses;
         fill(target, left, top, width, penWidth, rgb);
         fill(target, left, top + height - penWidth, width, penWidth, rgb);
         fill(target, left, top, penWidth, height, rgb);
         fill(target, left + width - penWidth, top, penWidth, height, rgb);
-        return player::Rect{left, top, width, height};
+        return rec::Rect{left, top, width, height};
     }
     std::vector<std::string> texts;
     int ellipses = 0;
@@ -147,7 +147,7 @@ private:
 // Records what the core reports.
 class RecordingView : public player::PlayerView {
 public:
-    void showPicture(const rec::Image&, const player::Rect& changed, bool scaled) override {
+    void showPicture(const rec::Image&, const rec::Rect& changed, bool scaled) override {
         ++pictures;
         lastChanged = changed;
         lastScaled = scaled;
@@ -173,7 +173,7 @@ public:
 
     std::function<void()> duringPicture;  // runs while a picture is shown, inside the step
     int pictures = 0, closeRequests = 0, ends = 0, transportChanges = 0, offers = 0, layouts = 0, centred = 0;
-    player::Rect lastChanged;
+    rec::Rect lastChanged;
     bool lastScaled = false;
     std::vector<std::string> messages;
     std::string windowTitle, readout, counter;
@@ -218,7 +218,7 @@ protected:
         options.commandLine = commandLine;
         core = std::make_unique<player::PlaybackCore>(ports, recording, options);
         ticks = std::make_unique<player::TickDelivery>(*core);
-        core->repareplay1();
+        core->prepareWindow();
         core->start(0);
         if (!clock) std::erase(view.messages, std::string("设置定时器失败"));
     }

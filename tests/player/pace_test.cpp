@@ -122,7 +122,7 @@ TEST_F(Rate, TakesEffectAtOnceWhilePlayingAndWhenPlayingResumesOtherwise) {
 TEST_F(Rate, SectionsLoopsAndRestartsKeepIt) {
     open(threeSectionPlayer(1), {}, true);
     core->setRate(2);
-    core->playdjexei(1);
+    core->switchSection(1);
     EXPECT_DOUBLE_EQ(framePeriod(), 50);
     EXPECT_EQ(audio.back(), "play 0 x2");
     core->restart();

@@ -48,7 +48,7 @@ TEST_F(Sections, OnlyTheFirstOpeningPlacesTheWindow) {
         EXPECT_EQ(view.centred, centred);
         for (int section = 0; section < 3; ++section) step(core->state().frameCount);
         ASSERT_EQ(core->state().section, 0);
-        core->playdjexei(1);
+        core->switchSection(1);
         EXPECT_EQ(view.centred, centred);
         EXPECT_EQ(view.layouts, 5);  // every opening still lays the picture out
     }
@@ -64,7 +64,7 @@ TEST_F(Sections, SwitchingResetsTheTransport) {
         SCOPED_TRACE(before);
         if (std::string(before) == "paused") core->togglePause();
         else core->toggleFastPlay();
-        core->playdjexei(2);
+        core->switchSection(2);
         EXPECT_EQ(core->state().section, 2);
         EXPECT_EQ(view.counter, "3/3");
         EXPECT_FALSE(core->state().paused);
@@ -72,8 +72,8 @@ TEST_F(Sections, SwitchingResetsTheTransport) {
         EXPECT_TRUE(core->state().playing);
         EXPECT_EQ(core->state().nextFrame, 1);
     }
-    core->playdjexei(3);  // no such section
-    core->playdjexei(-1);
+    core->switchSection(3);  // no such section
+    core->switchSection(-1);
     EXPECT_EQ(core->state().section, 2);
 }
 

@@ -125,7 +125,7 @@ TEST_F(VirtualPlayback, EveryPixelThatChangesIsInTheReportedArea) {
     for (std::size_t i = 1; i < shots.size(); ++i) {
         const rec::Image& a = shots[i - 1].picture;
         const rec::Image& b = shots[i].picture;
-        const player::Rect c = shots[i].changed;
+        const rec::Rect c = shots[i].changed;
         int outside = 0;
         for (int y = 0; y < b.height; ++y)
             for (int x = 0; x < b.width; ++x)

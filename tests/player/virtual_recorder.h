@@ -17,7 +17,7 @@ struct Shot {
     std::int32_t frame;
     bool frameStep;
     rec::Image picture;
-    player::Rect changed;
+    rec::Rect changed;
 };
 
 struct Played {

@@ -10,7 +10,6 @@
 
 namespace {
 
-using screen_text::Box;
 using screen_text::DirtyRegions;
 
 struct Grid {
@@ -26,11 +25,11 @@ TEST(DirtyRegions, ARegionIsReadOnceAfterStayingStill) {
     EXPECT_TRUE(d.takeSettled(1400).empty());
     auto settled = d.takeSettled(1500);
     ASSERT_EQ(settled.size(), 1u);
-    EXPECT_EQ(settled[0].box, (Box{48, 16, 32, 16}));
+    EXPECT_EQ(settled[0].box, (rec::Rect{48, 16, 32, 16}));
     EXPECT_TRUE(d.drawingWithin({0, 16, 320, 16}, 1500));
     settled = d.takeSettled(1700);
     ASSERT_EQ(settled.size(), 1u);
-    EXPECT_EQ(settled[0].box, (Box{16, 16, 32, 16}));
+    EXPECT_EQ(settled[0].box, (rec::Rect{16, 16, 32, 16}));
     EXPECT_EQ(settled[0].lastChangeMs, 700);
     EXPECT_EQ(d.lastChange({20, 20, 60, 5}, 1700), 700);
     EXPECT_TRUE(d.takeSettled(5000).empty());
@@ -54,8 +53,8 @@ TEST(DirtyRegions, SeparateChangesAreSeparateRegions) {
 TEST(DirtyRegions, TypingAClockAndACaret) {
     Grid g;
     DirtyRegions& d = g.d;
-    const Box clock{260, 140, 40, 12}, caret{100, 20, 2, 14};
-    const Box line{0, 20, 320, 14};
+    const rec::Rect clock{260, 140, 40, 12}, caret{100, 20, 2, 14};
+    const rec::Rect line{0, 20, 320, 14};
     const int ticks[] = {0, 900, 1800, 2500, 3300, 4800, 5600, 6000};  // as unevenly as a busy recorder takes them
     std::size_t taken = 0;
     for (int ms = 0; ms <= 6000; ms += 100) {
@@ -66,8 +65,8 @@ TEST(DirtyRegions, TypingAClockAndACaret) {
             d.change(caret, ms);
         }
         for (const auto& r : d.takeSettled(ms)) {
-            EXPECT_FALSE(screen_text::touches(r.box, clock)) << ms;
-            EXPECT_FALSE(screen_text::touches(r.box, caret)) << ms;
+            EXPECT_FALSE(r.box.touches(clock)) << ms;
+            EXPECT_FALSE(r.box.touches(caret)) << ms;
             ++taken;
         }
         if (ms == 900) {
@@ -84,7 +83,7 @@ TEST(DirtyRegions, TypingAClockAndACaret) {
     EXPECT_TRUE(d.blinkingDrawing(clock, 6000).empty());
     const auto blinks = d.blinkingDrawing(line, 6000);
     ASSERT_FALSE(blinks.empty());
-    for (const Box& b : blinks) EXPECT_TRUE(screen_text::touches(b, caret));
+    for (const rec::Rect& b : blinks) EXPECT_TRUE(b.touches(caret));
     EXPECT_EQ(d.lastChange(caret, 6000), 1500);
     EXPECT_EQ(d.lastChange(clock, 6000), 0);
     // At the end the clock and the caret, which changed more than once, stay unread.
@@ -102,7 +101,7 @@ TEST(DirtyRegions, TilesPutBackWaitAsTheyWere) {
     d.change({200, 20, 10, 12}, 1500);
     const auto again = d.takeSettled(2500);
     ASSERT_EQ(again.size(), 2u);
-    EXPECT_EQ(again[0].box, (Box{16, 16, 48, 16}));
+    EXPECT_EQ(again[0].box, (rec::Rect{16, 16, 48, 16}));
     EXPECT_EQ(again[0].lastChangeMs, 0);
 }
 

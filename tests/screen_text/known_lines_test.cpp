@@ -7,7 +7,6 @@
 
 namespace {
 
-using screen_text::Box;
 using screen_text::KnownLines;
 
 constexpr std::uint32_t kGround = 0xFFFFFFFFu, kInk = 0xFF000000u;
@@ -58,7 +57,7 @@ TEST(KnownLines, WhatIsLeftToReadIsTheRowsNotFound) {
     drawWord(img, 10, 10, 1);
     drawWord(img, 10, 50, 2);
     const rec::Image rest = screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}}, img.at(0, 0));
-    EXPECT_EQ(screen_text::inkedRows(rest), (Box{0, 50, 200, 12}));
+    EXPECT_EQ(screen_text::inkedRows(rest), (rec::Rect{0, 50, 200, 12}));
     const rec::Image none =
         screen_text::withBoxesCleared(img, {0, 0, 200, 100}, {{10, 10, 40, 12}, {10, 50, 40, 12}}, img.at(0, 0));
     EXPECT_TRUE(screen_text::inkedRows(none).empty());

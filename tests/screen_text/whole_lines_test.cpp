@@ -6,8 +6,6 @@
 
 namespace {
 
-using screen_text::Box;
-
 TEST(WholeLines, APartOfALineIsWidenedToTheLineAlone) {
     using rec::testing::Label;
     // Two lines 22 px apart; a clock far to the right on the first; an
@@ -22,7 +20,7 @@ TEST(WholeLines, APartOfALineIsWidenedToTheLineAlone) {
                                        {QStringLiteral("i"), 10, 110, 14}});
     struct Case {
         const char* what;
-        Box changed;
+        rec::Rect changed;
         int lines;
         int left, right;  // of the first line: where its ink begins and ends, roughly
     };

@@ -16,24 +16,24 @@ EM_JS(void, recplay_draw_ellipse, (unsigned* pixels, int width, int height, int 
 
 namespace web {
 
-player::Rect BrowserDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
-                                     const player::FontSpec& font, std::uint32_t rgb) {
+rec::Rect BrowserDrawer::drawText(rec::Image& target, int x, int y, const std::string& utf8,
+                                  const player::FontSpec& font, std::uint32_t rgb) {
     if (target.empty() || utf8.empty()) return {};
     const int styles =
         (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0) | (font.strikeOut ? 8 : 0);
     int touched[4] = {0, 0, 0, 0};
     recplay_draw_text(target.pixels.data(), target.width, target.height, x, y, utf8.c_str(), font.face.c_str(),
                       font.pointSize, styles, rgb, touched);
-    return player::Rect{touched[0], touched[1], touched[2], touched[3]};
+    return rec::Rect{touched[0], touched[1], touched[2], touched[3]};
 }
 
-player::Rect BrowserDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
-                                        int penWidth) {
+rec::Rect BrowserDrawer::drawEllipse(rec::Image& target, int left, int top, int width, int height, std::uint32_t rgb,
+                                     int penWidth) {
     if (target.empty()) return {};
     int touched[4] = {0, 0, 0, 0};
     recplay_draw_ellipse(target.pixels.data(), target.width, target.height, left, top, width, height, rgb, penWidth,
                          touched);
-    return player::Rect{touched[0], touched[1], touched[2], touched[3]};
+    return rec::Rect{touched[0], touched[1], touched[2], touched[3]};
 }
 
 }  // namespace web

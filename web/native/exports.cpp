@@ -2,11 +2,14 @@
 // ticks due by the page's clock, so timers the command starts count from now.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "player/pace_options.h"
+#include "player/timeline.h"
 #include "web/native/web_player.h"
 
 namespace {
@@ -14,6 +17,10 @@ namespace {
 std::vector<std::uint8_t> theFile;  // the bytes the page is handing over
 std::unique_ptr<web::WebPlayer> thePlayer;
 std::string theText;  // the last string handed out
+// The timeline of the recording opened last: the page counts time by it,
+// after the end of playing too (the core is then gone).
+player::Timeline theTimeline;
+player::TimelinePosition thePosition;  // the last one asked for
 
 web::WebPlayer* at(double nowMs) {
     if (thePlayer && !thePlayer->closed()) thePlayer->tick(nowMs);
@@ -23,6 +30,12 @@ web::WebPlayer* at(double nowMs) {
 const char* handOut(std::string text) {
     theText = std::move(text);
     return theText.c_str();
+}
+
+// The page's ms (any number) as the timeline's: whole, within a few
+// thousand years.
+std::int64_t msOf(double ms) {
+    return std::isfinite(ms) ? std::llround(std::clamp(ms, -1e14, 1e14)) : 0;
 }
 
 // The state of the open section, or an empty one.
@@ -49,14 +62,18 @@ EMSCRIPTEN_KEEPALIVE unsigned char* rp_file(unsigned size) {
 EMSCRIPTEN_KEEPALIVE int rp_open(double nowMs, double rate, double idleLimitMs, int pauseAtMarks, int rangeFirst,
                                  int rangeEnd, const char* name) {
     player::CoreOptions options;
-    if (rangeFirst >= 0) options.playRange = std::make_pair(rangeFirst, rangeEnd);
+    web::WebPlayer::AskedRange range;
+    if (rangeFirst >= 0) range = std::make_pair(rangeFirst, rangeEnd);
     options.rate = rate;
     options.idleLimitMs = static_cast<std::int64_t>(idleLimitMs);
     options.pauseAtMarks = pauseAtMarks != 0;
-    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile), options, name ? name : "");
+    thePlayer = std::make_unique<web::WebPlayer>(std::move(theFile), options, range, name ? name : "");
     theFile = {};
+    theTimeline = {};
     thePlayer->tick(nowMs);
-    return thePlayer->open() ? 1 : 0;
+    const bool opened = thePlayer->open();
+    if (opened) theTimeline = thePlayer->core().timeline();
+    return opened ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void rp_close() {
@@ -93,15 +110,37 @@ EMSCRIPTEN_KEEPALIVE const char* rp_caption(int section) {
     return handOut(thePlayer && thePlayer->hasCore() ? thePlayer->core().sectionCaption(section) : std::string());
 }
 
-// Section `section`'s frames and frame interval (ms), for the whole
-// recording's timeline.
-EMSCRIPTEN_KEEPALIVE int rp_section_frames(int section) {
-    if (!thePlayer || !thePlayer->hasCore() || section < 0 || section >= state().sectionCount) return 0;
-    return thePlayer->core().recording().section(section).header.frameCount;
+// The whole recording's time (the recording's own, in ms; timeline.h), as
+// the position bar, seek(), the find field and ?t= count it: its length, and
+// where each section starts and how long it plays.
+EMSCRIPTEN_KEEPALIVE double rp_duration() {
+    return static_cast<double>(theTimeline.duration());
 }
-EMSCRIPTEN_KEEPALIVE int rp_section_interval(int section) {
-    if (!thePlayer || !thePlayer->hasCore() || section < 0 || section >= state().sectionCount) return 0;
-    return thePlayer->core().recording().section(section).header.frameInterval;
+EMSCRIPTEN_KEEPALIVE double rp_section_start(int section) {
+    if (section < 0 || section >= theTimeline.sectionCount()) return 0;
+    return static_cast<double>(theTimeline.sectionStart(section));
+}
+EMSCRIPTEN_KEEPALIVE double rp_section_length(int section) {
+    if (section < 0 || section >= theTimeline.sectionCount()) return 0;
+    return static_cast<double>(theTimeline.sectionLength(section));
+}
+// When frame `frame` of section `section` starts.
+EMSCRIPTEN_KEEPALIVE double rp_time_of(int section, int frame) {
+    return static_cast<double>(theTimeline.timeOf(section, frame));
+}
+// The frame on screen at `ms`: its section here, its frame by rp_position_frame.
+EMSCRIPTEN_KEEPALIVE int rp_position_at(double ms) {
+    thePosition = theTimeline.at(msOf(ms));
+    return thePosition.section;
+}
+EMSCRIPTEN_KEEPALIVE int rp_position_frame() {
+    return thePosition.frame;
+}
+// The moment a text on screen from `fromMs` to `toMs` of its section (as the
+// text index counts) comes into what is played; -1 when it never does.
+EMSCRIPTEN_KEEPALIVE double rp_moment_of(int section, double fromMs, double toMs) {
+    const auto moment = theTimeline.momentOf(section, msOf(fromMs), msOf(toMs));
+    return moment ? static_cast<double>(*moment) : -1;
 }
 
 // The open section's click marks: how many, and the frame of each.
@@ -120,13 +159,6 @@ EMSCRIPTEN_KEEPALIVE int rp_state() {
     const player::PlaybackState s = state();
     return (s.paused ? 1 : 0) | (s.fast ? 2 : 0) | (s.pauseEnabled ? 4 : 0) | (s.fastPlayEnabled ? 8 : 0) |
            (s.pauseAtMarks ? 16 : 0);
-}
-// The frames played, [start, end), as the core keeps the range asked for; -1 without one.
-EMSCRIPTEN_KEEPALIVE int rp_range_start() {
-    return state().rangeActive ? state().rangeStart : -1;
-}
-EMSCRIPTEN_KEEPALIVE int rp_range_end() {
-    return state().rangeEnd;
 }
 EMSCRIPTEN_KEEPALIVE double rp_rate() {
     return state().rate;

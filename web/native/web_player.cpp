@@ -64,8 +64,8 @@ void WebPlayer::WallTimers::catchUp() {
     if (zero >= 0) now = std::max(now, static_cast<std::int64_t>(emscripten_get_now() - zero));
 }
 
-WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, std::string name)
-    : file_(std::move(file)), options_(std::move(options)), name_(std::move(name)) {}
+WebPlayer::WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, AskedRange range, std::string name)
+    : file_(std::move(file)), options_(std::move(options)), range_(range), name_(std::move(name)) {}
 
 WebPlayer::~WebPlayer() {
     if (core_) core_->close();
@@ -79,8 +79,7 @@ bool WebPlayer::open() {
         showMessage(*problem);
         return false;
     }
-    // A range names frames of a single section's player.
-    if (recording->multiSection()) options_.playRange.reset();
+    options_.playRange = player::playerRange(*recording, range_, options_.commandLine);
     player::CorePorts ports;
     ports.view = this;
     ports.drawer = &drawer_;
@@ -90,7 +89,7 @@ bool WebPlayer::open() {
     core_ = std::make_unique<player::PlaybackCore>(
         std::move(ports), std::make_shared<const rec::Recording>(std::move(*recording)), options_);
     ticks_ = std::make_unique<player::TickDelivery>(*core_);
-    core_->repareplay1();
+    core_->prepareWindow();
     if (closed_) return false;
     core_->start(0);
     return !closed_;
@@ -124,12 +123,12 @@ void WebPlayer::tick(double nowMs) {
     timers_.now = std::max(timers_.now, target);
 }
 
-void WebPlayer::showPicture(const rec::Image& screen, const player::Rect& changed, bool) {
+void WebPlayer::showPicture(const rec::Image& screen, const rec::Rect& changed, bool) {
     if (rgba_.size() != screen.pixels.size() * 4) {
         rgba_.assign(screen.pixels.size() * 4, 0);
         layoutPicture();
     }
-    const player::Rect r = changed.clipped(screen.width, screen.height);
+    const rec::Rect r = changed.clipped(screen.width, screen.height);
     if (r.empty()) return;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const std::uint32_t* from = screen.row(y) + r.x;

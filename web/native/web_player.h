@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/playback_core.h"
@@ -19,9 +20,11 @@ namespace web {
 
 class WebPlayer : public player::PlayerView {
 public:
+    // Frames [first, end) the page asks for (play_range.h: of the only section).
+    using AskedRange = std::optional<std::pair<std::int32_t, std::int32_t>>;
     // Plays the player file whose bytes are `file` (the page's, moved in: the
     // recording reads them where they are).
-    WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, std::string name);
+    WebPlayer(std::vector<std::uint8_t> file, player::CoreOptions options, AskedRange range, std::string name);
     ~WebPlayer() override;
 
     // Opens the recording and plays its first section; false after the view
@@ -38,7 +41,7 @@ public:
     bool closed() const { return closed_; }
 
     // PlayerView
-    void showPicture(const rec::Image& screen, const player::Rect& changed, bool scaledView) override;
+    void showPicture(const rec::Image& screen, const rec::Rect& changed, bool scaledView) override;
     void showMessage(const std::string& text) override;
     void requestClose() override;
     void applyWindowOptions(const rec::PlayOptions& options) override;
@@ -67,6 +70,7 @@ private:
     WallTimers timers_;
     std::vector<std::uint8_t> file_;  // until the recording holds it
     player::CoreOptions options_;
+    AskedRange range_;
     std::string name_;  // the file's, for the library's messages
     std::unique_ptr<player::PlaybackCore> core_;
     std::unique_ptr<player::TickDelivery> ticks_;

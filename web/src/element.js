@@ -3,7 +3,7 @@
 // its own and offers the player's controls and keys (when it has the focus).
 // Attributes: src, autoplay, loop, muted, start (seconds), poster (seconds, or
 // an image's URL), controls ("none" hides them), speed, idle-limit (seconds),
-// pause-at-marks, range ("A:B": frames A to B of a single section only),
+// pause-at-marks, range ("A:B": frames A to B of a recording of one section),
 // text-index (the URL of the recording's text as `rectool text --json` writes
 // it; without it, the index its page carries, if any: either gives the find
 // field). fill makes it fill its box, the picture as large as the box allows.
@@ -22,7 +22,6 @@ import { Notices } from './element_notices.js';
 import { styleSheet, template } from './element_template.js';
 import { Player } from './player.js';
 import { texts } from './texts.js';
-import { Timeline } from './timeline.js';
 
 const DEFAULT_IDLE_MS = 2000;
 
@@ -148,10 +147,10 @@ export class RecPlayPlayer extends HTMLElement {
   }
   get sections() {
     if (!this.timeline) return [];
-    return this.timeline.sections.map((s, i) => ({
+    return this.timeline.sections.map((s) => ({
       caption: s.caption,
-      start: this.timeline.starts[i] / 1000,
-      duration: (s.frames * s.interval) / 1000,
+      start: s.start / 1000,
+      duration: s.length / 1000,
     }));
   }
 
@@ -228,7 +227,7 @@ export class RecPlayPlayer extends HTMLElement {
     if (!p.isOpen) {
       if (!this.reopen(false)) return;
     }
-    const { section, frame } = this.timeline.at(Math.max(0, seconds * 1000));
+    const { section, frame } = this.timeline.at(seconds * 1000);
     p.seek(section, frame);
     this.posterMs = null;
     this.controls.update();
@@ -299,10 +298,7 @@ export class RecPlayPlayer extends HTMLElement {
     p.sound.setMuted(this.muted);
     this.started = !!autoplay;
     this.showPosterImage();
-    const sections = p.sections();
-    const played = p.range;
-    if (played) Object.assign(sections[0], { first: played[0], frames: played[1] - played[0] });
-    this.timeline = new Timeline(sections);
+    this.timeline = p.timeline();
     this.marks = p.marks();
     this.controls.fillSections();
     this.findField.update();

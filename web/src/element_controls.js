@@ -97,8 +97,8 @@ export class Controls {
       span.style.left = `${(100 * ms) / timeline.duration}%`;
       ticks.append(span);
     };
-    timeline.starts.forEach((ms, i) => {
-      if (i > 0) put(ms, 'start');
+    timeline.sections.forEach((s, i) => {
+      if (i > 0) put(s.start, 'start');
     });
     const section = this.element.player?.section ?? 0;
     for (const frame of this.element.marks) put(timeline.timeOf(section, frame), 'mark');

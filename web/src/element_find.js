@@ -3,7 +3,7 @@
 // page carries), searched as the viewer types; each moment it lists is a
 // place to go to. The index is as `rectool text --json` writes it, times from
 // each section's start; the moments are times of the whole recording as the
-// player plays it (a range starts its time at its first frame).
+// core's timeline counts them.
 import { minutes } from './element_controls.js';
 import { TextFinder, markedText } from './text_match.js';
 
@@ -25,19 +25,13 @@ export function indexTexts(json) {
     .sort((a, b) => a.section - b.section || a.start - b.start);
 }
 
-// Each text as a moment of the timeline: `ms` into the whole recording as it
-// is played. Texts of sections it does not have, or gone before its range
-// starts, or shown only after it ends, are no moments of it.
+// Each text as a moment of the timeline: `ms` into the whole recording, as
+// the timeline has it; a text never on screen in what is played is none.
 function momentsOf(texts, timeline) {
   const moments = [];
   for (const t of texts) {
-    const s = timeline.sections[t.section];
-    if (!s) continue;
-    const from = s.first * s.interval,
-      to = from + s.frames * s.interval;
-    const start = t.start * 1000;
-    if (start >= to || (from > 0 && t.end * 1000 <= from)) continue;
-    moments.push({ section: t.section, ms: timeline.starts[t.section] + Math.max(0, start - from), text: t.text });
+    const ms = timeline.momentOf(t.section, t.start * 1000, t.end * 1000);
+    if (ms !== null) moments.push({ section: t.section, ms, text: t.text });
   }
   return moments;
 }
@@ -235,28 +229,12 @@ export class Find {
     e.stopPropagation();
   }
 
-  // Ctrl+F or / in the player opens the field (a page's own find, or a page
-  // that handed the key on, keeps it otherwise); Escape closes it. True when
-  // the key was the field's.
-  handleKey(e) {
-    if (!e.composedPath().includes(this.element)) return false;
-    const inside = e.composedPath()[0];
-    const typing =
-      inside instanceof HTMLSelectElement ||
-      inside instanceof HTMLTextAreaElement ||
-      (inside instanceof HTMLInputElement && inside.type !== 'checkbox');
-    const ctrlF = (e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'f';
-    const slash = e.key === '/' && !e.ctrlKey && !e.altKey && !e.metaKey && !typing;
-    if ((ctrlF || slash) && this.available) {
-      e.preventDefault();
-      this.open();
-      return true;
-    }
-    if (e.key === 'Escape' && this.isOpen) {
-      e.preventDefault();
-      this.close();
-      return true;
-    }
-    return false;
+  // Escape in the player closes the open field (the key table's find keys
+  // open it, element_keys.js). True when the key was the field's.
+  closeOnEscape(e) {
+    if (e.key !== 'Escape' || !this.isOpen || !e.composedPath().includes(this.element)) return false;
+    e.preventDefault();
+    this.close();
+    return true;
   }
 }

@@ -62,7 +62,7 @@ export class Keys {
       this.commands.find();
       return;
     }
-    if (this.element.findField.handleKey(e)) return; // the open field's own keys (Escape closes it)
+    if (this.element.findField.closeOnEscape(e)) return;
     if (typing || e.ctrlKey || e.altKey || e.metaKey) return;
     // Space presses a button or check box that the keyboard brought the focus
     // to; after a click on one it still plays and pauses. (The browser's own

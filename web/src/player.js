@@ -200,25 +200,37 @@ export class Player {
   get rate() {
     return this.module._rp_rate();
   }
-  // The frames played, [first, end), or null: the range asked for as the core keeps it.
-  get range() {
-    const first = this.module._rp_range_start();
-    return first < 0 ? null : [first, this.module._rp_range_end()];
-  }
   get idleLimitMs() {
     return this.module._rp_idle_limit();
   }
   caption(index) {
     return this.module.UTF8ToString(this.module._rp_caption(index));
   }
-  // Every section's caption, frames and frame interval (ms).
-  sections() {
+  // The whole recording's time as the core's timeline counts it (the
+  // recording's own time, in ms: the rate and the idle limit do not change
+  // it; a range starts it at its first frame), for the file opened last,
+  // after its end too: each section's caption, start and length, the whole
+  // length, and the timeline's answers.
+  timeline() {
     const m = this.module;
-    return Array.from({ length: this.sectionCount }, (_, i) => ({
-      caption: this.caption(i),
-      frames: m._rp_section_frames(i),
-      interval: m._rp_section_interval(i),
-    }));
+    return {
+      sections: Array.from({ length: this.sectionCount }, (_, i) => ({
+        caption: this.caption(i),
+        start: m._rp_section_start(i),
+        length: m._rp_section_length(i),
+      })),
+      duration: m._rp_duration(),
+      // When frame `frame` of section `section` starts.
+      timeOf: (section, frame) => m._rp_time_of(section, frame),
+      // The section and frame on screen at `ms`.
+      at: (ms) => ({ section: m._rp_position_at(ms), frame: m._rp_position_frame() }),
+      // When a text on screen from `fromMs` to `toMs` of its section (the
+      // text index's times) comes into what is played; null when it never does.
+      momentOf: (section, fromMs, toMs) => {
+        const ms = m._rp_moment_of(section, fromMs, toMs);
+        return ms < 0 ? null : ms;
+      },
+    };
   }
   // The open section's click marks, by frame.
   marks() {

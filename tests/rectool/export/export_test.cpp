@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +16,15 @@
 #include <thread>
 
 #include "drawing/qt_picture_drawer.h"
+#include "format/audio_unpack.h"
 #include "format/writer/player_writer.h"
 #include "format/writer/wav_header.h"
 #include "player/virtual/virtual_playback.h"
 #include "tests/rectool/export/media_reader.h"
 #include "tests/support/test_recordings.h"
+#include "tests/support/timeline_lesson.h"
 #include "tests/support/tone_analysis.h"
+#include "tools/rectool/export/recording_export.h"
 #include "tools/rectool/export/section_sound.h"
 
 extern char** environ;
@@ -365,6 +369,41 @@ TEST_F(Export, TheIdleLimitShortensStillsAndMovesTheChapters) {
     ASSERT_EQ(p.chapters.size(), 2u);
     EXPECT_EQ(p.chapters[1].startMs, 5000);
     EXPECT_NEAR(p.durationMs, 8000, 2);
+}
+
+// The lesson whose moments tests/player/timeline_test.cpp works out by hand,
+// at 1.5x with an idle limit of 600 ms: B loses six frames, each frame lasts
+// 2/3 of its interval. B's frame 16 (4.2 s into the page's time, and where a
+// text that came with it is found) is the video's picture at 2.0 s. Each
+// section's track is unpacked once, when the player opens it.
+TEST_F(Export, TheChaptersAndThePicturesFallWhereTheTimelineHasThem) {
+    write("lesson.rec", rec::testing::timelineLesson());
+    const std::vector<exporttest::Chapter> chapters = {{0, 667, "A"}, {667, 3067, "B"}, {3067, 3334, "C"}};
+    for (const auto& [name, container] :
+         {std::pair{"lesson.mp4", rectool::Container::Mp4}, std::pair{"lesson.mkv", rectool::Container::Mkv}}) {
+        SCOPED_TRACE(name);
+        rectool::ExportRequest q;
+        q.file = path("lesson.rec");
+        q.out = path(name);
+        q.encode.container = container;
+        q.overlays.time = player::Overlays::Time::Never;
+        q.rate = 1.5;
+        q.idleLimitMs = 600;
+        const std::int64_t unpacked = rec::audioUnpackings();
+        const std::atomic<bool> stop{false};
+        const rectool::ExportFigures f = rectool::exportRecording(q, {}, stop);
+        EXPECT_EQ(rec::audioUnpackings() - unpacked, 2) << "A's track and B's, once each";
+        EXPECT_EQ(f.durationMs, 3334);
+        const exporttest::Probe p = exporttest::probe(path(name));
+        EXPECT_EQ(p.chapters, chapters);
+        EXPECT_NEAR(p.durationMs, 3334, 2);
+        std::vector<std::int64_t> times;
+        for (const exporttest::DecodedPicture& d : exporttest::decodeVideo(path(name))) times.push_back(d.ptsMs);
+        // B starts, its frame 3 comes, its still holds until frame 16, C starts.
+        for (std::int64_t at : {667, 1067, 2000, 3067})
+            EXPECT_NE(std::find(times.begin(), times.end(), at), times.end()) << "a picture at " << at;
+        EXPECT_EQ(std::count_if(times.begin(), times.end(), [](std::int64_t t) { return t > 1067 && t < 2000; }), 0);
+    }
 }
 
 TEST(SectionSound, ATrackOfAnotherFormatIsConvertedWhole) {

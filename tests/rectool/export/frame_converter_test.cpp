@@ -34,8 +34,8 @@ TEST(FrameConverter, ConvertingTheChangedRowsEqualsConvertingAll) {
     const int w = 96, h = 80;
     auto ctx = yuvContext(w, h);
     const rec::Image before = screen(w, h, 1);
-    for (const rectool::PictureArea area : {rectool::PictureArea{10, 0, 20, 5}, rectool::PictureArea{0, 33, 96, 9},
-                                            rectool::PictureArea{40, 70, 8, 10}, rectool::PictureArea{5, 47, 3, 1}}) {
+    for (const rec::Rect area :
+         {rec::Rect{10, 0, 20, 5}, rec::Rect{0, 33, 96, 9}, rec::Rect{40, 70, 8, 10}, rec::Rect{5, 47, 3, 1}}) {
         SCOPED_TRACE(testing::Message() << "rows " << area.y << "+" << area.height);
         rec::Image after = before;
         const rec::Image other = screen(w, h, 7);

@@ -44,7 +44,7 @@ TEST_P(LossyExport, StreamsLengthChaptersAndColours) {
         VideoEncoder encoder(path(c.file), s);
         for (const auto& ch : chapters) encoder.addChapter(ch.startMs, ch.endMs, ch.title);
         encoder.addPicture(blocks(c.width, c.height), 0);
-        // MP4's chapter track is laid out with the header.
+        // Chapters are named before the first picture; their times may move until finish().
         EXPECT_THROW(encoder.addChapter(1000, 1500, "late"), std::logic_error);
         encoder.addAudio(samples.data(), kRate / 2);
         encoder.addPicture(screen(c.width, c.height, 1), 500);

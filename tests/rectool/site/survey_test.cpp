@@ -20,10 +20,10 @@ using rectool::Survey;
 // Texts and rings are not looked at here.
 class NoDrawer : public player::PictureDrawer {
 public:
-    player::Rect drawText(rec::Image&, int, int, const std::string&, const player::FontSpec&, std::uint32_t) override {
+    rec::Rect drawText(rec::Image&, int, int, const std::string&, const player::FontSpec&, std::uint32_t) override {
         return {};
     }
-    player::Rect drawEllipse(rec::Image&, int, int, int, int, std::uint32_t, int) override { return {}; }
+    rec::Rect drawEllipse(rec::Image&, int, int, int, int, std::uint32_t, int) override { return {}; }
 };
 
 // How the player fares with the file: the time it stops at with a fault, or

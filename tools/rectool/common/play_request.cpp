@@ -1,5 +1,7 @@
 #include "tools/rectool/common/play_request.h"
 
+#include <limits>
+
 #include "player/pace_options.h"
 
 namespace rectool {
@@ -27,24 +29,40 @@ PlayRequest readPlayRequest(const Args& args) {
     return q;
 }
 
-std::vector<rec::Section> chosenSections(const OpenRecording& r, const PlayRequest& q, WithoutSection without) {
+std::optional<player::PlayRange> PlayRequest::playRange() const {
+    if (!range) return std::nullopt;
+    // (B + 1 of the largest B stays a number: a range no section holds)
+    const std::int32_t end =
+        range->second < std::numeric_limits<std::int32_t>::max() ? range->second + 1 : range->second;
+    return player::PlayRange{0, range->first, end};
+}
+
+std::vector<int> chosenSectionIndexes(const OpenRecording& r, const PlayRequest& q, WithoutSection without) {
     const int count = r.layout().sectionCount();
-    std::vector<rec::Section> sections;
-    if (q.section || without == WithoutSection::First) {
-        sections.push_back(r.section(q.section.value_or(0)));
+    // A command of one section takes the first when none is named.
+    const std::optional<int> named = without == WithoutSection::First ? q.section.value_or(0) : q.section;
+    std::vector<int> sections;
+    if (named) {
+        r.section(*named);
+        sections.push_back(*named);
     } else {
-        if (q.range && count > 1)
+        if (q.range && !player::rangeSection(count, named))
             throw UsageError("--range needs --section in a player of " + std::to_string(count) + " sections");
         if (auto problem = r.recording->problem()) throw FileError(*problem);
-        for (int i = 0; i < count; ++i) sections.push_back(r.section(i));
+        for (int i = 0; i < count; ++i) sections.push_back(i);
     }
-    if (q.range) {
-        const auto [a, b] = *q.range;
-        const std::int32_t frames = sections.front().header.frameCount;
-        if (a < 0 || b < a || b >= frames)
-            throw UsageError("--range " + std::to_string(a) + ":" + std::to_string(b) +
+    if (const auto range = q.playRange()) {
+        const std::int32_t frames = r.section(sections.front()).header.frameCount;
+        if (!range->fits(frames))
+            throw UsageError("--range " + std::to_string(q.range->first) + ":" + std::to_string(q.range->second) +
                              " is not inside 0:" + std::to_string(frames - 1));
     }
+    return sections;
+}
+
+std::vector<rec::Section> chosenSections(const OpenRecording& r, const PlayRequest& q, WithoutSection without) {
+    std::vector<rec::Section> sections;
+    for (int i : chosenSectionIndexes(r, q, without)) sections.push_back(r.section(i));
     return sections;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/play_range.h"
 #include "tools/rectool/common/args.h"
 #include "tools/rectool/common/open_recording.h"
 
@@ -22,6 +23,10 @@ struct PlayRequest {
     // still and silent stretches shortened (0: kept).
     double rate = 1;
     std::int64_t idleLimitMs = 0;
+
+    // The range as the player plays it: frames [A, B + 1) of the first
+    // section chosen (numbered 0 among them); empty without --range.
+    std::optional<player::PlayRange> playRange() const;
 };
 
 // FILE, and --section, --range, --speed and --idle-limit where given. Throws
@@ -37,5 +42,8 @@ enum class WithoutSection { First, Every };
 // read (of every section: the recording refused as a whole, as the player
 // refuses it).
 std::vector<rec::Section> chosenSections(const OpenRecording& r, const PlayRequest& q, WithoutSection without);
+// The same sections by their numbers in the recording, checked alike; they
+// read, and the recording holds them where they are.
+std::vector<int> chosenSectionIndexes(const OpenRecording& r, const PlayRequest& q, WithoutSection without);
 
 }  // namespace rectool

@@ -25,11 +25,6 @@ struct EncodeSettings {
     int channels = 0;
 };
 
-// A rectangle of a picture, in pixels.
-struct PictureArea {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The container named by OUT's extension (.mp4 .webm .mkv .gif, any case).
 std::optional<Container> containerForPath(const std::string& out);
 

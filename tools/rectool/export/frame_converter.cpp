@@ -59,7 +59,7 @@ SwsContext* FrameConverter::bandConverter(int rows) {
     return sws.get();
 }
 
-AVFrame& FrameConverter::convert(const rec::Image& picture, const PictureArea* changed) {
+AVFrame& FrameConverter::convert(const rec::Image& picture, const rec::Rect* changed) {
     if (picture.width != width_ || picture.height != height_)
         throw std::invalid_argument("picture size differs from the video's");
     AVFrame& frame = *frames_[next_];

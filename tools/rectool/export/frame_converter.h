@@ -5,6 +5,7 @@
 #include <map>
 
 #include "format/image.h"
+#include "format/rect.h"
 #include "tools/rectool/export/av_util.h"
 #include "tools/rectool/export/encode_settings.h"
 
@@ -21,7 +22,7 @@ public:
     // frame is then that one's with the rows of `changed` converted again
     // (screen recordings change little between pictures, and converting a
     // whole 1080p picture costs as much as encoding a small change).
-    AVFrame& convert(const rec::Image& picture, const PictureArea* changed = nullptr);
+    AVFrame& convert(const rec::Image& picture, const rec::Rect* changed = nullptr);
 
 private:
     void repeatEdges(AVFrame& frame) const;

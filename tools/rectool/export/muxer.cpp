@@ -1,6 +1,7 @@
 #include "tools/rectool/export/muxer.h"
 
 #include <new>
+#include <stdexcept>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -27,22 +28,37 @@ AVStream* Muxer::addStream(const AVCodecContext& encoder) {
 }
 
 void Muxer::addChapter(std::int64_t startMs, std::int64_t endMs, const std::string& utf8Title) {
+    if (started_) throw std::logic_error("chapters go before the header");
+    chapters_.push_back({startMs, endMs, utf8Title});
+}
+
+void Muxer::moveChapter(std::size_t index, std::int64_t startMs, std::int64_t endMs) {
+    Chapter& c = chapters_.at(index);
+    c.startMs = startMs;
+    c.endMs = endMs;
+}
+
+void Muxer::attachChapters() {
     // There is no public call to add one: the context owns the array and frees
     // each chapter and its metadata.
-    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-    if (!chapter) throw std::bad_alloc();
-    chapter->id = static_cast<std::int64_t>(ctx_->nb_chapters) + 1;
-    chapter->time_base = AVRational{1, 1000};
-    chapter->start = startMs;
-    chapter->end = endMs;
-    auto** grown = static_cast<AVChapter**>(av_realloc_array(ctx_->chapters, ctx_->nb_chapters + 1, sizeof chapter));
-    if (grown) ctx_->chapters = grown;
-    if (!grown || av_dict_set(&chapter->metadata, "title", utf8Title.c_str(), 0) < 0) {
-        av_dict_free(&chapter->metadata);
-        av_free(chapter);
-        throw std::bad_alloc();
+    for (std::size_t i = 0; i < chapters_.size(); ++i) {
+        const Chapter& c = chapters_[i];
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter) throw std::bad_alloc();
+        chapter->id = static_cast<std::int64_t>(i) + 1;
+        chapter->time_base = AVRational{1, 1000};
+        chapter->start = c.startMs;
+        chapter->end = c.endMs;
+        auto** grown =
+            static_cast<AVChapter**>(av_realloc_array(ctx_->chapters, ctx_->nb_chapters + 1, sizeof chapter));
+        if (grown) ctx_->chapters = grown;
+        if (!grown || av_dict_set(&chapter->metadata, "title", c.title.c_str(), 0) < 0) {
+            av_dict_free(&chapter->metadata);
+            av_free(chapter);
+            throw std::bad_alloc();
+        }
+        ctx_->chapters[ctx_->nb_chapters++] = chapter;
     }
-    ctx_->chapters[ctx_->nb_chapters++] = chapter;
 }
 
 void Muxer::start(AVDictionary** options) {
@@ -64,6 +80,7 @@ void Muxer::setFormatOption(const char* key, std::int64_t value) {
 }
 
 void Muxer::finish() {
+    attachChapters();
     int err = av_write_trailer(ctx_.get());
     if (err < 0) fail(err);
     err = avio_closep(&ctx_->pb);

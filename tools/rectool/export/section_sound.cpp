@@ -51,26 +51,45 @@ sf_count_t tell(void* user) {
 // channels (what one section may play).
 constexpr sf_count_t kMaxSeconds = 4 * 3600;
 
-}  // namespace
-
-std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
-    MemoryFile file{wav};
+// Opens `file` with libsndfile: null with `error` set when it cannot be
+// read, or is not a track the export takes.
+SNDFILE* openWav(MemoryFile& file, SF_INFO& info, std::string& error) {
     SF_VIRTUAL_IO io{length, seek, read, write, tell};
-    SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sf) {
         error = sf_strerror(nullptr);
-        return std::nullopt;
+        return nullptr;
     }
-    PcmTrack t;
-    t.rate = info.samplerate;
-    t.channels = info.channels;
-    if (t.rate <= 0 || t.rate > 192000 || t.channels <= 0 || t.channels > 8 || info.frames / t.rate > kMaxSeconds) {
+    if (info.samplerate <= 0 || info.samplerate > 192000 || info.channels <= 0 || info.channels > 8 ||
+        info.frames / info.samplerate > kMaxSeconds) {
         sf_close(sf);
         error = "unsupported sound: " + std::to_string(info.channels) + " channels at " +
                 std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " samples";
-        return std::nullopt;
+        return nullptr;
     }
+    return sf;
+}
+
+}  // namespace
+
+std::optional<TrackFormat> wavFormat(rec::Bytes head) {
+    MemoryFile file{head};
+    SF_INFO info{};
+    std::string error;
+    SNDFILE* sf = openWav(file, info, error);
+    if (!sf) return std::nullopt;
+    sf_close(sf);
+    return TrackFormat{info.samplerate, info.channels};
+}
+
+std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error) {
+    MemoryFile file{wav};
+    SF_INFO info{};
+    SNDFILE* sf = openWav(file, info, error);
+    if (!sf) return std::nullopt;
+    PcmTrack t;
+    t.rate = info.samplerate;
+    t.channels = info.channels;
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(4096 * t.channels));
     for (;;) {
         const sf_count_t got = sf_readf_short(sf, chunk.data(), 4096);

@@ -26,6 +26,13 @@ struct PcmTrack {
 // Decodes a WAV file in memory; empty with `error` set when it cannot be read.
 std::optional<PcmTrack> decodeWav(rec::Bytes wav, std::string& error);
 
+struct TrackFormat {
+    int rate = 0, channels = 0;
+};
+// The rate and channels decodeWav gives a WAV file, told from its first bytes
+// (its header); empty when they cannot be told or decodeWav refuses them.
+std::optional<TrackFormat> wavFormat(rec::Bytes head);
+
 // The track at `rate` and `channels` (libswresample), unchanged when it is so already.
 PcmTrack convertTrack(PcmTrack track, int rate, int channels);
 

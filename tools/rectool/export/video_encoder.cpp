@@ -84,7 +84,7 @@ struct VideoEncoder::Impl {
         muxer.start(options.get());
     }
 
-    void addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed, bool keyFrame) {
+    void addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed, bool keyFrame) {
         if (ms < 0 || (hasPicture && ms < lastMs)) throw std::invalid_argument("pictures must come in time order");
         if (picture.width != settings.width || picture.height != settings.height)
             throw std::invalid_argument("picture size differs from the video's");
@@ -153,7 +153,15 @@ void VideoEncoder::addChapter(std::int64_t startMs, std::int64_t endMs, const st
     });
 }
 
-void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const PictureArea* changed, bool keyFrame) {
+void VideoEncoder::moveChapter(std::size_t index, std::int64_t startMs, std::int64_t endMs) {
+    if (impl_->gif) return;
+    impl_->guarded([&] {
+        if (index >= impl_->muxer.chapterCount()) throw std::logic_error("no such chapter");
+        impl_->muxer.moveChapter(index, startMs, endMs);
+    });
+}
+
+void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed, bool keyFrame) {
     impl_->guarded([&] { impl_->addPicture(picture, ms, changed, keyFrame); });
 }
 

@@ -13,7 +13,7 @@ VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureW
       repeatFrames_(repeatFrames),
       keyGap_(std::max<std::int64_t>(av_rescale_q(kKeyFrameGapMs, AVRational{1, 1000}, encoder_->time_base), 1)) {}
 
-void VideoStream::show(const rec::Image& picture, std::int64_t start, const PictureArea* changed, bool keyFrame) {
+void VideoStream::show(const rec::Image& picture, std::int64_t start, const rec::Rect* changed, bool keyFrame) {
     if (pending_ && start > pendingStart_) emit(start);
     pending_ = &converter_.convert(picture, changed);
     pendingKey_ = keyFrame || (start == pendingStart_ && pendingKey_);

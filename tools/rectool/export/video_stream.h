@@ -5,6 +5,7 @@
 #include <map>
 
 #include "format/image.h"
+#include "format/rect.h"
 #include "tools/rectool/export/av_util.h"
 #include "tools/rectool/export/frame_converter.h"
 #include "tools/rectool/export/muxer.h"
@@ -21,8 +22,7 @@ public:
     // previous replaces it. Starts never decrease. `changed`: where it differs
     // from the picture before (null: anywhere). `keyFrame`: it starts with a
     // key frame (a section's start); key frames come at least every 2 s anyway.
-    void show(const rec::Image& picture, std::int64_t start, const PictureArea* changed = nullptr,
-              bool keyFrame = false);
+    void show(const rec::Image& picture, std::int64_t start, const rec::Rect* changed = nullptr, bool keyFrame = false);
 
     static constexpr std::int64_t kKeyFrameGapMs = 2000;
     // The last picture lasts until `end`; flushes the encoder.

@@ -39,7 +39,7 @@ ordered_json sectionJson(const rec::Section& s) {
     j["hasAudio"] = s.hasAudio();
     j["cursorRecorded"] = s.header.hasCursor();
     j["keyFrames"] = keys;
-    j["markCount"] = s.marks.size();
+    j["markCount"] = rec::markRecords(s.markLines).size();
     j["captionText"] = rec::gbToUtf8(s.caption.captionText);
     j["windowTitle"] = rec::gbToUtf8(s.settings.windowTitleText());
     j["playSettings"] = settings;
@@ -76,7 +76,7 @@ void printSection(const rec::Section& s) {
     std::printf("  cursor          %s\n", h.hasCursor() ? "recorded" : "not recorded");
     std::printf("  key frames      %zu:", s.keyFrames.size());
     for (const auto& k : s.keyFrames) std::printf(" %d@%d", k.frame, k.offset);
-    std::printf("\n  marks           %zu\n", s.marks.size());
+    std::printf("\n  marks           %zu\n", rec::markRecords(s.markLines).size());
     std::printf("  caption text    \"%s\"\n", rec::gbToUtf8(s.caption.captionText).c_str());
     std::printf("  window title    \"%s\"\n", rec::gbToUtf8(s.settings.windowTitleText()).c_str());
     std::printf("  play settings  ");

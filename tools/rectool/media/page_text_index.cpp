@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "player/timeline.h"
 #include "screen_text/recording_text.h"
 #include "screen_text/text_json.h"
 #include "tools/rectool/media/text_reading_progress.h"
@@ -38,14 +39,16 @@ std::string pageTextIndex(const PlayRequest& q, const screen_text::TextOptions& 
     progress.end();
     if (stop) throw Interrupted();
 
-    // (a range is of one section: the first chosen)
-    const std::int64_t interval = chosen.front().header.frameInterval;
+    // The page's recording: the sections chosen, the range in the first.
+    std::vector<player::SectionShape> shapes;
+    for (const rec::Section& s : chosen) shapes.push_back({s.header.frameCount, s.header.frameInterval});
+    const player::Timeline timeline(std::move(shapes), q.playRange());
     std::vector<ScreenText> texts;
     for (std::size_t n = 0; n < read.size(); ++n) {
         if (read[n].error) std::fprintf(stderr, "rectool: %s; its text is left out\n", read[n].error->c_str());
         for (ScreenText t : read[n].texts) {
-            if (q.range && (t.endMs <= q.range->first * interval || t.startMs >= (q.range->second + 1) * interval))
-                continue;
+            // Only what is on screen while the page plays.
+            if (!timeline.momentOf(static_cast<int>(n), t.startMs, t.endMs)) continue;
             t.section = static_cast<int>(n);
             texts.push_back(std::move(t));
         }
