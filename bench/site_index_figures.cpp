@@ -165,7 +165,8 @@ Lesson makeLesson(int i, const fs::path& file, int moments, const Vocabulary& en
     char title[32];
     std::snprintf(title, sizeof title, "Lesson %05d", i);
     e.title = title;
-    const std::int64_t half = static_cast<std::int64_t>(moments) * 300;
+    // each section long enough for every text (their starts go to moments x 300 ms)
+    const std::int64_t half = static_cast<std::int64_t>(moments) * 300 + 1000;
     e.durationMs = 2 * half;
     e.width = 1024;
     e.height = 768;

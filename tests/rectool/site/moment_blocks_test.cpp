@@ -13,14 +13,22 @@ using rectool::Moment;
 using screen_text::ScreenText;
 
 TEST(MomentBlocks, MomentsAreAtTheirTimeIntoTheWholeRecordingInOrder) {
-    const std::vector<rectool::SiteSection> sections = {{"one", 0, 6000}, {"two", 6000, 5000}};
-    const std::vector<ScreenText> texts = {
-        {1, 500, 900, "b", {}},    // 6500 ms into the whole
-        {0, 6500, 7000, "c", {}},  // the same time, an earlier section
-        {0, 6500, 7000, "a", {}}, {0, 100, 200, "first", {}}, {2, 0, 10, "of a section not listed", {}},
-    };
-    EXPECT_EQ(rectool::lessonMoments(sections, texts),
-              (std::vector<Moment>{{0, 100, "first"}, {0, 6500, "a"}, {0, 6500, "c"}, {1, 6500, "b"}}));
+    // 60 frames of 100 ms, then 50 of 100 ms, as surveyed; then the same as a
+    // catalogue of the old form keeps them, without their frames.
+    for (const std::vector<rectool::SiteSection>& sections :
+         {std::vector<rectool::SiteSection>{{"one", 0, 6000, 60, 100}, {"two", 6000, 5000, 50, 100}},
+          std::vector<rectool::SiteSection>{{"one", 0, 6000}, {"two", 6000, 5000}}}) {
+        const std::vector<ScreenText> texts = {
+            {1, 500, 900, "b", {}},    // 6500 ms into the whole
+            {0, 5900, 6000, "c", {}},  // an earlier time, an earlier section
+            {0, 5900, 6000, "a", {}},
+            {0, 100, 200, "first", {}},
+            {0, 6000, 6500, "after its section's end", {}},
+            {2, 0, 10, "of a section not listed", {}},
+        };
+        EXPECT_EQ(rectool::lessonMoments(sections, texts),
+                  (std::vector<Moment>{{0, 100, "first"}, {0, 5900, "a"}, {0, 5900, "c"}, {1, 6500, "b"}}));
+    }
 }
 
 TEST(MomentBlocks, BlocksHold128MomentsAtMost) {

@@ -78,10 +78,10 @@ protected:
         e.size = st.st_size;
         e.modifiedNs = rectool::modifiedNs(st);
         e.title = name;
-        e.durationMs = 11000;
+        e.durationMs = 110000;
         e.width = 640;
         e.height = 400;
-        e.sections = {{"第一节", 0, 6000}, {"two", 6000, 5000}};
+        e.sections = {{"第一节", 0, 60000}, {"two", 60000, 50000}};  // long enough for every text
         e.textLanguages = kLanguages;
         std::vector<screen_text::ScreenText> texts;
         for (int i = 0; i < count; ++i)

@@ -7,8 +7,12 @@
 #include <fstream>
 
 #include "format/frame_reader.h"
+#include "player/timeline.h"
 #include "player/virtual/virtual_playback.h"
 #include "tests/support/damaged_corpus.h"
+#include "tests/support/timeline_lesson.h"
+#include "tools/rectool/site/moment_blocks.h"
+#include "tools/rectool/site/site_entry.h"
 #include "tools/rectool/site/survey.h"
 
 namespace {
@@ -135,3 +139,29 @@ TEST_F(SiteSurvey, OrdinaryProgramsArePassedOver) {
 }
 
 }  // namespace
+
+// The site's links count time as the page does: the lesson of the timeline's
+// table surveyed, kept in the catalogue and read back, puts a text's moment
+// where the player's timeline has its frame, and drops a text shown only
+// after its section's end.
+TEST_F(SiteSurvey, MomentsAreWhereThePagesTimelineHasThem) {
+    const Survey s = rectool::surveyRecording(write("lesson.exe", rec::testing::timelineLesson()));
+    ASSERT_EQ(s.kind, Survey::Kind::Playable);
+    const rectool::SiteEntry kept = rectool::entryFromJson(rectool::toJson(s.entry));
+    auto opened = rec::Recording::open((dir_ / "lesson.exe").string());
+    ASSERT_TRUE(opened);
+    const player::Timeline page(player::Timeline::shapesOf(*opened));
+    EXPECT_EQ(kept.durationMs, page.duration());
+    // section, frame; a text from that frame's start for one frame
+    const std::vector<std::pair<int, std::int32_t>> frames = {{0, 0}, {0, 9}, {1, 5}, {1, 23}, {2, 3}};
+    std::vector<screen_text::ScreenText> texts;
+    std::vector<rectool::Moment> expected;
+    for (const auto& [section, frame] : frames) {
+        const std::int32_t interval = page.shape(section).interval;
+        const std::string text = std::to_string(section) + "/" + std::to_string(frame);
+        texts.push_back({section, frame * interval, (frame + 1) * interval, text, {}});
+        expected.push_back({section, page.timeOf(section, frame), text});
+    }
+    texts.push_back({2, 8 * 50, 9 * 50, "after the end", {}});
+    EXPECT_EQ(rectool::lessonMoments(kept.sections, texts), expected);
+}

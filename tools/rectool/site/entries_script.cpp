@@ -38,8 +38,7 @@ std::string entriesScript(const std::vector<SiteEntry>& entries) {
     nlohmann::json list = nlohmann::json::array();
     for (const SiteEntry& e : entries) list.push_back(entryData(e));
     return "window.recplayEntries = " +
-           scriptJson(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), PageCharset::Utf8) +
-           ";\n";
+           scriptJson(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), PageCharset::Utf8) + ";\n";
 }
 
 }  // namespace rectool

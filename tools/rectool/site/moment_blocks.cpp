@@ -4,18 +4,19 @@
 #include <tuple>
 
 #include "tools/rectool/publish/script_json.h"
+#include "tools/rectool/site/entry_timeline.h"
 #include "tools/rectool/site/script_reader.h"
 
 namespace rectool {
 
 std::vector<Moment> lessonMoments(const std::vector<SiteSection>& sections,
                                   const std::vector<screen_text::ScreenText>& texts) {
+    const player::Timeline timeline = entryTimeline(sections);
     std::vector<Moment> moments;
     moments.reserve(texts.size());
-    for (const screen_text::ScreenText& t : texts) {
-        if (t.section < 0 || static_cast<std::size_t>(t.section) >= sections.size()) continue;
-        moments.push_back({t.section, sections[static_cast<std::size_t>(t.section)].startMs + t.startMs, t.text});
-    }
+    for (const screen_text::ScreenText& t : texts)
+        if (const auto ms = timeline.momentOf(t.section, t.startMs, t.endMs))
+            moments.push_back({t.section, *ms, t.text});
     std::sort(moments.begin(), moments.end(), [](const Moment& a, const Moment& b) {
         return std::tie(a.ms, a.section, a.text) < std::tie(b.ms, b.section, b.text);
     });

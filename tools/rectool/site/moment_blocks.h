@@ -27,8 +27,8 @@ struct Moment {
     bool operator==(const Moment&) const = default;
 };
 
-// Every text of the sections the entry lists, at the section's start plus
-// the text's, ordered by (ms, section, text).
+// Every text of the sections the entry lists that is on screen while its page
+// plays, at its time in the entry's timeline, ordered by (ms, section, text).
 std::vector<Moment> lessonMoments(const std::vector<SiteSection>& sections,
                                   const std::vector<screen_text::ScreenText>& texts);
 

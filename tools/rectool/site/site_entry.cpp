@@ -41,7 +41,11 @@ std::string getBytes(const nlohmann::json& j, const std::string& key) {
 nlohmann::json toJson(const SiteEntry& e) {
     nlohmann::json sections = nlohmann::json::array();
     for (const SiteSection& s : e.sections)
-        sections.push_back({{"caption", s.caption}, {"startMs", s.startMs}, {"durationMs", s.durationMs}});
+        sections.push_back({{"caption", s.caption},
+                            {"startMs", s.startMs},
+                            {"durationMs", s.durationMs},
+                            {"frames", s.frames},
+                            {"intervalMs", s.intervalMs}});
     nlohmann::json j = {{"id", e.id},
                         {"size", e.size},
                         // A string: JavaScript's numbers hold 53 bits, not these 63.
@@ -87,7 +91,8 @@ SiteEntry entryFromJson(const nlohmann::json& j) {
     e.mp4 = j.at("mp4").get<bool>();
     for (const auto& s : j.at("sections"))
         e.sections.push_back({s.at("caption").get<std::string>(), s.at("startMs").get<std::int64_t>(),
-                              s.at("durationMs").get<std::int64_t>()});
+                              s.at("durationMs").get<std::int64_t>(), s.value("frames", std::int32_t{0}),
+                              s.value("intervalMs", std::int32_t{0})});
     e.textLanguages = j.value("textLanguages", std::string());
     if (const auto blocks = j.find("blocks"); blocks != j.end() && !e.textLanguages.empty())
         e.blocks = BlockRange{blocks->at(0).get<std::uint32_t>(), blocks->at(1).get<std::uint32_t>()};

@@ -15,9 +15,12 @@
 
 namespace rectool {
 
+// A section as the timeline has it (entry_timeline.h): where it starts in
+// the whole recording, how long it plays, and its frames and their interval.
 struct SiteSection {
     std::string caption;
     std::int64_t startMs = 0, durationMs = 0;
+    std::int32_t frames = 0, intervalMs = 0;  // 0: a catalogue of the old form, which had no shape
 };
 
 // The ids a lesson's blocks of moments have in the site's search index:

@@ -11,6 +11,7 @@
 #include "tools/rectool/pictures/poster_picture.h"
 #include "tools/rectool/pictures/representative_picture.h"
 #include "tools/rectool/publish/recording_title.h"
+#include "tools/rectool/site/entry_timeline.h"
 
 namespace rectool {
 
@@ -56,22 +57,21 @@ Survey surveyRecording(const std::string& path) {
         s.entry.reason = reasonText(*problem, path);
         return s;
     }
+    const player::Timeline timeline = entryTimeline(*r.recording);
     for (int i = 0; i < r.layout().sectionCount(); ++i) {
         const rec::Section& section = r.recording->section(i);
-        const std::int64_t ms = static_cast<std::int64_t>(section.header.frameCount) * section.header.frameInterval;
-        s.entry.sections.push_back({r.recording->caption(i), s.entry.durationMs, ms});
+        s.entry.sections.push_back(siteSection(timeline, i, r.recording->caption(i)));
         // Listed as playable means it plays to the end: its records are read
         // as the player reads them. One that fails part way plays up to there.
         if (s.entry.reason.empty()) {
             if (auto fault = rec::firstBadRecord(r.bytes(), section)) {
                 s.entry.reason = rec::fileNameText(fault->message);
-                s.entry.playsUntilMs =
-                    s.entry.durationMs + static_cast<std::int64_t>(fault->frame) * section.header.frameInterval;
+                s.entry.playsUntilMs = timeline.timeOf(i, fault->frame);
             }
         }
-        s.entry.durationMs += ms;
         s.entry.sound = s.entry.sound || section.hasAudio();
     }
+    s.entry.durationMs = timeline.duration();
     s.entry.width = r.recording->section(0).header.frameWidth;
     s.entry.height = r.recording->section(0).header.frameHeight;
     // Nothing plays when the first record does not read.
