@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "format/utf8.h"
 #include "tools/rectool/publish/script_json.h"
-#include "tools/rectool/site/code_points.h"
 #include "tools/rectool/site/key_fragments.h"
 #include "tools/rectool/site/moment_blocks.h"
 #include "tools/rectool/site/postings_code.h"
@@ -108,7 +108,7 @@ Vocabulary chineseWords(Rng& rng) {
     while (words.size() < 3000) {
         std::string w;
         const std::uint32_t chars = 2 + rng.below(2);
-        for (std::uint32_t i = 0; i < chars; ++i) rectool::appendUtf8(w, U'\u4E00' + rng.below(3500));
+        for (std::uint32_t i = 0; i < chars; ++i) rec::appendUtf8(w, U'\u4E00' + rng.below(3500));
         if (seen.insert(w).second) words.push_back(w);
     }
     return Vocabulary(std::move(words));
@@ -307,7 +307,7 @@ void report(const fs::path& site, const std::vector<Lesson*>& lessons, int momen
         ++sampled;
         bool all = true;
         for (std::size_t k = 0; k + 3 <= query.size(); ++k) {
-            const auto ids = postingsOf(site, c.fragments, rectool::utf8Of(query.substr(k, 3)));
+            const auto ids = postingsOf(site, c.fragments, rec::utf8Of(query.substr(k, 3)));
             ++keysRead;
             all = all && std::binary_search(ids.begin(), ids.end(), e.blocks->first + n);
         }

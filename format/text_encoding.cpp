@@ -1,29 +1,13 @@
 #include "format/text_encoding.h"
 
+#include "format/utf8.h"
+
 #include <iconv.h>
 #include <algorithm>
 #include <cerrno>
 
 namespace rec {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `s`; 0 when it
-// is not one.
-std::size_t utf8SequenceLength(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return n;
-}
 
 // Converts with iconv, replacing each byte it cannot take with `replacement`;
 // `clean` (when given) tells whether none had to be replaced.

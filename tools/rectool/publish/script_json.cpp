@@ -1,5 +1,7 @@
 #include "tools/rectool/publish/script_json.h"
 
+#include "format/utf8.h"
+
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -57,17 +59,9 @@ void appendScriptString(std::string& out, std::string_view utf8) {
             continue;
         }
         // A whole UTF-8 sequence as it is; a broken one is U+FFFD.
-        const std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        char32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0Fu : c & 0x1Fu;
-        bool whole = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto more = static_cast<unsigned char>(utf8[i + k]);
-            whole = (more & 0xC0) == 0x80;
-            code = code << 6 | (more & 0x3Fu);
-        }
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (whole && (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) whole = false;
-        if (!whole) {
+        const std::size_t length = rec::utf8SequenceLength(utf8.substr(i));
+        const char32_t code = length ? rec::codePointOf(utf8.substr(i), length) : 0;
+        if (!length) {
             out += "\xEF\xBF\xBD";
             ++i;
         } else if (code == 0x2028 || code == 0x2029) {

@@ -1,6 +1,6 @@
 #include "tools/rectool/site/script_reader.h"
 
-#include "tools/rectool/site/code_points.h"
+#include "format/utf8.h"
 
 namespace rectool {
 
@@ -50,7 +50,7 @@ bool ScriptReader::string(std::string& value) {
     std::size_t i = at_ + 1;
     char32_t high = 0;  // a high surrogate waiting for its low one
     auto flushHigh = [&] {
-        if (high) appendUtf8(value, U'\uFFFD'), high = 0;
+        if (high) rec::appendUtf8(value, U'\uFFFD'), high = 0;
     };
     while (i < text_.size()) {
         const char c = text_[i];
@@ -97,13 +97,13 @@ bool ScriptReader::string(std::string& value) {
         }
         i += 4;
         if (unit >= 0xDC00 && unit <= 0xDFFF && high) {
-            appendUtf8(value, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            rec::appendUtf8(value, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
             high = 0;
             continue;
         }
         flushHigh();
         if (unit >= 0xD800 && unit <= 0xDBFF) high = unit;
-        else appendUtf8(value, unit >= 0xDC00 && unit <= 0xDFFF ? U'\uFFFD' : unit);
+        else rec::appendUtf8(value, unit >= 0xDC00 && unit <= 0xDFFF ? U'\uFFFD' : unit);
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "tools/rectool/site/search_keys.h"
 
-#include "tools/rectool/site/code_points.h"
+#include "format/utf8.h"
 
 namespace rectool {
 
@@ -41,13 +41,13 @@ std::string keyUtf8(SearchKey key) {
     for (int at = 0; at < 3; ++at) {
         const SearchKey slot = key >> (kBits * (2 - at)) & kMask;
         if (slot == 0) break;
-        appendUtf8(out, static_cast<char32_t>(slot - 1));
+        rec::appendUtf8(out, static_cast<char32_t>(slot - 1));
     }
     return out;
 }
 
 SearchKey keyOfUtf8(std::string_view utf8) {
-    const std::u32string c = codePointsOf(utf8);
+    const std::u32string c = rec::codePointsOf(utf8);
     return c.empty() || c.size() > 3 ? 0 : searchKey(c);
 }
 

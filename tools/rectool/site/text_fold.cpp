@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "tools/rectool/site/code_points.h"
+#include "format/utf8.h"
 
 namespace rectool {
 
@@ -66,7 +66,7 @@ std::u32string foldedText(std::string_view utf8) {
 }
 
 std::string foldedUtf8(std::string_view utf8) {
-    return utf8Of(foldedText(utf8));
+    return rec::utf8Of(foldedText(utf8));
 }
 
 }  // namespace rectool
