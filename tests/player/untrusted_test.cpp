@@ -47,7 +47,9 @@ TEST_F(Untrusted, DamagedRecordsAreReportedNeverFollowed) {
         if (!closing()) core->showFrameAt(0);
         closed += closing();  // only a structural fault closes a looping player
         // A step that met the fault is over: closing does not wait for it.
-        if (closing()) EXPECT_EQ(core->state().gate, player::StepGate::Idle);
+        if (closing()) {
+            EXPECT_EQ(core->state().gate, player::StepGate::Idle);
+        }
         // Whatever happened was said in a message box, in one line each.
         for (const std::string& m : view.messages) EXPECT_EQ(m.find('\n'), std::string::npos) << m;
     }

@@ -36,7 +36,7 @@ TEST(ScriptJson, InAUtf8PageIsUtf8WithOnlyWhatThePageNeedsEscaped) {
     EXPECT_EQ(nlohmann::json::parse(carried), kValue);
 
     // A string on its own, as the site's scripts write them; broken UTF-8 as U+FFFD.
-    for (const std::string text : {std::string("设置 \"<b>&</b>\" \\ \t\u2028\u2029\x7f"), std::string("a\x01z")}) {
+    for (const std::string& text : {std::string("设置 \"<b>&</b>\" \\ \t\u2028\u2029\x7f"), std::string("a\x01z")}) {
         std::string literal;
         appendScriptString(literal, text);
         expectNothingUnsafe(literal);

@@ -123,13 +123,15 @@ TEST(SearchKeys, ThePageFoldsAndKeysTheTableTheSame) {
     ASSERT_EQ(page->size(), std::size(kRows));
     for (std::size_t i = 0; i < page->size(); ++i) {
         EXPECT_EQ((*page)[i].folded, kRows[i].folded) << kRows[i].text;
-        if ((*page)[i].keys) EXPECT_EQ(*(*page)[i].keys, listed(kRows[i].keys)) << kRows[i].text;
+        if ((*page)[i].keys) {
+            EXPECT_EQ(*(*page)[i].keys, listed(kRows[i].keys)) << kRows[i].text;
+        }
     }
     if (!page->front().keys) std::printf("the page's keys not compared: %s is not here\n", SEARCH_KEYS_JS);
 }
 
 TEST(SearchKeys, AKeyHoldsOneToThreeCodePoints) {
-    for (const std::u32string text :
+    for (const std::u32string& text :
          {std::u32string(U"a"), std::u32string(U"\0b", 2), std::u32string(U"𠀋中\U0010FFFF")}) {
         const rectool::SearchKey k = rectool::searchKey(text);
         EXPECT_NE(k, 0u);
