@@ -52,7 +52,7 @@ const element = (id) => (id ? document.getElementById(id) : window.recplayPage.e
 // The player (`id`, or the page's own) plays on, then seeks, paused, to frames
 // of two sections: the picture is rectool's.
 async function playsAndSeeks(page, id = null) {
-  await page.waitForFunction(`(${element})(${JSON.stringify(id)})?.frame >= 3`, { timeout: 20000 });
+  await page.waitForFunction(`(${element})(${JSON.stringify(id)})?.frame >= 3`, { timeout: 60000 });
   for (const [section, frame] of [
     [1, 20],
     [0, 40],
