@@ -1,12 +1,17 @@
-// Unpacking speed of the three audio codings, in bytes of WAV output per second.
+// Unpacking speed of the three audio codings, in bytes of WAV output per second;
+// and a long Huffman track against zlib's inflate writing the same WAV.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "bench/voice_track.h"
 #include "format/audio_pack.h"
 #include "format/audio_unpack.h"
 #include "format/writer/wav_header.h"
@@ -63,6 +68,91 @@ void BM_Unpack(benchmark::State& state) {
     state.counters["ratio"] = double(chunk.size()) / double(wav.size());
 }
 
+// Keeps the whole WAV in a buffer made once, as a file's pages would.
+class ArraySink : public rec::AudioSink {
+public:
+    explicit ArraySink(std::vector<std::uint8_t>& into) : into_(into) {}
+    bool write(rec::Bytes data) override {
+        if (data.size() > into_.size() - at_) return false;
+        std::memcpy(into_.data() + at_, data.data(), data.size());
+        at_ += data.size();
+        return true;
+    }
+    std::size_t at_ = 0;
+
+private:
+    std::vector<std::uint8_t>& into_;
+};
+
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& wav) {
+    std::vector<std::uint8_t> z(compressBound(static_cast<uLong>(wav.size())));
+    uLongf n = static_cast<uLongf>(z.size());
+    if (compress2(z.data(), &n, wav.data(), static_cast<uLong>(wav.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    z.resize(n);
+    return z;
+}
+
+// zlib's inflate of the whole stream in 64 KiB pieces handed to the sink, as
+// `gzip -dc` writes; the size written, or 0 when the stream fails.
+std::size_t inflateInto(const std::vector<std::uint8_t>& z, ArraySink& sink) {
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK) return 0;
+    s.next_in = const_cast<Bytef*>(z.data());
+    s.avail_in = static_cast<uInt>(z.size());
+    std::vector<std::uint8_t> piece(65536);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        s.next_out = piece.data();
+        s.avail_out = static_cast<uInt>(piece.size());
+        rc = inflate(&s, Z_NO_FLUSH);
+        const std::size_t n = piece.size() - s.avail_out;
+        if ((rc != Z_OK && rc != Z_STREAM_END) || !sink.write(rec::Bytes(piece.data(), n))) rc = Z_DATA_ERROR;
+    }
+    inflateEnd(&s);
+    return rc == Z_STREAM_END ? sink.at_ : 0;
+}
+
+// A long track (about 60 MB of WAV) unpacked from the Huffman coding, timed
+// against zlib's inflate writing the same WAV from a zlib stream of it
+// (default level); each run checks that both wrote the WAV byte for byte.
+// range(0): 0 the benchmarks' voice track, else a tone of that peak amplitude
+// with noise. The time reported is the Huffman unpacking's.
+void BM_HuffmanAgainstInflate(benchmark::State& state) {
+    const double seconds = 1360;  // 22050 Hz, 16 bits: 60 MB
+    const std::vector<std::uint8_t> wav =
+        state.range(0) == 0 ? bench::voiceTrack(seconds)
+                            : makeWav(static_cast<std::size_t>(seconds), static_cast<int>(state.range(0)));
+    const std::vector<std::uint8_t> chunk = rec::packAudio(wav, 0);
+    const std::vector<std::uint8_t> z = deflated(wav);
+    std::vector<std::uint8_t> outHuffman(wav.size()), outInflate(wav.size());
+    using Clock = std::chrono::steady_clock;
+    double huffman = 0, inflate = 0;
+    for (auto _ : state) {
+        std::fill(outHuffman.begin(), outHuffman.end(), 0);
+        std::fill(outInflate.begin(), outInflate.end(), 0);
+        ArraySink hs(outHuffman), is(outInflate);
+        const auto t0 = Clock::now();
+        const rec::AudioUnpackResult r = rec::unpackAudio(chunk, 0, hs);
+        const auto t1 = Clock::now();
+        const std::size_t inflatedSize = inflateInto(z, is);
+        const auto t2 = Clock::now();
+        if (r.code != 1 || hs.at_ != wav.size() || outHuffman != wav)
+            return state.SkipWithError("Huffman: not the WAV");
+        if (inflatedSize != wav.size() || outInflate != wav) return state.SkipWithError("inflate: not the WAV");
+        const double h = std::chrono::duration<double>(t1 - t0).count();
+        huffman += h;
+        inflate += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(h);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(wav.size()));
+    state.counters["huffman_ms"] = 1000 * huffman / n;
+    state.counters["inflate_ms"] = 1000 * inflate / n;
+    state.counters["of_inflate"] = huffman / inflate;  // goal: 0.30 or less
+    state.counters["huffman_ratio"] = double(chunk.size()) / double(wav.size());
+    state.counters["zlib_ratio"] = double(z.size()) / double(wav.size());
+}
+
 void BM_PackHuffman(benchmark::State& state) {
     const std::vector<std::uint8_t> wav = makeWav(90, 7000);
     for (auto _ : state) benchmark::DoNotOptimize(rec::packAudio(wav, 0));
@@ -78,6 +168,14 @@ BENCHMARK(BM_Unpack)
     ->Args({0, 0})     // room noise only
     ->Args({2, 7000})
     ->Args({1, 7000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuffmanAgainstInflate)
+    ->ArgName("amplitude")
+    ->Arg(0)  // the voice track
+    ->Arg(1000)
+    ->Arg(7000)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackHuffman)->Unit(benchmark::kMillisecond);
 

@@ -17,40 +17,47 @@ namespace {
 // step and so always ends.
 //
 // One lookup cannot start before the previous one has said how many bits it
-// took, so a single decoder is bound by that chain. A second lane therefore
-// decodes the next stretch of input at the same time, guessing that a code
-// starts at its first byte. When the exact lane gets there it walks code by
-// code until it stands where the second lane also stood; from there on both
-// decoded the same codes, and the second lane's symbols are taken. Huffman
-// codes fall into step after a few symbols; when they do not, the second
-// lane's work is dropped, and after a few such rounds it is no longer tried.
+// took, so a single decoder is bound by that chain. Other lanes therefore
+// decode the next stretches of input at the same time, each guessing that a
+// code starts at its first byte. When the exact lane gets to a stretch it
+// walks code by code until it stands where that stretch's lane also stood;
+// from there on both decoded the same codes, so that lane's symbols are taken
+// and the exact lane goes on from where it stopped. Huffman codes fall into
+// step after a few symbols; when they do not, the other lanes' work is
+// dropped, and after a few such rounds they are no longer tried.
 
 constexpr int kRoot = 510;
 constexpr int kLeaves = 256;
-constexpr unsigned kTableBits = 12;
+constexpr unsigned kTableBits = 11;
 constexpr unsigned kMaxSyms = 3;  // symbols one lookup can give
 constexpr unsigned kLookupsPerRefill = 56 / kTableBits;
 constexpr unsigned kGroup = kLookupsPerRefill * kMaxSyms;  // symbols one refill can give
 constexpr std::size_t kTableMinInput = 4096;               // below this, the plain walk is as quick
 constexpr std::size_t kSlack = 32;                         // room for one group past a full piece
 
+constexpr int kLanes = 3;                 // the exact lane and the ones ahead of it
 constexpr std::size_t kLaneBytes = 4096;  // input of each lane per round
-constexpr int kMaxCatchUp = 256;          // codes the exact lane walks looking for the other
+constexpr int kMaxCatchUp = 256;          // codes the exact lane walks looking for the next lane
 constexpr int kMaxMisses = 8;             // rounds whose lanes never met, before giving up on them
-// Symbols one round can give: both lanes' bits, the catch-up and some margin.
-constexpr std::int64_t kRoundMax = 16 * static_cast<std::int64_t>(kLaneBytes) + 1024;
+// Symbols one round can give: every lane's bits (8 symbols a byte at most),
+// the catch-ups and some margin.
+constexpr std::int64_t kRoundMax = kLanes * (8 * static_cast<std::int64_t>(kLaneBytes) + kMaxCatchUp + 512);
+constexpr std::size_t kLaneOut = 8 * kLaneBytes + 256;  // a lane's symbols, one group past its stretch
+// A lane's marks: one a group, which takes kLookupsPerRefill bits at least,
+// and one more after a walk, which takes more than kTableBits.
+constexpr std::size_t kLaneMarks = 8 * (kLaneBytes + 32) / kLookupsPerRefill + 64;
 
 inline bool inTree(std::int32_t index) {
     return static_cast<std::uint32_t>(index) < kAudioTreeNodes;
 }
 
-// step[i]: the bits the symbols of index i take in bits 0..5 (usable as a shift
-// count as it is) and their number in bits 6..7; 0 sends the decoder to the
-// plain walk. syms[i]: the symbols, first in the lowest byte. The chain only
-// touches the small step table.
+// One entry per index: the symbols in bits 0..23 (first in the lowest byte),
+// the bits they take in bits 24..29 and their number in bits 30..31. An entry
+// is stored as it is, 4 bytes at the output, which advances by the number, so
+// the top byte is overwritten by what follows. 0 sends the decoder to the plain
+// walk, and costs nothing if taken: it neither moves nor writes anything kept.
 struct Table {
-    std::vector<std::uint8_t> step = std::vector<std::uint8_t>(std::size_t{1} << kTableBits);
-    std::vector<std::uint32_t> syms = std::vector<std::uint32_t>(std::size_t{1} << kTableBits);
+    std::vector<std::uint32_t> entry = std::vector<std::uint32_t>(std::size_t{1} << kTableBits);
 
     explicit Table(const HuffmanTree& tree) { fill(tree, 0, 0, kRoot, 0, 0, 0); }
 
@@ -74,8 +81,7 @@ private:
     void put(unsigned depth, std::uint32_t prefix, std::uint32_t s, unsigned nsym, unsigned used) {
         const auto first = static_cast<std::ptrdiff_t>(std::size_t{prefix} << (kTableBits - depth));
         const std::size_t width = std::size_t{1} << (kTableBits - depth);
-        std::fill_n(step.begin() + first, width, static_cast<std::uint8_t>(used | nsym << 6));
-        std::fill_n(syms.begin() + first, width, s);
+        std::fill_n(entry.begin() + first, width, nsym == 0 ? 0 : s | used << 24 | nsym << 30);
     }
 };
 
@@ -146,43 +152,145 @@ struct Lane {
     std::int64_t at(const std::uint8_t* origin) const { return 8 * (next - origin) - static_cast<std::int64_t>(count); }
 };
 
-// Refills and makes up to kLookupsPerRefill lookups. False when an index needs
-// the plain walk; the lane then stands at the start of that code. Needs 8
-// readable bytes at next.
-[[gnu::always_inline]] inline bool tableGroup(Lane& l, const std::uint8_t* step, const std::uint32_t* syms) {
-    l.bits |= loadBE64(l.next) >> l.count;  // at least 56 bits after this
+// Refills without a branch: at least 56 bits after this. Needs 8 readable
+// bytes at next.
+[[gnu::always_inline]] inline void refill(Lane& l) {
+    l.bits |= loadBE64(l.next) >> l.count;
     l.next += (63 - l.count) >> 3;
     l.count |= 56;
-    for (unsigned j = 0; j < kLookupsPerRefill; ++j) {
-        const std::size_t index = l.bits >> (64 - kTableBits);
-        const unsigned e = step[index];
-        if (e == 0) return false;
-        std::memcpy(l.out, &syms[index], 4);  // bytes past the symbols are overwritten later
-        l.out += e >> 6;
-        l.bits <<= (e & 63);
-        l.count -= e & 63;
+}
+
+// One lookup; returns the entry, 0 when the index needs the plain walk (the
+// lane then stands at the start of that code, and further lookups change
+// nothing). `taken` adds up the entries' top bytes: the bits taken in its low
+// 6 bits (a group takes at most 56), which settle() takes once per group.
+[[gnu::always_inline]] inline std::uint32_t lookup(Lane& l, std::uint32_t& taken, const std::uint32_t* table) {
+    const std::uint32_t e = table[l.bits >> (64 - kTableBits)];
+    std::memcpy(l.out, &e, 4);  // the bytes past the symbols are overwritten later
+    l.out += e >> 30;
+    l.bits <<= (e >> 24) & 63;
+    taken += e >> 24;
+#if defined(__x86_64__) || defined(__aarch64__)
+    asm("" : "+r"(taken));  // added here: GCC would keep every term in memory until the end
+#endif
+    return e;
+}
+[[gnu::always_inline]] inline void settle(Lane& l, std::uint32_t taken) {
+    l.count -= taken & 63;
+}
+
+// A refill and kLookupsPerRefill lookups; false when an index needs the plain walk.
+[[gnu::always_inline]] inline bool tableGroup(Lane& l, const std::uint32_t* table) {
+    refill(l);
+    std::uint32_t e = 0, taken = 0;
+#pragma GCC unroll 8
+    for (unsigned j = 0; j < kLookupsPerRefill; ++j) e = lookup(l, taken, table);
+    settle(l, taken);
+    return e != 0;
+}
+
+// Where a lane stood after each of its groups.
+struct Mark {
+    const std::uint8_t* next;
+    std::uint8_t* out;
+    unsigned count;
+};
+
+// One lane of a round: its stretch of input and, for the lanes ahead, where it
+// stood after each group.
+struct RoundLane {
+    Lane lane;
+    const std::uint8_t* start;
+    const std::uint8_t* stop;
+    Mark* marks = nullptr;  // none for the exact lane
+    std::size_t nm = 0;
+
+    std::int64_t at(std::size_t j) const {
+        return 8 * (marks[j].next - start) - static_cast<std::int64_t>(marks[j].count);
     }
-    return true;
+};
+
+// After a group of a lane in a round: walks the code the table could not take
+// (e == 0), over a few bytes past the stretch at most (a tree with a loop
+// could take it to the end of the input), and marks where the lane stands.
+// False once the lane has passed its stretch or cannot go on: a bad index or a
+// code that long stops it at the code's start.
+[[gnu::always_inline]] inline bool afterGroup(Lane& l, RoundLane& r, std::uint32_t e, const HuffmanTree& tree) {
+    if (e == 0) [[unlikely]] {
+        const Walk w = walkOne(tree, l.state(), r.stop + 16);
+        if (w.symbol < 0) return false;
+        l.set(w.state);
+        *l.out++ = static_cast<std::uint8_t>(w.symbol);
+    }
+    if (r.marks) r.marks[r.nm++] = {l.next, l.out, l.count};
+    return l.next < r.stop;
+}
+
+// Runs the lanes of a round: while they all go, one lookup of each in turn
+// (their chains are independent, so the processor overlaps them), then each to
+// its end. The lanes are copied in and out so that they live in registers.
+[[gnu::noinline]] void runRound(RoundLane (&lanes)[kLanes], const std::uint32_t* __restrict table,
+                                const HuffmanTree& tree) {
+    static_assert(kLanes == 3);
+    RoundLane &r0 = lanes[0], &r1 = lanes[1], &r2 = lanes[2];
+    Lane l0 = r0.lane, l1 = r1.lane, l2 = r2.lane;
+    bool on0 = true, on1 = true, on2 = true;
+    while (on0 && on1 && on2) {
+        Mark* m1 = r1.marks + r1.nm;
+        Mark* m2 = r2.marks + r2.nm;
+        std::uint32_t e0, e1, e2;
+        do {
+            refill(l0), refill(l1), refill(l2);
+            std::uint32_t t0 = 0, t1 = 0, t2 = 0;
+#pragma GCC unroll 8
+            for (unsigned j = 0; j < kLookupsPerRefill; ++j)
+                e0 = lookup(l0, t0, table), e1 = lookup(l1, t1, table), e2 = lookup(l2, t2, table);
+            settle(l0, t0), settle(l1, t1), settle(l2, t2);
+            *m1++ = {l1.next, l1.out, l1.count};
+            *m2++ = {l2.next, l2.out, l2.count};
+        } while ((e0 != 0) & (e1 != 0) & (e2 != 0) & (l0.next < r0.stop) & (l1.next < r1.stop) & (l2.next < r2.stop));
+        r1.nm = static_cast<std::size_t>(m1 - r1.marks);
+        r2.nm = static_cast<std::size_t>(m2 - r2.marks);
+        // The lanes' last marks stand at the start of a code the walk is to
+        // take, or after their last group: both are where they stood.
+        on0 = afterGroup(l0, r0, e0, tree);
+        on1 = afterGroup(l1, r1, e1, tree);
+        on2 = afterGroup(l2, r2, e2, tree);
+    }
+    const auto finish = [&](Lane & l, RoundLane & r, bool on) __attribute__((always_inline)) {
+        while (on) on = afterGroup(l, r, tableGroup(l, table) ? 1 : 0, tree);
+        r.lane = l;
+    };
+    finish(l0, r0, on0);
+    finish(l1, r1, on1);
+    finish(l2, r2, on2);
 }
 
 class HuffmanDecoder {
 public:
-    HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out) : tree_(tree), out_(out), buf_(kAudioPiece + kSlack) {}
+    HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out)
+        : tree_(tree), out_(out), buf_(kAudioPiece + kRoundMax + kSlack) {}
 
     void run(Bytes code, std::int64_t total);
 
 private:
-    // Writes the first full piece and keeps what was decoded past it.
-    std::size_t flushPiece(std::size_t k) {
-        out_.write(buf_.data(), kAudioPiece);
-        out_.step(++position_);
-        std::memmove(buf_.data(), buf_.data() + kAudioPiece, k - kAudioPiece);
-        return k - kAudioPiece;
+    // Writes the full pieces before `end` and keeps what was decoded past them;
+    // a piece that ends the track waits for the end. Returns the new end.
+    std::uint8_t* flushPieces(std::uint8_t* end, std::int64_t remaining) {
+        std::uint8_t* p = buf_.data();
+        while (end - p > static_cast<std::ptrdiff_t>(kAudioPiece) ||
+               (end - p == static_cast<std::ptrdiff_t>(kAudioPiece) && remaining > 0)) {
+            out_.write(p, kAudioPiece);
+            out_.step(++position_);
+            p += kAudioPiece;
+        }
+        std::memmove(buf_.data(), p, static_cast<std::size_t>(end - p));
+        return buf_.data() + (end - p);
     }
 
     const HuffmanTree& tree_;
     AudioOutput& out_;
-    std::vector<std::uint8_t> buf_;  // the piece being filled, plus slack
+    std::vector<std::uint8_t> buf_;  // what is not yet written: less than a piece between steps
     int position_ = 0;
 };
 
@@ -191,14 +299,13 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
     const std::uint8_t* const begin = code.data();
     const std::uint8_t* const end = begin + code.size();
     std::int64_t remaining = total;
-    Lane a;  // the exact decoder; its symbols go straight into the piece
+    Lane a;  // the exact decoder; its symbols go straight into buf
     a.next = begin;
     a.out = buf;
 
-    // A full piece is written at once unless it ends the track.
+    // Full pieces are written at once unless one ends the track.
     const auto cut = [&]() __attribute__((always_inline)) {
-        const auto k = static_cast<std::size_t>(a.out - buf);
-        if (k >= kAudioPiece && (k > kAudioPiece || remaining > 0)) a.out = buf + flushPiece(k);
+        if (a.out - buf >= static_cast<std::ptrdiff_t>(kAudioPiece)) a.out = flushPieces(a.out, remaining);
     };
     const auto walk = [&]() __attribute__((always_inline)) {  // false: the input has ended
         const Walk w = walkOne(tree_, a.state(), end);
@@ -212,86 +319,78 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
     };
 
     if (code.size() >= kTableMinInput && remaining >= kGroup) {
-        const Table table(tree_);
-        const std::uint8_t* const step = table.step.data();
-        const std::uint32_t* const syms = table.syms.data();
+        const Table t(tree_);
+        const std::uint32_t* const table = t.entry.data();
         // With remaining >= kGroup a group cannot pass the count, and a group
         // that stops early leaves room for the walk after it.
         const auto group = [&]() __attribute__((always_inline)) {  // false: the input has ended
             std::uint8_t* const from = a.out;
-            const bool whole = tableGroup(a, step, syms);
+            const bool whole = tableGroup(a, table);
             remaining -= a.out - from;
             cut();
             return whole || walk();
         };
 
-        std::vector<std::uint8_t> laneOut(8 * kLaneBytes + 256);
-        struct Mark {
-            std::uint32_t at, out;  // the second lane's bit position from its start, and its output
-        };
-        std::vector<Mark> marks(2 * kLaneBytes + 64);
+        // The lanes ahead: their symbols and where they stood.
+        std::vector<std::uint8_t> aheadOut((kLanes - 1) * kLaneOut);
+        std::vector<Mark> aheadMarks((kLanes - 1) * kLaneMarks);
         int misses = 0;
         bool ended = false;
         while (!ended && misses < kMaxMisses && remaining >= kRoundMax &&
-               end - a.next >= static_cast<std::ptrdiff_t>(2 * kLaneBytes + 64)) {
-            const std::uint8_t* const bStart = a.next + kLaneBytes;
-            const std::uint8_t* const bStop = bStart + kLaneBytes;
-            Lane b;
-            b.next = bStart;
-            b.out = laneOut.data();
-            std::size_t nm = 0;
-            marks[nm++] = {0, 0};
-            const auto bGroup = [&]() __attribute__((always_inline)) {  // false: lane b is done
-                const bool whole = tableGroup(b, step, syms);
-                marks[nm++] = {static_cast<std::uint32_t>(b.at(bStart)),
-                               static_cast<std::uint32_t>(b.out - laneOut.data())};
-                return whole && b.next < bStop;
-            };
-            bool aOn = true, bOn = true;
-            while (aOn && bOn) {  // interleaved: two independent chains
-                ended = !group();
-                aOn = !ended && a.next < bStart && remaining >= kGroup;
-                bOn = bGroup();
+               end - a.next >= static_cast<std::ptrdiff_t>(kLanes * kLaneBytes + 64)) {
+            RoundLane lanes[kLanes];
+            lanes[0] = {a, a.next, a.next + kLaneBytes};
+            for (std::size_t k = 1; k < kLanes; ++k) {
+                RoundLane& l = lanes[k];
+                l.start = lanes[k - 1].stop;
+                l.stop = l.start + kLaneBytes;
+                l.lane.next = l.start;
+                l.lane.out = aheadOut.data() + (k - 1) * kLaneOut;
+                l.marks = aheadMarks.data() + (k - 1) * kLaneMarks;
+                l.marks[l.nm++] = {l.lane.next, l.lane.out, 0};
             }
-            while (aOn) {
-                ended = !group();
-                aOn = !ended && a.next < bStart && remaining >= kGroup;
-            }
-            while (bOn) bOn = bGroup();
-            if (ended) break;
+            runRound(lanes, table, tree_);
+            remaining -= lanes[0].lane.out - a.out;
+            a = lanes[0].lane;
+            cut();
 
-            // Walk the exact lane on until it stands where lane b stood.
-            std::size_t j = 0;
-            bool met = false;
-            for (int walked = 0;; ++walked) {
-                const std::int64_t at = a.at(bStart);
-                while (j < nm && marks[j].at < at) ++j;
-                if (j == nm) break;
-                if (marks[j].at == at) {
-                    met = true;
+            for (std::size_t k = 1; k < kLanes; ++k) {
+                const RoundLane& l = lanes[k];
+                // Walk the exact lane on until it stands where lane l stood.
+                // Should the exact lane have stopped at a bad index, this is
+                // where the error is thrown.
+                std::size_t j = 0;
+                bool met = false;
+                for (int walked = 0;; ++walked) {
+                    const std::int64_t at = a.at(l.start);
+                    while (j < l.nm && l.at(j) < at) ++j;
+                    if (j == l.nm) break;
+                    if (l.at(j) == at) {
+                        met = true;
+                        break;
+                    }
+                    if (walked == kMaxCatchUp || remaining == 0) break;
+                    if (!walk()) {
+                        ended = true;
+                        break;
+                    }
+                }
+                if (!met) {
+                    ++misses;
                     break;
                 }
-                if (walked == kMaxCatchUp || remaining == 0 || !walk()) break;
-            }
-            if (!met) {
-                ++misses;
-                continue;
-            }
-            // Lane b's symbols from there on are the track's. kRoundMax keeps
-            // them short of the count; should they reach it, a stays exact.
-            const std::uint8_t* p = laneOut.data() + marks[j].out;
-            std::size_t n = static_cast<std::size_t>(b.out - p);
-            if (static_cast<std::int64_t>(n) >= remaining) continue;
-            while (n > 0) {  // the piece is never full here: some of the count is left
-                const std::size_t take = std::min(n, kAudioPiece - static_cast<std::size_t>(a.out - buf));
-                std::memcpy(a.out, p, take);
-                a.out += take;
-                remaining -= static_cast<std::int64_t>(take);
-                p += take;
-                n -= take;
+                // Lane l's symbols from there on are the track's. kRoundMax
+                // keeps them short of the count; should they reach it, a stays
+                // exact.
+                const std::uint8_t* p = l.marks[j].out;
+                const auto n = static_cast<std::size_t>(l.lane.out - p);
+                if (static_cast<std::int64_t>(n) >= remaining) break;
+                std::memcpy(a.out, p, n);
+                a.out += n;
+                remaining -= static_cast<std::int64_t>(n);
+                a.set(l.lane.state());
                 cut();
             }
-            a.set(b.state());
         }
         // One lane, near the end of the track or of the input.
         while (!ended && end - a.next >= 8 && remaining >= kGroup) ended = !group();

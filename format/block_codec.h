@@ -21,7 +21,8 @@ namespace rec {
 
 struct PictureDecode {
     bool ok = false;
-    std::string message;  // on failure: the text the player shows the user
+    std::string message;        // on failure: the text the player shows the user
+    int width = 0, height = 0;  // on success: the decoded picture's size
 };
 
 // The player's own texts for the two failures of the codec.
@@ -44,6 +45,14 @@ std::int64_t capacityWords(std::int32_t width, std::int32_t height);
 // nothing outside payload.
 PictureDecode decodeBlockImage(Bytes payload, std::int32_t kind, std::int32_t width, std::int32_t height,
                                Image& target);
+
+// The same decoding, drawn into `picture` with its top-left corner at (x, y),
+// clipped, as decodeBlockImage and then drawImage would draw it. A picture that
+// lies wholly inside goes straight into its rows (the usual case, and the quick
+// one: no picture in between); any other goes through `scratch`. On failure
+// `picture` is unchanged.
+PictureDecode drawBlockImage(Bytes payload, std::int32_t kind, std::int32_t width, std::int32_t height, Image& picture,
+                             int x, int y, Image& scratch);
 
 // The run-length expansion alone, over the words of `stream` (a trailing odd byte
 // is not a word). Returns false, leaving out empty, when the output would have

@@ -47,9 +47,10 @@ inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t colour) 
 // the pixels written past a piece are written again by the pieces after it.
 class PixelSink {
 public:
-    PixelSink(const BmpLayout& layout, std::uint32_t* pixels, const std::uint8_t* streamEnd)
+    PixelSink(const BmpLayout& layout, std::uint32_t* pixels, std::size_t stride, const std::uint8_t* streamEnd)
         : pixels_(pixels),
           streamEnd_(streamEnd),
+          stride_(stride),
           width_(static_cast<std::size_t>(layout.width)),
           height_(layout.height),
           topDown_(layout.topDown),
@@ -119,7 +120,7 @@ private:
                 left_ = padWords_;
             } else if (row_ < height_) {
                 const int y = topDown_ ? row_ : height_ - 1 - row_;
-                dst_ = pixels_ + static_cast<std::size_t>(y) * width_;
+                dst_ = pixels_ + static_cast<std::size_t>(y) * stride_;
                 part_ = Part::Row;
                 left_ = width_;
                 ++row_;
@@ -132,6 +133,7 @@ private:
 
     std::uint32_t* pixels_;
     const std::uint8_t* streamEnd_;
+    std::size_t stride_;
     std::size_t width_;
     int height_;
     bool topDown_;
@@ -144,8 +146,9 @@ private:
 
 }  // namespace
 
-void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout, std::uint32_t* pixels) {
-    PixelSink sink(layout, pixels, in.bytes + 2 * in.stored);
+void expandRgb565Bmp(const WordStream& in, const Escapes& escapes, const BmpLayout& layout, std::uint32_t* pixels,
+                     std::size_t stride) {
+    PixelSink sink(layout, pixels, stride, in.bytes + 2 * in.stored);
     replay(in, escapes, sink);
 }
 

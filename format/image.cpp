@@ -39,6 +39,16 @@ void drawImage(Image& dst, const Image& src, int x, int y) {
         std::memcpy(dst.row(c.dy + r) + c.dx, src.row(c.sy + r) + c.sx, static_cast<std::size_t>(c.w) * 4);
 }
 
+void copyArea(const Image& src, Image& dst, int x, int y, int w, int h) {
+    // In 64 bits, as clip() does.
+    const std::int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + w, std::min(src.width, dst.width));
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + h, std::min(src.height, dst.height));
+    for (std::int64_t r = y0; r < y1 && x0 < x1; ++r)
+        std::memcpy(dst.row(static_cast<int>(r)) + x0, src.row(static_cast<int>(r)) + x0,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+}
+
 void copyRect(const Image& src, int x, int y, Image& dst) {
     // The same clipping as drawing dst into src at (x, y), with the copy reversed.
     Clip c = clip(src, dst, x, y);

@@ -38,6 +38,10 @@ struct Image {
 // Copies src into dst with its top-left corner at (x, y), clipped to dst.
 void drawImage(Image& dst, const Image& src, int x, int y);
 
+// Copies the w x h rectangle at (x, y) of src to the same place in dst, clipped
+// to both.
+void copyArea(const Image& src, Image& dst, int x, int y, int w, int h);
+
 // Copies the rectangle of src whose top-left corner is (x, y) and whose size is
 // dst's into dst at (0, 0). Pixels of dst whose source lies outside src keep
 // their values (the player's save-under of a cursor partly off the picture).

@@ -1,5 +1,6 @@
 #include "format/picture_builder.h"
 
+#include "format/block_codec.h"
 #include "format/icon.h"
 #include "format/payload_decode.h"
 
@@ -26,6 +27,15 @@ void PictureBuilder::apply(const FrameRecord& r, Image* mirror) {
         }
     }
     for (const RecordBlock& b : r.blocks) {
+        // The block codec draws straight into the picture; a mirror of its size
+        // takes the same area from it.
+        if (imageCoding_ >= 1 && (!mirror || (mirror->width == picture_.width && mirror->height == picture_.height))) {
+            const PictureDecode d =
+                drawBlockImage(b.payload, imageCoding_, b.width(), b.height(), picture_, b.left, b.top, block_);
+            if (!d.ok) report(r.index, d.message);
+            else if (mirror) copyArea(picture_, *mirror, b.left, b.top, d.width, d.height);
+            continue;
+        }
         block_ = Image();
         PictureDecode d = decodePayload(b.payload, imageCoding_, b.width(), b.height(), block_);
         if (!d.ok) {

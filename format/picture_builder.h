@@ -49,7 +49,7 @@ private:
     Image cursorIcon_;
     CursorPosition cursor_;
     MessageSink messages_;
-    Image block_;  // reused between blocks
+    Image block_;  // a block not drawn straight into the picture
 };
 
 }  // namespace rec

@@ -80,6 +80,46 @@ TEST(DecodeBlockImage, SameVerdictAsExpandingThenLoading) {
     }
 }
 
+// Drawing a payload into a picture: straight into its rows when the decoded
+// picture lies inside it, through the scratch picture otherwise; always what
+// decoding and then drawing gives, and nothing drawn on failure.
+TEST(DrawBlockImage, SameAsDecodingThenDrawing) {
+    const struct {
+        const char* name;
+        int x, y;
+    } places[] = {
+        {"at the corner", 0, 0},           {"inside", 5, 3},           {"on the right edge", 30 - 17, 4},
+        {"on the bottom edge", 2, 20 - 9}, {"past the left", -4, 2},   {"past the top", 3, -5},
+        {"past the right", 20, 1},         {"past the bottom", 1, 15}, {"wholly outside", 40, 40},
+    };
+    const Image block = screenLike(17, 9, 7);
+    for (int which = 0; which < 5; ++which) {  // straight into the rows only where the rows are RGB565, word aligned
+        const auto stream = encodeWords(toWords(variant(block, which)));
+        for (std::int32_t kind : {1, 3}) {
+            const auto payload = kind == 1 ? stream : testing::pack(stream);
+            for (const auto& place : places) {
+                SCOPED_TRACE(std::string(place.name) + ", variant " + std::to_string(which) + ", kind " +
+                             std::to_string(kind));
+                Image decoded, expected = screenLike(30, 20, 8), picture = expected, scratch;
+                ASSERT_TRUE(decodeBlockImage(bytesOf(payload), kind, 17, 9, decoded).ok);
+                drawImage(expected, decoded, place.x, place.y);
+                const PictureDecode d =
+                    drawBlockImage(bytesOf(payload), kind, 17, 9, picture, place.x, place.y, scratch);
+                ASSERT_TRUE(d.ok) << d.message;
+                EXPECT_EQ(picture, expected);
+                EXPECT_EQ(d.width, 17);
+                EXPECT_EQ(d.height, 9);
+
+                const auto cut = std::vector<std::uint8_t>(payload.begin(), payload.end() - 8);
+                const PictureDecode failed =
+                    drawBlockImage(bytesOf(cut), kind, 17, 9, picture, place.x, place.y, scratch);
+                EXPECT_FALSE(failed.ok);
+                EXPECT_EQ(picture, expected);
+            }
+        }
+    }
+}
+
 TEST(DecodeBlockImage, LaterDecodeIntoTheSamePictureReplacesIt) {
     const Image first = screenLike(20, 10, 1), second = screenLike(20, 10, 2), small = screenLike(3, 3, 3);
     Image target;
