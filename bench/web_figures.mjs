@@ -1,8 +1,8 @@
 // The browser player's figures, in Debian's headless Chromium (prints them,
 // asserts nothing): the time from choosing the demo file to its first picture,
 // the self-playing HTML page's size and its times to the poster and to
-// playing, the WebAssembly decoder's speed against the native one on the same
-// files, and the tab's memory while a long 1920 x 1080 recording plays.
+// playing, the WebAssembly decoder's time against the native one's on the same
+// files (as a ratio), and the tab's memory while a long 1920 x 1080 recording plays.
 //   node bench/web_figures.mjs     (after scripts/web and the default build)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync, statSync } from 'node:fs';
@@ -89,7 +89,7 @@ for (const [name, path] of [['demo, 640 x 400, 110 frames', demo], ['1920 x 1080
     return best;
   }, bytes);
   console.log(`decoding ${name}: WebAssembly ${wasm.toFixed(1)} ms, native ${native[path].toFixed(1)} ms, ` +
-    `${(native[path] / wasm).toFixed(2)} of native speed`);
+    `WebAssembly takes ${(wasm / native[path]).toFixed(2)} times native's time`);
 }
 
 // ---- memory while the long recording plays at fast play (five times speed)
