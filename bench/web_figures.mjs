@@ -1,8 +1,8 @@
 // The browser player's figures, in Debian's headless Chromium (prints them,
 // asserts nothing): the time from choosing the demo file to its first picture,
 // the self-playing HTML page's size and its times to the poster and to
-// playing, the WebAssembly decoder's speed against the native one on the same
-// files, and the tab's memory while a long 1920 x 1080 recording plays.
+// playing, the WebAssembly decoder's time against the native one's on the same
+// files (as a ratio), and the tab's memory while a long 1920 x 1080 recording plays.
 //   node bench/web_figures.mjs     (after scripts/web and the default build)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync, statSync } from 'node:fs';
@@ -22,9 +22,17 @@ const long = join(files, 'long1080.exe');
 writeFileSync(demo, readFileSync(join(build, 'demo/demo.rec')));
 execFileSync(walker, ['write', long, '3000']);
 
-// The native walks first, while no browser runs beside them.
-const native = {};
-for (const path of [demo, long]) native[path] = Number(/native walk: ([\d.]+)/.exec(execFileSync(walker, [path]).toString())[1]);
+// The native walks first, while no browser runs beside them. glibc hands the
+// large buffers of each picture back to the system when they are freed and
+// maps them again (a page fault a page) where WebAssembly's allocator keeps
+// them: the walk is also timed with glibc keeping them, for the decoding alone.
+const native = {}, nativeKept = {};
+const keep = { ...process.env, MALLOC_MMAP_THRESHOLD_: String(32 << 20), MALLOC_TRIM_THRESHOLD_: String(2 ** 30) };
+const walkMs = (path, env) => Number(/native walk: ([\d.]+)/.exec(execFileSync(walker, [path], { env }).toString())[1]);
+for (const path of [demo, long]) {
+  native[path] = walkMs(path, process.env);
+  nativeKept[path] = walkMs(path, keep);
+}
 
 const server = await serve(site, files);
 const browser = await launch();
@@ -88,8 +96,9 @@ for (const [name, path] of [['demo, 640 x 400, 110 frames', demo], ['1920 x 1080
     m._free(at);
     return best;
   }, bytes);
-  console.log(`decoding ${name}: WebAssembly ${wasm.toFixed(1)} ms, native ${native[path].toFixed(1)} ms, ` +
-    `${(native[path] / wasm).toFixed(2)} of native speed`);
+  console.log(`decoding ${name}: WebAssembly ${wasm.toFixed(1)} ms, native ${native[path].toFixed(1)} ms: ` +
+    `WebAssembly takes ${(wasm / native[path]).toFixed(2)} times native's time ` +
+    `(${(wasm / nativeKept[path]).toFixed(2)} times the ${nativeKept[path].toFixed(1)} ms of native with freed memory kept)`);
 }
 
 // ---- memory while the long recording plays at fast play (five times speed)

@@ -1,8 +1,7 @@
 #pragma once
 // One zlib stream inflated piece by piece, as zlib's inflate() with Z_NO_FLUSH
-// does it. The desktop build runs zlib itself; the browser build runs pako, a
-// line-for-line port of zlib's inflate to JavaScript, since the browser build
-// has no zlib to link. Both accept and refuse the same streams.
+// does it, with zlib itself (inflate_stream_zlib.cpp): the desktop links the
+// system's, the browser build the same sources compiled to WebAssembly.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

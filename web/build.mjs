@@ -1,5 +1,5 @@
-// Bundles the browser player's scripts (with pako, jpeg-js and fast-png, and
-// the WebAssembly module inside, gzip-compressed) and lays out:
+// Bundles the browser player's scripts (with fast-png, and the WebAssembly
+// module inside, gzip-compressed) and lays out:
 //   OUT_DIR/{index.html, recplay.js, recplay.css}  the page
 //   OUT_DIR/recplay-player.js                      the embeddable player (window.RecPlay)
 //   OUT_DIR/recplay-standalone.html                the self-playing page rectool export fills in
@@ -94,6 +94,12 @@ const gzipped = (name) => {
 const total = ['index.html', 'recplay.css', 'recplay.js'].reduce((sum, name) => sum + gzipped(name), 0);
 console.log(`${'page'.padEnd(20)} ${' '.repeat(16)}${String(total).padStart(8)} gzip (budget ${BUDGET})`);
 gzipped('recplay-player.js');
+// The WebAssembly module, inside both scripts.
+const wasmBytes = readFileSync(join(wasmDir, 'recplay_core.wasm'));
+console.log(
+  `${'recplay_core.wasm'.padEnd(20)} ${String(wasmBytes.length).padStart(9)} bytes, ` +
+    `${String(gzipSync(wasmBytes, { level: 9 }).length).padStart(8)} gzip`,
+);
 if (total > BUDGET) {
   console.error('the page is over its size budget');
   process.exit(1);

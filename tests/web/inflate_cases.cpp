@@ -1,7 +1,7 @@
 // Writes, as JSON, zlib streams the block codec and the audio chunks may meet,
 // well formed and malformed, each with the desktop library's verdict: the bytes
 // kept, or -1 when refused. The browser player's test runs the same streams
-// through its WebAssembly build (inflating with pako) and expects the same.
+// through its WebAssembly build (zlib compiled for the page) and expects the same.
 #include <zlib.h>
 
 #include <cstdint>

@@ -51,6 +51,8 @@ function short(dir, name, frames, more = {}) {
 //   still.exe      3 frames, 40 still and silent ones, 3 more
 //   cut.exe        the demo without its tail: not a recording
 //   damaged.exe    three.exe with its second key frame's record overwritten
+//   badjpeg.exe    three.exe whose JPEG at frame 20 of section 2 names a
+//                  Huffman table libjpeg refuses (it reads the rest of the file)
 //   lost.exe       short.exe whose key-frame list claims more than the file
 //                  holds: its tail and stream header whole, so a damaged recording
 export function writeRecordings(dir) {
@@ -98,6 +100,15 @@ export function writeRecordings(dir) {
   const record = info.sections[0].frameDataStart + info.sections[0].keyFrames[1][1];
   damaged.fill(0xff, record, record + 24);
   writeFileSync(join(dir, 'damaged.exe'), damaged);
+  const bad = Buffer.from(readFileSync(join(dir, 'three.exe')));
+  const jpegSection = info.sections[2];
+  const picture = bad.indexOf(
+    Buffer.from([0xff, 0xd8, 0xff]),
+    jpegSection.frameDataStart + jpegSection.keyFrames[1][1],
+  );
+  const table = bad.indexOf(Buffer.from([0xff, 0xc4]), picture); // its first DHT segment
+  bad[table + 4] = 0x1f; // class 1, table 15 of 4
+  writeFileSync(join(dir, 'badjpeg.exe'), bad);
   const lost = Buffer.from(readFileSync(join(dir, 'short.exe')));
   lost.writeInt32LE(99999999, lost.length - 228); // the key-frame list's length, before the play settings
   writeFileSync(join(dir, 'lost.exe'), lost);

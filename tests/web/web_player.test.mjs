@@ -6,7 +6,7 @@
 //   node --test tests/web/   (after scripts/web and the default build)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -136,16 +136,40 @@ test('sections switch, and each shows its own pictures', async () => {
     );
     await page.keyboard.press('Space');
     assert.equal(await seekTo(frame), frame);
-    const diff = compare(await canvasPixels(), rectoolFrame('three.exe', section, frame), 8);
-    if (section === 1) {
-      assert.deepEqual(diff, SAME);
-    } else {
-      // JPEG: jpeg-js doubles the halved colour samples where libjpeg-turbo
-      // interpolates them, so colour edges differ; the rest is the same picture.
-      console.log(`JPEG section against libjpeg-turbo: ${JSON.stringify(diff)}`);
-      assert.ok(diff.mean < 1 && diff.differing < 0.05 * 640 * 400, JSON.stringify(diff));
-    }
+    assert.deepEqual(compare(await canvasPixels(), rectoolFrame('three.exe', section, frame)), SAME);
     await page.keyboard.press('Space');
+  }
+});
+
+// The module decodes JPEG with the desktop's libjpeg-turbo: the same pixels,
+// colour detail included, and the same verdict on a picture it refuses (an
+// error deep inside libjpeg, which leaves it by longjmp).
+test("a JPEG section's pictures are the desktop's, and so is a refused picture's message", async () => {
+  const refused = spawnSync(rectool, [
+    'frames',
+    join(files, 'badjpeg.exe'),
+    '--section',
+    '2',
+    '--range',
+    '20:20',
+    '--null',
+  ]);
+  const [, message] = /^rectool: frame 20: (JPEG: .+)\n$/.exec(refused.stderr.toString()) ?? [];
+  assert.ok(message, refused.stderr.toString());
+  for (const [file, frames] of [
+    ['three.exe', [0, 20, 47, 89]], // the first, a key frame, between key frames, the last
+    ['badjpeg.exe', [25, 41]], // past the refused key frame (the rest drawn), the next key frame
+  ]) {
+    assert.equal(await open(file), true);
+    await page.selectOption('#sections', '2');
+    await page.waitForFunction(() => window.recplayPage.player.section === 2 && window.recplayPage.frame >= 0);
+    await page.keyboard.press('Space');
+    for (const frame of frames) {
+      assert.equal(await seekTo(frame), frame);
+      assert.deepEqual(compare(await canvasPixels(), rectoolFrame(file, 2, frame)), SAME, `${file} ${frame}`);
+      if (file === 'badjpeg.exe' && frame === 25)
+        assert.equal(await page.evaluate(() => window.recplayPage.notice), message);
+    }
   }
 });
 

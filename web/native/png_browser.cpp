@@ -1,9 +1,22 @@
 // PNG images of icons in the browser build: the size checks are the desktop's,
-// the decoding is fast-png's in JavaScript.
+// the decoding is fast-png's in JavaScript (web/src/native.js), which keeps its
+// result until the library has made room for it.
+#include <emscripten.h>
+
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "format/png.h"
-#include "web/native/browser_image.h"
+
+// clang-format off
+// 0 and the size in size[0], size[1]; or 1 and an error to take.
+EM_JS(int, recplay_png_decode, (const unsigned char* file, unsigned length, int maxSide, int* size), {
+    return Module.recplayNative.decodePng(file, length, maxSide, size);
+});
+EM_JS(void, recplay_png_take, (unsigned* pixels), { Module.recplayNative.takePng(pixels); });
+EM_JS(int, recplay_png_error, (char* text, int room), { return Module.recplayNative.takePngError(text, room); });
+// clang-format on
 
 namespace rec {
 
@@ -32,8 +45,17 @@ bool decodePng(Bytes file, Image& out, std::string& error) {
                 std::to_string(file.size()) + " bytes";
         return false;
     }
-    return web::decodeInBrowser(web::PictureKind::Png, file, static_cast<int>(kMaxPngSide),
-                                static_cast<int>(kMaxPngSide), out, error);
+    int size[2] = {0, 0};
+    if (recplay_png_decode(file.data(), static_cast<unsigned>(file.size()), static_cast<int>(kMaxPngSide), size) != 0) {
+        char text[256];
+        const int n = recplay_png_error(text, sizeof text);
+        error.assign(text, static_cast<std::size_t>(n));
+        return false;
+    }
+    Image decoded(size[0], size[1]);
+    recplay_png_take(decoded.pixels.data());
+    out = std::move(decoded);
+    return true;
 }
 
 }  // namespace rec

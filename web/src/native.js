@@ -1,9 +1,7 @@
-// What the WebAssembly library asks of JavaScript, synchronously: inflating
-// (pako, zlib's inflate ported line for line, run in place on the module's
-// memory), JPEG (jpeg-js) and PNG (fast-png) pictures, and the core's texts
-// and rings drawn by a 2D canvas and blended into the picture.
-import { ZStream, zlibInflateInit, zlibInflate, zlibInflateEnd, Z_OK, Z_STREAM_END, Z_NO_FLUSH } from 'pako';
-import jpeg from 'jpeg-js';
+// What the WebAssembly library asks of JavaScript, synchronously: PNG icon
+// images (fast-png), and the core's texts and rings drawn by a 2D canvas and
+// blended into the picture. Inflating and JPEG are the desktop's C libraries,
+// inside the module.
 import { decode as decodePngFile, convertIndexedToRgb } from 'fast-png';
 import fontTable from '../../drawing/windows_fonts.json' with { type: 'json' };
 
@@ -26,8 +24,6 @@ export function fontFamily(face) {
 }
 
 export function nativeHooks(module) {
-  const streams = new Map();
-  let nextHandle = 1;
   let picture = null; // a decoded picture waiting for the library's room
   let error = '';
   let scratch = null;
@@ -139,74 +135,25 @@ export function nativeHooks(module) {
   }
 
   return {
-    inflateOpen() {
-      const s = new ZStream();
-      if (zlibInflateInit(s) !== Z_OK) return 0;
-      const handle = nextHandle++;
-      streams.set(handle, s);
-      return handle;
-    },
-    // 0 more, 1 end (checksum good), 2 fail; counts[0] bytes read, counts[1] written.
-    inflateStep(handle, input, inLength, out, room, counts) {
-      const s = streams.get(handle);
-      const heap = module.HEAPU8; // fresh: the memory may have grown
-      s.input = heap;
-      s.next_in = input;
-      s.avail_in = inLength;
-      s.output = heap;
-      s.next_out = out;
-      s.avail_out = room;
-      const status = zlibInflate(s, Z_NO_FLUSH);
-      module.HEAPU32[counts >> 2] = s.next_in - input;
-      module.HEAPU32[(counts >> 2) + 1] = room - s.avail_out;
-      // The stream keeps no view of the memory between steps.
-      s.input = null;
-      s.output = null;
-      return status === Z_OK ? 0 : status === Z_STREAM_END ? 1 : 2;
-    },
-    inflateClose(handle) {
-      const s = streams.get(handle);
-      if (s) zlibInflateEnd(s);
-      streams.delete(handle);
-    },
-
-    decodePicture(kind, file, length, maxWidth, maxHeight, size) {
+    decodePng(file, length, maxSide, size) {
       picture = null; // one the library found no room for is let go
-      const bytes = module.HEAPU8.slice(file, file + length);
       try {
-        if (kind === 0) {
-          const img = jpeg.decode(bytes, {
-            useTArray: true,
-            formatAsRGBA: true,
-            tolerantDecoding: true,
-            maxResolutionInMP: Math.max(1, (maxWidth * maxHeight) / 1e6),
-            maxMemoryUsageInMB: 1024,
-          });
-          if (img.width > maxWidth || img.height > maxHeight)
-            return fail(`JPEG size ${img.width}x${img.height} is not supported`);
-          const out = new Uint32Array(img.width * img.height);
-          const d = img.data;
-          for (let p = 0, i = 0; p < out.length; ++p, i += 4)
-            out[p] = (0xff000000 | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]) >>> 0;
-          picture = { width: img.width, height: img.height, pixels: out };
-        } else {
-          const png = decodePngFile(bytes);
-          if (png.width > maxWidth || png.height > maxHeight)
-            return fail(`PNG size ${png.width}x${png.height} is not supported`);
-          picture = { width: png.width, height: png.height, pixels: pngPixels(png) };
-        }
+        const png = decodePngFile(module.HEAPU8.slice(file, file + length));
+        if (png.width > maxSide || png.height > maxSide)
+          return fail(`PNG size ${png.width}x${png.height} is not supported`);
+        picture = { width: png.width, height: png.height, pixels: pngPixels(png) };
       } catch (e) {
-        return fail(`${kind === 0 ? 'JPEG' : 'PNG'}: ${e && e.message ? e.message : e}`);
+        return fail(`PNG: ${e && e.message ? e.message : e}`);
       }
       module.HEAP32[size >> 2] = picture.width;
       module.HEAP32[(size >> 2) + 1] = picture.height;
       return 0;
     },
-    takePicture(pixels) {
+    takePng(pixels) {
       module.HEAPU32.set(picture.pixels, pixels >> 2);
       picture = null;
     },
-    takeError(text, room) {
+    takePngError(text, room) {
       const bytes = new TextEncoder().encode(error).subarray(0, Math.max(room - 1, 0));
       module.HEAPU8.set(bytes, text);
       return bytes.length;
