@@ -31,6 +31,7 @@ constexpr int kLeaves = 256;
 constexpr unsigned kTableBits = 11;
 constexpr unsigned kMaxSyms = 3;  // symbols one lookup can give
 constexpr unsigned kLookupsPerRefill = 56 / kTableBits;
+static_assert(kLookupsPerRefill * kTableBits < 64, "a group's bits are added up in 6 bits");
 constexpr unsigned kGroup = kLookupsPerRefill * kMaxSyms;  // symbols one refill can give
 constexpr std::size_t kTableMinInput = 4096;               // below this, the plain walk is as quick
 constexpr std::size_t kSlack = 32;                         // room for one group past a full piece

@@ -7,6 +7,7 @@
 #include "format/audio_output.h"
 #include "format/block_inflate.h"
 #include "format/format_error.h"
+#include "format/mapped_file.h"
 
 namespace rec {
 namespace {
@@ -103,6 +104,7 @@ AudioUnpackResult unpackHuffman(Bytes chunk, AudioOutput& out) {
 }  // namespace
 
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink, const AudioProgress* progress) {
+    mapPagesAhead(chunk);  // read through once: a track of a mapped file costs a fault every few pages else
     try {
         AudioOutput out(sink, progress);
         if (audioCoding == 1) return unpackStored(chunk, out);
