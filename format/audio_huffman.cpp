@@ -37,7 +37,7 @@ constexpr std::size_t kTableMinInput = 4096;               // below this, the pl
 constexpr std::size_t kSlack = 32;                         // room for one group past a full piece
 
 constexpr int kLanes = 3;                 // the exact lane and the ones ahead of it
-constexpr std::size_t kLaneBytes = 4096;  // input of each lane per round
+constexpr std::size_t kLaneBytes = 8192;  // input of each lane per round
 constexpr int kMaxCatchUp = 256;          // codes the exact lane walks looking for the next lane
 constexpr int kMaxMisses = 8;             // rounds whose lanes never met, before giving up on them
 // Symbols one round can give: every lane's bits (8 symbols a byte at most),
@@ -57,17 +57,22 @@ inline bool inTree(std::int32_t index) {
 // is stored as it is, 4 bytes at the output, which advances by the number, so
 // the top byte is overwritten by what follows. 0 sends the decoder to the plain
 // walk, and costs nothing if taken: it neither moves nor writes anything kept.
+// A table of one symbol an entry steps code by code.
 struct Table {
     std::vector<std::uint32_t> entry = std::vector<std::uint32_t>(std::size_t{1} << kTableBits);
 
-    explicit Table(const HuffmanTree& tree) { fill(tree, 0, 0, kRoot, 0, 0, 0); }
+    explicit Table(const HuffmanTree& tree, unsigned maxSyms = kMaxSyms) : maxSyms_(maxSyms) {
+        fill(tree, 0, 0, kRoot, 0, 0, 0);
+    }
 
 private:
+    unsigned maxSyms_;
+
     // Fills the entries of all indices that start with the `depth` bits of
     // `prefix`, the walk having reached `node` with `nsym` symbols in `used` bits.
     void fill(const HuffmanTree& tree, unsigned depth, std::uint32_t prefix, int node, std::uint32_t s, unsigned nsym,
               unsigned used) {
-        if (depth == kTableBits || nsym == kMaxSyms) return put(depth, prefix, s, nsym, used);
+        if (depth == kTableBits || nsym == maxSyms_) return put(depth, prefix, s, nsym, used);
         for (std::uint32_t bit = 0; bit < 2; ++bit) {
             const std::uint32_t p = prefix << 1 | bit;
             const std::int32_t next = tree.child[bit][node];
@@ -320,8 +325,21 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
     };
 
     if (code.size() >= kTableMinInput && remaining >= kGroup) {
-        const Table t(tree_);
+        const Table t(tree_), single(tree_, 1);
         const std::uint32_t* const table = t.entry.data();
+        // One code, as walk() takes it, by the table where it can. Needs 8
+        // readable bytes at a.next.
+        const auto step = [&]() __attribute__((always_inline)) {  // false: the input has ended
+            refill(a);
+            const std::uint32_t e = single.entry[a.bits >> (64 - kTableBits)];
+            if (e == 0) return walk();
+            *a.out++ = static_cast<std::uint8_t>(e);
+            a.bits <<= (e >> 24) & 63;
+            a.count -= (e >> 24) & 63;
+            --remaining;
+            cut();
+            return true;
+        };
         // With remaining >= kGroup a group cannot pass the count, and a group
         // that stops early leaves room for the walk after it.
         const auto group = [&]() __attribute__((always_inline)) {  // false: the input has ended
@@ -371,7 +389,7 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
                         break;
                     }
                     if (walked == kMaxCatchUp || remaining == 0) break;
-                    if (!walk()) {
+                    if (!step()) {
                         ended = true;
                         break;
                     }

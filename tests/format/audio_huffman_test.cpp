@@ -244,7 +244,7 @@ TEST(AudioHuffman, FastDecoderEqualsThePlainWalkAcrossLanes) {
     // but 23 in turn (24 takes as many bits), so that each length comes often.
     std::mt19937 rng(32);
     CombStream s;
-    for (int i = 0; s.code.size() < 200000; ++i) {
+    for (int i = 0; s.code.size() < 300000; ++i) {
         int k = 0;
         if (i % 64 == 0) {
             k = (i / 64) % 24 == 23 ? 24 : (i / 64) % 24;
@@ -255,6 +255,7 @@ TEST(AudioHuffman, FastDecoderEqualsThePlainWalkAcrossLanes) {
     }
     // The one code never written, made bad, at `at` bytes of input: zeros end
     // the code that stands there, then 23 ones and a zero.
+    constexpr std::size_t kStretch = 8192;  // the input each lane takes in a round
     const auto withBadCode = [&](std::size_t at) {
         Buffer code = s.code;
         code[at] = 0x00, code[at + 1] = 0xFF, code[at + 2] = 0xFF, code[at + 3] = 0xFE;
@@ -267,14 +268,14 @@ TEST(AudioHuffman, FastDecoderEqualsThePlainWalkAcrossLanes) {
         {"whole track", cat({combTree(), le32(s.symbols), s.code})},
         {"count past the input", cat({combTree(), le32(INT32_MAX), s.code})},
         {"count inside a lookup", cat({combTree(), le32(s.symbols - 2), s.code})},
-        {"count a few rounds in", cat({combTree(), le32(250001), s.code})},
+        {"count a few rounds in", cat({combTree(), le32(500001), s.code})},
         {"input ends inside a code",
-         cat({combTree(), le32(INT32_MAX), Buffer(s.code.begin(), s.code.begin() + 150001)})},
+         cat({combTree(), le32(INT32_MAX), Buffer(s.code.begin(), s.code.begin() + 250001)})},
         {"bad code in the exact lane", withBadCode(1000)},
-        {"bad code in the second lane", withBadCode(4096 + 1000)},
-        {"bad code in the third lane", withBadCode(2 * 4096 + 1000)},
-        {"bad code at a lane's start", withBadCode(4096 - 9)},
-        {"bad code rounds later", withBadCode(100000)},
+        {"bad code in the second lane", withBadCode(kStretch + 1000)},
+        {"bad code in the third lane", withBadCode(2 * kStretch + 1000)},
+        {"bad code at a lane's start", withBadCode(kStretch - 2)},
+        {"bad code rounds later", withBadCode(150000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
