@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -275,7 +276,7 @@ struct RoundLane {
 class HuffmanDecoder {
 public:
     HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out)
-        : tree_(tree), out_(out), buf_(kAudioPiece + kRoundMax + kSlack) {}
+        : tree_(tree), out_(out), buf_(new std::uint8_t[kAudioPiece + kSlack]) {}
 
     void run(Bytes code, std::int64_t total);
 
@@ -283,25 +284,29 @@ private:
     // Writes the full pieces before `end` and keeps what was decoded past them;
     // a piece that ends the track waits for the end. Returns the new end.
     std::uint8_t* flushPieces(std::uint8_t* end, std::int64_t remaining) {
-        std::uint8_t* p = buf_.data();
+        std::uint8_t* p = buf_.get();
         while (end - p > static_cast<std::ptrdiff_t>(kAudioPiece) ||
                (end - p == static_cast<std::ptrdiff_t>(kAudioPiece) && remaining > 0)) {
             out_.write(p, kAudioPiece);
             out_.step(++position_);
             p += kAudioPiece;
         }
-        std::memmove(buf_.data(), p, static_cast<std::size_t>(end - p));
-        return buf_.data() + (end - p);
+        std::memmove(buf_.get(), p, static_cast<std::size_t>(end - p));
+        return buf_.get() + (end - p);
     }
 
     const HuffmanTree& tree_;
     AudioOutput& out_;
-    std::vector<std::uint8_t> buf_;  // what is not yet written: less than a piece between steps
+    // What is not yet written: less than a piece between steps. Room for a
+    // round of the lanes is made when they first run; the buffers are left
+    // uninitialised, since most tracks are short and each byte is written
+    // before it is read.
+    std::unique_ptr<std::uint8_t[]> buf_;
     int position_ = 0;
 };
 
 void HuffmanDecoder::run(Bytes code, std::int64_t total) {
-    std::uint8_t* const buf = buf_.data();
+    std::uint8_t* buf = buf_.get();
     const std::uint8_t* const begin = code.data();
     const std::uint8_t* const end = begin + code.size();
     std::int64_t remaining = total;
@@ -350,13 +355,23 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
             return whole || walk();
         };
 
-        // The lanes ahead: their symbols and where they stood.
-        std::vector<std::uint8_t> aheadOut((kLanes - 1) * kLaneOut);
-        std::vector<Mark> aheadMarks((kLanes - 1) * kLaneMarks);
+        // The lanes ahead: their symbols and where they stood; made, with room
+        // in buf for a round, when the lanes first run.
+        std::unique_ptr<std::uint8_t[]> aheadOut;
+        std::unique_ptr<Mark[]> aheadMarks;
         int misses = 0;
         bool ended = false;
         while (!ended && misses < kMaxMisses && remaining >= kRoundMax &&
                end - a.next >= static_cast<std::ptrdiff_t>(kLanes * kLaneBytes + 64)) {
+            if (!aheadOut) {
+                std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[kAudioPiece + kRoundMax + kSlack]);
+                std::memcpy(bigger.get(), buf, static_cast<std::size_t>(a.out - buf));
+                a.out = bigger.get() + (a.out - buf);
+                buf_ = std::move(bigger);
+                buf = buf_.get();
+                aheadOut.reset(new std::uint8_t[(kLanes - 1) * kLaneOut]);
+                aheadMarks.reset(new Mark[(kLanes - 1) * kLaneMarks]);
+            }
             RoundLane lanes[kLanes];
             lanes[0] = {a, a.next, a.next + kLaneBytes};
             for (std::size_t k = 1; k < kLanes; ++k) {
@@ -364,8 +379,8 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
                 l.start = lanes[k - 1].stop;
                 l.stop = l.start + kLaneBytes;
                 l.lane.next = l.start;
-                l.lane.out = aheadOut.data() + (k - 1) * kLaneOut;
-                l.marks = aheadMarks.data() + (k - 1) * kLaneMarks;
+                l.lane.out = aheadOut.get() + (k - 1) * kLaneOut;
+                l.marks = aheadMarks.get() + (k - 1) * kLaneMarks;
                 l.marks[l.nm++] = {l.lane.next, l.lane.out, 0};
             }
             runRound(lanes, table, tree_);
