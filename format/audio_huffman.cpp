@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "format/format_error.h"
@@ -45,9 +46,10 @@ constexpr int kMaxMisses = 8;             // rounds whose lanes never met, befor
 // the catch-ups and some margin.
 constexpr std::int64_t kRoundMax = kLanes * (8 * static_cast<std::int64_t>(kLaneBytes) + kMaxCatchUp + 512);
 constexpr std::size_t kLaneOut = 8 * kLaneBytes + 256;  // a lane's symbols, one group past its stretch
-// A lane's marks: one a group, which takes kLookupsPerRefill bits at least,
-// and one more after a walk, which takes more than kTableBits.
-constexpr std::size_t kLaneMarks = 8 * (kLaneBytes + 32) / kLookupsPerRefill + 64;
+// A lane's marks: one a group from the start of its stretch, where the exact
+// lane meets it (within kMaxCatchUp codes, a group taking kLookupsPerRefill at
+// most), and none after them.
+constexpr std::size_t kLaneMarks = 2 * kMaxCatchUp / kLookupsPerRefill + 16;
 
 inline bool inTree(std::int32_t index) {
     return static_cast<std::uint32_t>(index) < kAudioTreeNodes;
@@ -229,7 +231,7 @@ struct RoundLane {
         l.set(w.state);
         *l.out++ = static_cast<std::uint8_t>(w.symbol);
     }
-    if (r.marks) r.marks[r.nm++] = {l.next, l.out, l.count};
+    if (r.marks && r.nm < kLaneMarks) r.marks[r.nm++] = {l.next, l.out, l.count};
     return l.next < r.stop;
 }
 
@@ -243,21 +245,33 @@ struct RoundLane {
     Lane l0 = r0.lane, l1 = r1.lane, l2 = r2.lane;
     bool on0 = true, on1 = true, on2 = true;
     while (on0 && on1 && on2) {
-        Mark* m1 = r1.marks + r1.nm;
-        Mark* m2 = r2.marks + r2.nm;
         std::uint32_t e0, e1, e2;
-        do {
-            refill(l0), refill(l1), refill(l2);
-            std::uint32_t t0 = 0, t1 = 0, t2 = 0;
+        // Groups while they all go, marking where the lanes ahead stand while
+        // their marks have room, and after that without a store.
+        const auto groups = [&](auto marking) __attribute__((always_inline)) {
+            Mark *m1 = r1.marks + r1.nm, *m2 = r2.marks + r2.nm;
+            Mark *const full1 = r1.marks + kLaneMarks - 1, *const full2 = r2.marks + kLaneMarks - 1;
+            bool go;
+            do {
+                refill(l0), refill(l1), refill(l2);
+                std::uint32_t t0 = 0, t1 = 0, t2 = 0;
 #pragma GCC unroll 8
-            for (unsigned j = 0; j < kLookupsPerRefill; ++j)
-                e0 = lookup(l0, t0, table), e1 = lookup(l1, t1, table), e2 = lookup(l2, t2, table);
-            settle(l0, t0), settle(l1, t1), settle(l2, t2);
-            *m1++ = {l1.next, l1.out, l1.count};
-            *m2++ = {l2.next, l2.out, l2.count};
-        } while ((e0 != 0) & (e1 != 0) & (e2 != 0) & (l0.next < r0.stop) & (l1.next < r1.stop) & (l2.next < r2.stop));
-        r1.nm = static_cast<std::size_t>(m1 - r1.marks);
-        r2.nm = static_cast<std::size_t>(m2 - r2.marks);
+                for (unsigned j = 0; j < kLookupsPerRefill; ++j)
+                    e0 = lookup(l0, t0, table), e1 = lookup(l1, t1, table), e2 = lookup(l2, t2, table);
+                settle(l0, t0), settle(l1, t1), settle(l2, t2);
+                go =
+                    (e0 != 0) & (e1 != 0) & (e2 != 0) & (l0.next < r0.stop) & (l1.next < r1.stop) & (l2.next < r2.stop);
+                if constexpr (decltype(marking)::value) {
+                    *m1++ = {l1.next, l1.out, l1.count};
+                    *m2++ = {l2.next, l2.out, l2.count};
+                    go &= (m1 < full1) & (m2 < full2);
+                }
+            } while (go);
+            r1.nm = static_cast<std::size_t>(m1 - r1.marks);
+            r2.nm = static_cast<std::size_t>(m2 - r2.marks);
+        };
+        if (r1.nm < kLaneMarks - 1 && r2.nm < kLaneMarks - 1) groups(std::true_type{});
+        else groups(std::false_type{});
         // The lanes' last marks stand at the start of a code the walk is to
         // take, or after their last group: both are where they stood.
         on0 = afterGroup(l0, r0, e0, tree);
