@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "format/format_error.h"
@@ -31,21 +33,23 @@ constexpr int kLeaves = 256;
 constexpr unsigned kTableBits = 11;
 constexpr unsigned kMaxSyms = 3;  // symbols one lookup can give
 constexpr unsigned kLookupsPerRefill = 56 / kTableBits;
+static_assert(kLookupsPerRefill * kTableBits < 64, "a group's bits are added up in 6 bits");
 constexpr unsigned kGroup = kLookupsPerRefill * kMaxSyms;  // symbols one refill can give
 constexpr std::size_t kTableMinInput = 4096;               // below this, the plain walk is as quick
 constexpr std::size_t kSlack = 32;                         // room for one group past a full piece
 
 constexpr int kLanes = 3;                 // the exact lane and the ones ahead of it
-constexpr std::size_t kLaneBytes = 4096;  // input of each lane per round
+constexpr std::size_t kLaneBytes = 8192;  // input of each lane per round
 constexpr int kMaxCatchUp = 256;          // codes the exact lane walks looking for the next lane
 constexpr int kMaxMisses = 8;             // rounds whose lanes never met, before giving up on them
 // Symbols one round can give: every lane's bits (8 symbols a byte at most),
 // the catch-ups and some margin.
 constexpr std::int64_t kRoundMax = kLanes * (8 * static_cast<std::int64_t>(kLaneBytes) + kMaxCatchUp + 512);
 constexpr std::size_t kLaneOut = 8 * kLaneBytes + 256;  // a lane's symbols, one group past its stretch
-// A lane's marks: one a group, which takes kLookupsPerRefill bits at least,
-// and one more after a walk, which takes more than kTableBits.
-constexpr std::size_t kLaneMarks = 8 * (kLaneBytes + 32) / kLookupsPerRefill + 64;
+// A lane's marks: one a group from the start of its stretch, where the exact
+// lane meets it (within kMaxCatchUp codes, a group taking kLookupsPerRefill at
+// most), and none after them.
+constexpr std::size_t kLaneMarks = 2 * kMaxCatchUp / kLookupsPerRefill + 16;
 
 inline bool inTree(std::int32_t index) {
     return static_cast<std::uint32_t>(index) < kAudioTreeNodes;
@@ -56,17 +60,22 @@ inline bool inTree(std::int32_t index) {
 // is stored as it is, 4 bytes at the output, which advances by the number, so
 // the top byte is overwritten by what follows. 0 sends the decoder to the plain
 // walk, and costs nothing if taken: it neither moves nor writes anything kept.
+// A table of one symbol an entry steps code by code.
 struct Table {
     std::vector<std::uint32_t> entry = std::vector<std::uint32_t>(std::size_t{1} << kTableBits);
 
-    explicit Table(const HuffmanTree& tree) { fill(tree, 0, 0, kRoot, 0, 0, 0); }
+    explicit Table(const HuffmanTree& tree, unsigned maxSyms = kMaxSyms) : maxSyms_(maxSyms) {
+        fill(tree, 0, 0, kRoot, 0, 0, 0);
+    }
 
 private:
+    unsigned maxSyms_;
+
     // Fills the entries of all indices that start with the `depth` bits of
     // `prefix`, the walk having reached `node` with `nsym` symbols in `used` bits.
     void fill(const HuffmanTree& tree, unsigned depth, std::uint32_t prefix, int node, std::uint32_t s, unsigned nsym,
               unsigned used) {
-        if (depth == kTableBits || nsym == kMaxSyms) return put(depth, prefix, s, nsym, used);
+        if (depth == kTableBits || nsym == maxSyms_) return put(depth, prefix, s, nsym, used);
         for (std::uint32_t bit = 0; bit < 2; ++bit) {
             const std::uint32_t p = prefix << 1 | bit;
             const std::int32_t next = tree.child[bit][node];
@@ -222,7 +231,7 @@ struct RoundLane {
         l.set(w.state);
         *l.out++ = static_cast<std::uint8_t>(w.symbol);
     }
-    if (r.marks) r.marks[r.nm++] = {l.next, l.out, l.count};
+    if (r.marks && r.nm < kLaneMarks) r.marks[r.nm++] = {l.next, l.out, l.count};
     return l.next < r.stop;
 }
 
@@ -236,21 +245,33 @@ struct RoundLane {
     Lane l0 = r0.lane, l1 = r1.lane, l2 = r2.lane;
     bool on0 = true, on1 = true, on2 = true;
     while (on0 && on1 && on2) {
-        Mark* m1 = r1.marks + r1.nm;
-        Mark* m2 = r2.marks + r2.nm;
         std::uint32_t e0, e1, e2;
-        do {
-            refill(l0), refill(l1), refill(l2);
-            std::uint32_t t0 = 0, t1 = 0, t2 = 0;
+        // Groups while they all go, marking where the lanes ahead stand while
+        // their marks have room, and after that without a store.
+        const auto groups = [&](auto marking) __attribute__((always_inline)) {
+            Mark *m1 = r1.marks + r1.nm, *m2 = r2.marks + r2.nm;
+            Mark *const full1 = r1.marks + kLaneMarks - 1, *const full2 = r2.marks + kLaneMarks - 1;
+            bool go;
+            do {
+                refill(l0), refill(l1), refill(l2);
+                std::uint32_t t0 = 0, t1 = 0, t2 = 0;
 #pragma GCC unroll 8
-            for (unsigned j = 0; j < kLookupsPerRefill; ++j)
-                e0 = lookup(l0, t0, table), e1 = lookup(l1, t1, table), e2 = lookup(l2, t2, table);
-            settle(l0, t0), settle(l1, t1), settle(l2, t2);
-            *m1++ = {l1.next, l1.out, l1.count};
-            *m2++ = {l2.next, l2.out, l2.count};
-        } while ((e0 != 0) & (e1 != 0) & (e2 != 0) & (l0.next < r0.stop) & (l1.next < r1.stop) & (l2.next < r2.stop));
-        r1.nm = static_cast<std::size_t>(m1 - r1.marks);
-        r2.nm = static_cast<std::size_t>(m2 - r2.marks);
+                for (unsigned j = 0; j < kLookupsPerRefill; ++j)
+                    e0 = lookup(l0, t0, table), e1 = lookup(l1, t1, table), e2 = lookup(l2, t2, table);
+                settle(l0, t0), settle(l1, t1), settle(l2, t2);
+                go =
+                    (e0 != 0) & (e1 != 0) & (e2 != 0) & (l0.next < r0.stop) & (l1.next < r1.stop) & (l2.next < r2.stop);
+                if constexpr (decltype(marking)::value) {
+                    *m1++ = {l1.next, l1.out, l1.count};
+                    *m2++ = {l2.next, l2.out, l2.count};
+                    go &= (m1 < full1) & (m2 < full2);
+                }
+            } while (go);
+            r1.nm = static_cast<std::size_t>(m1 - r1.marks);
+            r2.nm = static_cast<std::size_t>(m2 - r2.marks);
+        };
+        if (r1.nm < kLaneMarks - 1 && r2.nm < kLaneMarks - 1) groups(std::true_type{});
+        else groups(std::false_type{});
         // The lanes' last marks stand at the start of a code the walk is to
         // take, or after their last group: both are where they stood.
         on0 = afterGroup(l0, r0, e0, tree);
@@ -269,7 +290,7 @@ struct RoundLane {
 class HuffmanDecoder {
 public:
     HuffmanDecoder(const HuffmanTree& tree, AudioOutput& out)
-        : tree_(tree), out_(out), buf_(kAudioPiece + kRoundMax + kSlack) {}
+        : tree_(tree), out_(out), buf_(new std::uint8_t[kAudioPiece + kSlack]) {}
 
     void run(Bytes code, std::int64_t total);
 
@@ -277,25 +298,29 @@ private:
     // Writes the full pieces before `end` and keeps what was decoded past them;
     // a piece that ends the track waits for the end. Returns the new end.
     std::uint8_t* flushPieces(std::uint8_t* end, std::int64_t remaining) {
-        std::uint8_t* p = buf_.data();
+        std::uint8_t* p = buf_.get();
         while (end - p > static_cast<std::ptrdiff_t>(kAudioPiece) ||
                (end - p == static_cast<std::ptrdiff_t>(kAudioPiece) && remaining > 0)) {
             out_.write(p, kAudioPiece);
             out_.step(++position_);
             p += kAudioPiece;
         }
-        std::memmove(buf_.data(), p, static_cast<std::size_t>(end - p));
-        return buf_.data() + (end - p);
+        std::memmove(buf_.get(), p, static_cast<std::size_t>(end - p));
+        return buf_.get() + (end - p);
     }
 
     const HuffmanTree& tree_;
     AudioOutput& out_;
-    std::vector<std::uint8_t> buf_;  // what is not yet written: less than a piece between steps
+    // What is not yet written: less than a piece between steps. Room for a
+    // round of the lanes is made when they first run; the buffers are left
+    // uninitialised, since most tracks are short and each byte is written
+    // before it is read.
+    std::unique_ptr<std::uint8_t[]> buf_;
     int position_ = 0;
 };
 
 void HuffmanDecoder::run(Bytes code, std::int64_t total) {
-    std::uint8_t* const buf = buf_.data();
+    std::uint8_t* buf = buf_.get();
     const std::uint8_t* const begin = code.data();
     const std::uint8_t* const end = begin + code.size();
     std::int64_t remaining = total;
@@ -319,8 +344,21 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
     };
 
     if (code.size() >= kTableMinInput && remaining >= kGroup) {
-        const Table t(tree_);
+        const Table t(tree_), single(tree_, 1);
         const std::uint32_t* const table = t.entry.data();
+        // One code, as walk() takes it, by the table where it can. Needs 8
+        // readable bytes at a.next.
+        const auto step = [&]() __attribute__((always_inline)) {  // false: the input has ended
+            refill(a);
+            const std::uint32_t e = single.entry[a.bits >> (64 - kTableBits)];
+            if (e == 0) return walk();
+            *a.out++ = static_cast<std::uint8_t>(e);
+            a.bits <<= (e >> 24) & 63;
+            a.count -= (e >> 24) & 63;
+            --remaining;
+            cut();
+            return true;
+        };
         // With remaining >= kGroup a group cannot pass the count, and a group
         // that stops early leaves room for the walk after it.
         const auto group = [&]() __attribute__((always_inline)) {  // false: the input has ended
@@ -331,13 +369,23 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
             return whole || walk();
         };
 
-        // The lanes ahead: their symbols and where they stood.
-        std::vector<std::uint8_t> aheadOut((kLanes - 1) * kLaneOut);
-        std::vector<Mark> aheadMarks((kLanes - 1) * kLaneMarks);
+        // The lanes ahead: their symbols and where they stood; made, with room
+        // in buf for a round, when the lanes first run.
+        std::unique_ptr<std::uint8_t[]> aheadOut;
+        std::unique_ptr<Mark[]> aheadMarks;
         int misses = 0;
         bool ended = false;
         while (!ended && misses < kMaxMisses && remaining >= kRoundMax &&
                end - a.next >= static_cast<std::ptrdiff_t>(kLanes * kLaneBytes + 64)) {
+            if (!aheadOut) {
+                std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[kAudioPiece + kRoundMax + kSlack]);
+                std::memcpy(bigger.get(), buf, static_cast<std::size_t>(a.out - buf));
+                a.out = bigger.get() + (a.out - buf);
+                buf_ = std::move(bigger);
+                buf = buf_.get();
+                aheadOut.reset(new std::uint8_t[(kLanes - 1) * kLaneOut]);
+                aheadMarks.reset(new Mark[(kLanes - 1) * kLaneMarks]);
+            }
             RoundLane lanes[kLanes];
             lanes[0] = {a, a.next, a.next + kLaneBytes};
             for (std::size_t k = 1; k < kLanes; ++k) {
@@ -345,8 +393,8 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
                 l.start = lanes[k - 1].stop;
                 l.stop = l.start + kLaneBytes;
                 l.lane.next = l.start;
-                l.lane.out = aheadOut.data() + (k - 1) * kLaneOut;
-                l.marks = aheadMarks.data() + (k - 1) * kLaneMarks;
+                l.lane.out = aheadOut.get() + (k - 1) * kLaneOut;
+                l.marks = aheadMarks.get() + (k - 1) * kLaneMarks;
                 l.marks[l.nm++] = {l.lane.next, l.lane.out, 0};
             }
             runRound(lanes, table, tree_);
@@ -370,7 +418,7 @@ void HuffmanDecoder::run(Bytes code, std::int64_t total) {
                         break;
                     }
                     if (walked == kMaxCatchUp || remaining == 0) break;
-                    if (!walk()) {
+                    if (!step()) {
                         ended = true;
                         break;
                     }

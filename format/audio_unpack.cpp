@@ -9,6 +9,7 @@
 #include "format/audio_output.h"
 #include "format/block_inflate.h"
 #include "format/format_error.h"
+#include "format/mapped_file.h"
 
 namespace rec {
 namespace {
@@ -146,6 +147,7 @@ std::int64_t audioUnpackings() {
 
 AudioUnpackResult unpackAudio(Bytes chunk, std::int32_t audioCoding, AudioSink& sink, const AudioProgress* progress) {
     unpackings.fetch_add(1, std::memory_order_relaxed);
+    mapPagesAhead(chunk);  // read through once: a track of a mapped file costs a fault every few pages else
     try {
         AudioOutput out(sink, progress);
         return unpackCoded(chunk, audioCoding, out);

@@ -53,6 +53,18 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
+void mapPagesAhead(Bytes span) {
+#if defined(MADV_POPULATE_READ)
+    if (span.empty()) return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(span.data()) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(span.data() + span.size());
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);  // a failure only loses the hint
+#else
+    (void)span;
+#endif
+}
+
 MappedFile::~MappedFile() {
     if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }

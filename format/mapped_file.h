@@ -29,4 +29,9 @@ private:
     std::size_t size_ = 0;
 };
 
+// Maps the pages under `span` (of a mapped file, or any memory) at once, before
+// they are read through: one system call instead of a fault every few pages.
+// A hint: nothing happens where the system has no such request.
+void mapPagesAhead(Bytes span);
+
 }  // namespace rec

@@ -199,5 +199,95 @@ TEST(AudioHuffman, FastDecoderEqualsThePlainWalkOnAudio) {
     }
 }
 
+// A comb: symbol k (k < 24) is k ones and a zero, symbol 24 is 24 ones, so
+// every code length from 1 to 24 bits is there, shorter and longer than one
+// lookup. The 0-child at depth `badDepth` (if any) points outside the tree.
+Buffer combTree(int badDepth = -1) {
+    std::int32_t kids[kAudioTreeNodes][2] = {};
+    for (int d = 0; d < 24; ++d) {
+        const int node = 510 - d;
+        kids[node][0] = d == badDepth ? 600 : d;
+        kids[node][1] = d == 23 ? 24 : node - 1;
+    }
+    Buffer tree;
+    for (int n = 0; n < kAudioTreeNodes; ++n) {
+        put32(tree, 0);
+        put32(tree, 0);
+        put32(tree, kids[n][1]);
+        put32(tree, kids[n][0]);
+    }
+    return tree;
+}
+
+// Codes of the comb, most significant bit first.
+struct CombStream {
+    Buffer code;
+    std::int32_t symbols = 0;
+    void put(int symbol) {
+        for (int i = 0; i < symbol + (symbol < 24); ++i) bit(i < symbol);
+        ++symbols;
+    }
+    void bit(bool one) {
+        if (bits % 8 == 0) code.push_back(0);
+        if (one) code.back() |= static_cast<std::uint8_t>(0x80 >> (bits % 8));
+        ++bits;
+    }
+    std::size_t bits = 0;
+};
+
+// Where the lanes hand over: codes of every length, the count or the input
+// ending inside a lookup's symbols or inside a code, and a bad code in each
+// lane's stretch of the first round and in a later one, against the plain walk
+// (the same bytes, pieces, steps and error).
+TEST(AudioHuffman, FastDecoderEqualsThePlainWalkAcrossLanes) {
+    // Symbol k with chance 2^-(k+1) up to 22, and every 64th symbol one of all
+    // but 23 in turn (24 takes as many bits), so that each length comes often.
+    std::mt19937 rng(32);
+    CombStream s;
+    for (int i = 0; s.code.size() < 300000; ++i) {
+        int k = 0;
+        if (i % 64 == 0) {
+            k = (i / 64) % 24 == 23 ? 24 : (i / 64) % 24;
+        } else {
+            while (k < 22 && rng() % 2) ++k;
+        }
+        s.put(k);
+    }
+    // The one code never written, made bad, at `at` bytes of input: zeros end
+    // the code that stands there, then 23 ones and a zero.
+    constexpr std::size_t kStretch = 8192;  // the input each lane takes in a round
+    const auto withBadCode = [&](std::size_t at) {
+        Buffer code = s.code;
+        code[at] = 0x00, code[at + 1] = 0xFF, code[at + 2] = 0xFF, code[at + 3] = 0xFE;
+        return cat({combTree(23), le32(INT32_MAX), code});
+    };
+    const struct {
+        const char* name;
+        Buffer chunk;
+    } cases[] = {
+        {"whole track", cat({combTree(), le32(s.symbols), s.code})},
+        {"count past the input", cat({combTree(), le32(INT32_MAX), s.code})},
+        {"count inside a lookup", cat({combTree(), le32(s.symbols - 2), s.code})},
+        {"count a few rounds in", cat({combTree(), le32(500001), s.code})},
+        {"input ends inside a code",
+         cat({combTree(), le32(INT32_MAX), Buffer(s.code.begin(), s.code.begin() + 250001)})},
+        {"bad code in the exact lane", withBadCode(1000)},
+        {"bad code in the second lane", withBadCode(kStretch + 1000)},
+        {"bad code in the third lane", withBadCode(2 * kStretch + 1000)},
+        {"bad code at a lane's start", withBadCode(kStretch - 2)},
+        {"bad code rounds later", withBadCode(150000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Trace want = referenceHuffman(c.chunk);
+        const Trace got = unpack(c.chunk, kHuffman);
+        ASSERT_EQ(got.result.code, want.result.code);
+        ASSERT_EQ(got.result.message, want.result.message);
+        ASSERT_EQ(got.out, want.out);
+        ASSERT_EQ(got.writes, want.writes);
+        ASSERT_EQ(got.positions, want.positions);
+    }
+}
+
 }  // namespace
 }  // namespace rec
