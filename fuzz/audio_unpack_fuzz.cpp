@@ -12,7 +12,9 @@
 namespace {
 
 // The walk as the player does it, without the pieces: output and success.
-bool plainWalk(rec::Bytes chunk, std::vector<std::uint8_t>& out) {
+// It is the check, not what is fuzzed: left out of the coverage, whose
+// compare hooks in its bit loop cost more than the decoder itself.
+__attribute__((noinline, no_sanitize("coverage"))) bool plainWalk(rec::Bytes chunk, std::vector<std::uint8_t>& out) {
     const auto child = [&](int node, int bit) { return rec::loadI32(chunk.data() + 16 * node + (bit ? 8 : 12)); };
     std::int64_t remaining = rec::loadI32(chunk.data() + rec::kAudioTreeBytes);
     int node = 510;
