@@ -1,30 +1,41 @@
 // rectool export on a long 1920 x 1080 screen recording with the cursor
 // gliding (200 ms frames, five cursor steps a frame, a caption): to MP4 and to
-// GIF at the default settings, in the same process as rectool runs it; and, to
-// show what the export adds, the same pictures encoded by the same encoder at
-// the same settings from pictures already in memory (each kept as the area it
-// changed, laid onto one picture as it is handed over). Counters: times real
-// time and pictures per second. And a minute of 1080p lesson with narration
+// GIF at the default settings, in the same process as rectool runs it.
+// Counters: times real time and pictures per second. Side by side with the
+// MP4 export, what it costs above x264: x264 alone encoding the same pictures
+// at the same settings and key frames from YUV frames already in memory (each
+// kept as the area it changed, laid onto one frame as it is handed over), in
+// turns, median of 5 each, and how alike the export's pictures are to the
+// player's (SSIM of the luma). And a minute of 1080p lesson with narration
 // and still, silent pauses, exported with the idle limit: how many times its
 // sound track is unpacked.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <QGuiApplication>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
+#include "bench/luma_ssim.h"
 #include "bench/screen_recording.h"
 #include "bench/voice_track.h"
 #include "drawing/qt_picture_drawer.h"
 #include "format/audio_unpack.h"
 #include "format/writer/player_writer.h"
 #include "player/virtual/virtual_playback.h"
+#include "tests/rectool/export/media_reader.h"
 #include "tests/support/test_recordings.h"
+#include "tools/rectool/export/codec_setup.h"
+#include "tools/rectool/export/frame_converter.h"
+#include "tools/rectool/export/muxer.h"
 #include "tools/rectool/export/recording_export.h"
-#include "tools/rectool/export/video_encoder.h"
+#include "tools/rectool/export/video_stream.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -137,61 +148,192 @@ void BM_ExportMp4LessonIdle(benchmark::State& state) {
     state.counters["video_s"] = static_cast<double>(playedMs) / 1000.0 / static_cast<double>(state.iterations());
 }
 
-// The export's pictures, each as the area that changed.
+// The export's pictures, each as the area that changed (the first whole).
 struct Change {
     std::int64_t ms;
     rec::Rect area;
     std::vector<std::uint32_t> pixels;
 };
-
-void BM_EncoderAloneMp4(benchmark::State& state) {
+struct PlayerPictures {
     std::vector<Change> changes;
     std::int64_t endMs = 0;
-    {
+};
+
+const PlayerPictures& playerPictures() {
+    static const PlayerPictures pictures = [] {
+        PlayerPictures out;
         drawing::QtPictureDrawer drawer;
         player::VirtualOptions o;
         o.drawer = &drawer;
         o.settledOnly = true;
         o.overlays.time = player::Overlays::Time::Never;
         auto recording = rec::Recording::open(recordingPath());
-        if (!recording) state.SkipWithError(recording.error().c_str());
+        if (!recording) throw std::runtime_error(recording.error());
         const auto r = player::playVirtually(
             std::make_shared<const rec::Recording>(std::move(*recording)), o, [&](const player::VirtualPicture& p) {
-                const rec::Rect a = changes.empty() ? rec::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
+                const rec::Rect a =
+                    out.changes.empty() ? rec::Rect{0, 0, p.screen->width, p.screen->height} : p.changed;
                 if (a.empty()) return;
                 Change c{p.ms, a, {}};
                 for (int y = a.y; y < a.y + a.height; ++y)
                     c.pixels.insert(c.pixels.end(), p.screen->row(y) + a.x, p.screen->row(y) + a.x + a.width);
-                changes.push_back(std::move(c));
+                out.changes.push_back(std::move(c));
             });
-        endMs = r.endMs;
-    }
-    std::int64_t pictures = 0, playedMs = 0;
-    for (auto _ : state) {
-        rectool::EncodeSettings s;
-        s.container = rectool::Container::Mp4;
-        s.width = 1920;
-        s.height = 1080;
-        const std::string out = temp(".alone.mp4");
-        rectool::VideoEncoder encoder(out, s);
-        rec::Image picture(1920, 1080);
-        bool first = true;
-        for (const Change& c : changes) {
-            for (int y = 0; y < c.area.height; ++y)
-                std::copy_n(c.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.area.width, c.area.width,
-                            picture.row(c.area.y + y) + c.area.x);
-            encoder.addPicture(picture, c.ms, first ? nullptr : &c.area);
-            first = false;
-        }
-        encoder.finish(endMs);
-        pictures += static_cast<std::int64_t>(changes.size());
-        playedMs += endMs;
-        ::unlink(out.c_str());
-    }
-    report(state, pictures, playedMs);
+        out.endMs = r.endMs;
+        return out;
+    }();
+    return pictures;
 }
 
-BENCHMARK(BM_EncoderAloneMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void layOnto(rec::Image& picture, const Change& c) {
+    for (int y = 0; y < c.area.height; ++y)
+        std::copy_n(c.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.area.width, c.area.width,
+                    picture.row(c.area.y + y) + c.area.x);
+}
+
+rectool::EncodeSettings mp4Settings() {
+    rectool::EncodeSettings s;
+    s.container = rectool::Container::Mp4;
+    s.width = 1920;
+    s.height = 1080;
+    return s;
+}
+
+// A picture's change as x264 takes it: the area of the YUV 4:2:0 frame that
+// differs from the frame before (the change widened by how far the chroma
+// filter reaches, on even bounds), plane by plane.
+struct YuvChange {
+    std::int64_t ms;
+    int x, y, width, height;
+    std::vector<std::uint8_t> planes[3];
+};
+
+std::vector<YuvChange> yuvChanges(const PlayerPictures& pictures) {
+    const rectool::EncodeSettings s = mp4Settings();
+    const rectool::av::CodecContextPtr encoder = rectool::openVideoEncoder(s, false);
+    rectool::FrameConverter converter(*encoder, s.width, s.height);
+    rec::Image picture(s.width, s.height);
+    std::vector<YuvChange> out;
+    for (const Change& c : pictures.changes) {
+        layOnto(picture, c);
+        const bool first = out.empty();
+        const std::vector<rec::Rect> area{c.area};
+        const AVFrame& f = converter.convert(picture, first ? nullptr : &area);
+        const int x0 = std::max(c.area.x - 16, 0) & ~1, y0 = std::max(c.area.y - 16, 0) & ~1;
+        const int x1 = std::min(c.area.x + c.area.width + 16, s.width),
+                  y1 = std::min(c.area.y + c.area.height + 16, s.height);
+        YuvChange y{c.ms, x0, y0, x1 - x0, y1 - y0, {}};
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p ? 1 : 0, w = (y.width + shift) >> shift;
+            for (int row = y0 >> shift; row < (y1 + shift) >> shift; ++row) {
+                const std::uint8_t* from = f.data[p] + static_cast<std::ptrdiff_t>(row) * f.linesize[p] + (x0 >> shift);
+                y.planes[p].insert(y.planes[p].end(), from, from + w);
+            }
+        }
+        out.push_back(std::move(y));
+    }
+    return out;
+}
+
+// x264 alone: the same encoder, settings, times and key frames as the export,
+// from the YUV changes in memory, into an MP4 at `out`.
+void encodeAlone(const std::vector<YuvChange>& changes, std::int64_t endMs, const std::string& out) {
+    const rectool::EncodeSettings s = mp4Settings();
+    rectool::Muxer muxer(out, rectool::formatName(s), out);
+    rectool::VideoStream video(rectool::openVideoEncoder(s, muxer.needsGlobalHeader()), muxer, s.width, s.height,
+                               false);
+    rectool::av::Dictionary options;
+    options.set("movflags", "+faststart");
+    muxer.start(options.get());
+    rectool::av::FramePtr frame = rectool::av::allocFrame();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = s.width;
+    frame->height = s.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::runtime_error("no frame");
+    bool first = true;
+    for (const YuvChange& c : changes) {
+        video.show(first ? 0 : c.ms, false, [&]() -> AVFrame& {
+            if (av_frame_make_writable(frame.get()) < 0) throw std::runtime_error("no frame");
+            for (int p = 0; p < 3; ++p) {
+                const int shift = p ? 1 : 0, w = (c.width + shift) >> shift, rows = (c.height + shift) >> shift;
+                for (int row = 0; row < rows; ++row)
+                    std::memcpy(frame->data[p] +
+                                    static_cast<std::ptrdiff_t>((c.y >> shift) + row) * frame->linesize[p] +
+                                    (c.x >> shift),
+                                c.planes[p].data() + static_cast<std::ptrdiff_t>(row) * w, static_cast<std::size_t>(w));
+            }
+            return *frame;
+        });
+        first = false;
+    }
+    video.end(endMs);
+    muxer.finish();
+}
+
+double secondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The export's luma against the player's pictures, every 4th frame: mean and least SSIM.
+std::pair<double, double> exportSsim(const std::string& video, const PlayerPictures& pictures) {
+    rec::Image picture(1920, 1080);
+    std::size_t next = 0;
+    int n = 0;
+    double sum = 0, least = 1;
+    exporttest::forEachVideoFrame(video, [&](const AVFrame& f, std::int64_t ms) {
+        // The picture shown at `ms`: every change from that time or before.
+        while (next < pictures.changes.size() && (next == 0 || pictures.changes[next].ms <= ms))
+            layOnto(picture, pictures.changes[next++]);
+        if (n++ % 4) return;
+        const double ssim = bench::lumaSsim(picture, f.data[0], f.linesize[0]);
+        sum += ssim;
+        least = std::min(least, ssim);
+    });
+    return {sum / ((n + 3) / 4), least};
+}
+
+void BM_ExportAgainstX264Alone(benchmark::State& state) {
+    const PlayerPictures& pictures = playerPictures();
+    const std::vector<YuvChange> changes = yuvChanges(pictures);
+    std::vector<double> exportS, aloneS;
+    const std::string exported = temp(".side.mp4"), alone = temp(".alone.mp4");
+    const int rounds = std::getenv("EXPORT_ROUNDS") ? std::atoi(std::getenv("EXPORT_ROUNDS")) : 5;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            exportS.push_back(secondsOf([&] {
+                rectool::ExportRequest q;
+                q.file = recordingPath();
+                q.out = exported;
+                q.encode.container = rectool::Container::Mp4;
+                q.overlays.time = player::Overlays::Time::Never;
+                const std::atomic<bool> stop{false};
+                rectool::exportRecording(q, {}, stop);
+            }));
+            aloneS.push_back(secondsOf([&] { encodeAlone(changes, pictures.endMs, alone); }));
+        }
+    }
+    const auto [ssim, leastSsim] = exportSsim(exported, pictures);
+    state.counters["export_s"] = median(exportS);
+    state.counters["x264_alone_s"] = median(aloneS);
+    state.counters["ratio"] = median(exportS) / median(aloneS);  // goal: 1.05 or less
+    state.counters["ssim"] = ssim;                               // goal: 0.996 or more
+    state.counters["least_ssim"] = leastSsim;
+    state.counters["pictures"] = static_cast<double>(pictures.changes.size());
+    double changed = 0;
+    for (const Change& c : pictures.changes) changed += static_cast<double>(c.pixels.size());
+    state.counters["changed_px"] = changed / static_cast<double>(pictures.changes.size());  // a picture's, on average
+    ::unlink(exported.c_str());
+    ::unlink(alone.c_str());
+}
+
+BENCHMARK(BM_ExportAgainstX264Alone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportMp4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportMp4Speed2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportGif)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

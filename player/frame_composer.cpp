@@ -85,11 +85,15 @@ rec::Rect FrameComposer::presentFrame(const rec::Image& frameBuffer, const rec::
         changed = rec::Rect{0, 0, screen_.width, screen_.height};
     } else {
         // What the back buffer changed, and where the last frame's rings and
-        // cursor were, come from the back buffer again.
-        changed = damage.united(rings_).united(cursorRect()).clipped(screen_.width, screen_.height);
-        for (int y = changed.y; y < changed.y + changed.height; ++y)
-            std::copy(frameBuffer.row(y) + changed.x, frameBuffer.row(y) + changed.x + changed.width,
-                      screen_.row(y) + changed.x);
+        // cursor were, come from the back buffer again: each area on its own,
+        // as a letter typed and the cursor across the screen are two small
+        // areas inside a large one.
+        for (const rec::Rect& area : {damage, rings_, cursorRect()}) {
+            const rec::Rect a = area.clipped(screen_.width, screen_.height);
+            for (int y = a.y; y < a.y + a.height; ++y)
+                std::copy(frameBuffer.row(y) + a.x, frameBuffer.row(y) + a.x + a.width, screen_.row(y) + a.x);
+            changed = changed.united(a);
+        }
     }
     rings_ = {};
     cursorShown_ = false;

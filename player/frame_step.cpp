@@ -73,7 +73,8 @@ void PlaybackCore::drawRecord(std::int32_t k) {
     for (const rec::RecordBlock& b : record.blocks)
         damage_ = damage_.united(rec::Rect{b.left, b.top, b.width(), b.height()});
     // The reader stands at the next record: what a rebuild after k would leave.
-    if (cache_ && cache_->wants(k)) cache_->keep(k, builder_->state(), reader_->position());
+    if (cache_ && coreOptions_.keepSeekPictures && cache_->wants(k))
+        cache_->keep(k, builder_->state(), reader_->position());
 }
 
 void PlaybackCore::catchUp(int ticks) {

@@ -80,6 +80,10 @@ struct CoreOptions {
     // hears sectionEnded, instead of looping, switching or closing: drivers that
     // play a section once (the virtual clock, export).
     bool stopAtEnd = false;
+    // Pictures kept as playback passes them, so that a seek starts near its
+    // frame. A driver that never seeks goes without: each is a copy of the
+    // whole picture.
+    bool keepSeekPictures = true;
     // Watching at one's own pace (see the commands of that name).
     double rate = 1;
     std::int64_t idleLimitMs = 0;

@@ -132,6 +132,7 @@ VirtualResult playVirtually(std::shared_ptr<const rec::Recording> recording, con
     coreOptions.overlays = options.overlays;
     if (options.range) coreOptions.playRange = PlayRange{options.section, options.range->first, options.range->second};
     coreOptions.stopAtEnd = true;
+    coreOptions.keepSeekPictures = false;  // it plays straight through
     coreOptions.rate = options.rate;
     coreOptions.idleLimitMs = options.idleLimitMs;
     PlaybackCore core(ports, std::move(recording), coreOptions);

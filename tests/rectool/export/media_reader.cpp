@@ -79,10 +79,16 @@ Probe probe(const std::string& path) {
     return p;
 }
 
+void forEachVideoFrame(const std::string& path, const std::function<void(const AVFrame&, std::int64_t ms)>& use) {
+    decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& f, AVRational timeBase) {
+        use(f, av_rescale_q(f.best_effort_timestamp, timeBase, {1, 1000}));
+    });
+}
+
 std::vector<DecodedPicture> decodeVideo(const std::string& path) {
     std::vector<DecodedPicture> pictures;
     av::SwsPtr sws;
-    decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& f, AVRational timeBase) {
+    forEachVideoFrame(path, [&](const AVFrame& f, std::int64_t ms) {
         sws.reset(sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width, f.height,
                                  AV_PIX_FMT_0RGB32, SWS_POINT, nullptr, nullptr, nullptr));
         const int* matrix = sws_getCoefficients(f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
@@ -92,7 +98,7 @@ std::vector<DecodedPicture> decodeVideo(const std::string& path) {
         const int dstStride = f.width * 4;
         sws_scale(sws.get(), f.data, f.linesize, 0, f.height, &dst, &dstStride);
         for (auto& p : picture.pixels) p |= 0xFF000000u;
-        pictures.push_back({std::move(picture), av_rescale_q(f.best_effort_timestamp, timeBase, {1, 1000})});
+        pictures.push_back({std::move(picture), ms});
     });
     return pictures;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Reads an exported file back through libavformat/libavcodec, as a player would.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "format/image.h"
+
+struct AVFrame;
 
 namespace exporttest {
 
@@ -29,6 +32,8 @@ struct DecodedPicture {
 
 Probe probe(const std::string& path);
 std::vector<DecodedPicture> decodeVideo(const std::string& path);
+// Every video frame as the decoder gives it, one at a time, with its time in ms.
+void forEachVideoFrame(const std::string& path, const std::function<void(const AVFrame&, std::int64_t ms)>& use);
 // Each video packet's duration in the stream's time base (a GIF's: hundredths).
 std::vector<std::int64_t> videoPacketDurations(const std::string& path);
 // The video's key frames, by their times in ms.

@@ -15,17 +15,15 @@ constexpr AVPixelFormat kPictureFormat = AV_PIX_FMT_0RGB32;
 
 FrameConverter::FrameConverter(const AVCodecContext& encoder, int pictureWidth, int pictureHeight)
     : width_(pictureWidth), height_(pictureHeight) {
-    for (auto& frame : frames_) {
-        frame = av::allocFrame();
-        frame->format = encoder.pix_fmt;
-        frame->width = encoder.width;
-        frame->height = encoder.height;
-        frame->color_range = encoder.color_range;
-        frame->colorspace = encoder.colorspace;
-        frame->color_primaries = encoder.color_primaries;
-        frame->color_trc = encoder.color_trc;
-        av::check(av_frame_get_buffer(frame.get(), 0), EncodeError::Kind::Codec, "cannot make a video frame");
-    }
+    frame_ = av::allocFrame();
+    frame_->format = encoder.pix_fmt;
+    frame_->width = encoder.width;
+    frame_->height = encoder.height;
+    frame_->color_range = encoder.color_range;
+    frame_->colorspace = encoder.colorspace;
+    frame_->color_primaries = encoder.color_primaries;
+    frame_->color_trc = encoder.color_trc;
+    av::check(av_frame_get_buffer(frame_.get(), 0), EncodeError::Kind::Codec, "cannot make a video frame");
     if (encoder.pix_fmt == kPictureFormat) return;
     scratch_ = av::allocFrame();
     scratch_->format = encoder.pix_fmt;
@@ -48,10 +46,10 @@ void FrameConverter::setColours(SwsContext* sws) const {
                              limited_ ? 0 : 1, 0, 1 << 16, 1 << 16);
 }
 
-SwsContext* FrameConverter::bandConverter(int rows) {
-    av::SwsPtr& sws = bands_[rows];
+SwsContext* FrameConverter::areaConverter(int cols, int rows) {
+    av::SwsPtr& sws = areas_[{cols, rows}];
     if (!sws) {
-        sws.reset(sws_getContext(width_, rows, kPictureFormat, width_, rows, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+        sws.reset(sws_getContext(cols, rows, kPictureFormat, cols, rows, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
                                  nullptr, nullptr));
         if (!sws) throw EncodeError(EncodeError::Kind::Codec, "libswscale cannot convert RGB to YUV 4:2:0");
         setColours(sws.get());
@@ -59,48 +57,38 @@ SwsContext* FrameConverter::bandConverter(int rows) {
     return sws.get();
 }
 
-AVFrame& FrameConverter::convert(const rec::Image& picture, const rec::Rect* changed) {
+namespace {
+
+// The stretch of one axis converted again for a change over [begin, end) of
+// [0, size): kMargin further each way, since the chroma filter reaches a few
+// pixels beyond a change and the stretch's own ends are filtered as picture
+// edges; its start a multiple of `align` (a whole number of SIMD words), its
+// length a multiple of 32 where the picture allows, so that few converters
+// serve every change. `keep` is what is taken from it: all but kEdge at ends
+// inside the picture.
+struct Stretch {
+    int first, length, keepFrom, keepTo;
+};
+Stretch stretchFor(int begin, int end, int size, int align) {
+    constexpr int kMargin = 16, kEdge = 8;
+    const int from = std::max(begin - kMargin, 0) / align * align, to = std::min(end + kMargin, size);
+    const int length = std::min((to - from + 31) / 32 * 32, size - from);
+    return {from, length, from == 0 ? 0 : from + kEdge, from + length == size ? size : from + length - kEdge};
+}
+
+}  // namespace
+
+AVFrame& FrameConverter::convert(const rec::Image& picture, const std::vector<rec::Rect>* changed) {
     if (picture.width != width_ || picture.height != height_)
         throw std::invalid_argument("picture size differs from the video's");
-    AVFrame& frame = *frames_[next_];
-    const AVFrame& previous = *frames_[next_ ^ 1];
-    next_ ^= 1;
-    // Copies only while the encoder still holds this frame (a deep queue).
+    AVFrame& frame = *frame_;
+    // Copies only while the encoder still holds the frame it was last given.
     av::check(av_frame_make_writable(&frame), EncodeError::Kind::Codec, "cannot make a video frame");
 
     const auto* src = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
     const int srcStride = width_ * 4;
     if (sws_ && changed && converted_ && height_ % 2 == 0) {
-        // The chroma filter reaches a few rows beyond a change, and a band's
-        // edge rows are filtered as picture edges: convert a band reaching
-        // kMargin rows further each way into the scratch frame, then keep all
-        // but its inner edges. Bands have a multiple of 32 rows, from an even
-        // row, so that few converters serve every change.
-        constexpr int kMargin = 16, kEdge = 8;
-        const int top = std::clamp(changed->y, 0, height_);
-        const int bottom = std::clamp(changed->y + changed->height, top, height_);
-        av::check(av_frame_copy(&frame, &previous), EncodeError::Kind::Codec, "cannot copy a video frame");
-        if (bottom > top) {
-            const int from = std::max(top - kMargin, 0) & ~1, to = std::min(bottom + kMargin, height_);
-            const int rows = std::min((to - from + 31) / 32 * 32, height_);
-            const int first = std::min(from, height_ - rows);
-            AVFrame& band = *scratch_;
-            const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(first) * srcStride;
-            std::uint8_t* out[3] = {band.data[0] + static_cast<std::ptrdiff_t>(first) * band.linesize[0],
-                                    band.data[1] + static_cast<std::ptrdiff_t>(first / 2) * band.linesize[1],
-                                    band.data[2] + static_cast<std::ptrdiff_t>(first / 2) * band.linesize[2]};
-            sws_scale(bandConverter(rows), &in, &srcStride, 0, rows, out, band.linesize);
-            const int keepTop = first == 0 ? 0 : first + kEdge;
-            const int keepBottom = first + rows == height_ ? height_ : first + rows - kEdge;
-            for (int p = 0; p < 3; ++p) {
-                const int shift = p ? 1 : 0;
-                const std::size_t bytes = static_cast<std::size_t>(p ? (frame.width + 1) / 2 : frame.width);
-                for (int y = keepTop >> shift; y < (keepBottom + shift) >> shift; ++y)
-                    std::memcpy(frame.data[p] + static_cast<std::ptrdiff_t>(y) * frame.linesize[p],
-                                band.data[p] + static_cast<std::ptrdiff_t>(y) * band.linesize[p], bytes);
-            }
-            repeatEdges(frame);
-        }
+        for (const rec::Rect& area : *changed) convertArea(picture, area, frame);
     } else if (sws_) {
         converted_ = true;
         sws_scale(sws_.get(), &src, &srcStride, 0, height_, frame.data, frame.linesize);
@@ -111,6 +99,40 @@ AVFrame& FrameConverter::convert(const rec::Image& picture, const rec::Rect* cha
                         src + static_cast<std::ptrdiff_t>(y) * srcStride, static_cast<std::size_t>(srcStride));
     }
     return frame;
+}
+
+// Only the changed area is converted again, into the scratch frame at its own
+// place, and copied into the frame, which holds the rest from the pictures
+// before. An odd width is converted across whole rows (its padding column is
+// the edge repeated).
+void FrameConverter::convertArea(const rec::Image& picture, const rec::Rect& changed, AVFrame& frame) {
+    const int top = std::clamp(changed.y, 0, height_);
+    const int bottom = std::clamp(changed.y + changed.height, top, height_);
+    const int left = width_ % 2 ? 0 : std::clamp(changed.x, 0, width_);
+    const int right = width_ % 2 ? width_ : std::clamp(changed.x + changed.width, left, width_);
+    if (bottom <= top || right <= left) return;
+    const Stretch rows = stretchFor(top, bottom, height_, 2);
+    const Stretch cols = width_ % 2 ? Stretch{0, width_, 0, width_} : stretchFor(left, right, width_, 32);
+    AVFrame& area = *scratch_;
+    const int srcStride = width_ * 4;
+    const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(picture.pixels.data()) +
+                             static_cast<std::ptrdiff_t>(rows.first) * srcStride + cols.first * 4;
+    std::uint8_t* out[3];
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p ? 1 : 0;
+        out[p] =
+            area.data[p] + static_cast<std::ptrdiff_t>(rows.first >> shift) * area.linesize[p] + (cols.first >> shift);
+    }
+    sws_scale(areaConverter(cols.length, rows.length), &in, &srcStride, 0, rows.length, out, area.linesize);
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p ? 1 : 0;
+        const int x0 = cols.keepFrom >> shift, x1 = (cols.keepTo + shift) >> shift;
+        for (int y = rows.keepFrom >> shift; y < (rows.keepTo + shift) >> shift; ++y)
+            std::memcpy(frame.data[p] + static_cast<std::ptrdiff_t>(y) * frame.linesize[p] + x0,
+                        area.data[p] + static_cast<std::ptrdiff_t>(y) * area.linesize[p] + x0,
+                        static_cast<std::size_t>(x1 - x0));
+    }
+    repeatEdges(frame);
 }
 
 // Only luma needs it: 4:2:0 chroma of an odd size already covers the padding.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "drawing/qt_picture_drawer.h"
@@ -69,18 +70,39 @@ std::optional<TrackFormat> soundFormat(const OpenRecording& r, const Plan& p) {
     return std::nullopt;
 }
 
-// Copies the area `c` of the screen into the canvas at (left, top) + c; false
-// when it held those pixels already.
-bool copyChanges(const rec::Image& screen, const rec::Rect& c, rec::Image& canvas, int left, int top) {
-    bool differs = false;
+// Copies the area `c` of the screen into the canvas at (left, top) + c and
+// lists where the canvas changed, in its own coordinates: a rectangle for each
+// run of rows that differ (runs less than kJoin rows apart joined), as wide as
+// their differences. A typed letter and the cursor across the screen are two
+// small areas to convert, not the large one around both.
+void copyChanges(const rec::Image& screen, const rec::Rect& c, rec::Image& canvas, int left, int top,
+                 std::vector<rec::Rect>& changed) {
+    constexpr int kJoin = 16;
+    changed.clear();
+    int runTop = -1, runBottom = 0, runLeft = 0, runRight = 0;
+    const auto close = [&] {
+        if (runTop >= 0) changed.push_back({left + runLeft, top + runTop, runRight - runLeft, runBottom - runTop});
+    };
     for (int y = c.y; y < c.y + c.height; ++y) {
         const std::uint32_t* from = screen.row(y) + c.x;
         std::uint32_t* to = canvas.row(top + y) + left + c.x;
-        if (!differs && std::equal(from, from + c.width, to)) continue;
-        differs = true;
-        std::copy_n(from, c.width, to);
+        // Most rows of the area are as they were: the C library compares them fastest.
+        if (std::memcmp(from, to, static_cast<std::size_t>(c.width) * 4) == 0) continue;
+        const auto first = std::mismatch(from, from + c.width, to);
+        const int x0 = c.x + static_cast<int>(first.first - from);
+        int x1 = c.x + c.width;
+        while (from[x1 - 1 - c.x] == to[x1 - 1 - c.x]) --x1;
+        std::copy(from + (x0 - c.x), from + (x1 - c.x), to + (x0 - c.x));
+        if (runTop >= 0 && y - runBottom < kJoin) {
+            runBottom = y + 1;
+            runLeft = std::min(runLeft, x0);
+            runRight = std::max(runRight, x1);
+            continue;
+        }
+        close();
+        runTop = y, runBottom = y + 1, runLeft = x0, runRight = x1;
     }
-    return differs;
+    close();
 }
 
 }  // namespace
@@ -171,19 +193,19 @@ ExportFigures exportRecording(const ExportRequest& q, const ExportProgress& prog
             sound.emplace(std::move(track), settings.sampleRate, settings.channels, startSample);
         };
         bool first = true;
+        std::vector<rec::Rect> changed;
         const player::VirtualResult result = player::playVirtually(
             r.recording, options,
             [&](const player::VirtualPicture& v) {
                 // Only a picture that differs from the one before becomes a
                 // video frame: a still screen costs one frame.
                 const rec::Rect c = first ? rec::Rect{0, 0, v.screen->width, v.screen->height} : v.changed;
-                const bool differs = copyChanges(*v.screen, c, canvas, left, top);
-                if (!differs && !first) return;
+                copyChanges(*v.screen, c, canvas, left, top, changed);
+                if (changed.empty() && !first) return;
                 const std::int64_t ms = offsetMs + v.ms;
                 feedSound(ms);
-                const rec::Rect area{left + c.x, top + c.y, c.width, c.height};
                 // Each section (a chapter) starts with a key frame.
-                encoder.addPicture(canvas, ms, first ? nullptr : &area, first);
+                encoder.addPicture(canvas, ms, first ? nullptr : &changed, first);
                 first = false;
                 ++figures.pictures;
                 if (progress) progress(ms, timeline.playedDuration(), figures.pictures);

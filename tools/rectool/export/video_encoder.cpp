@@ -84,7 +84,7 @@ struct VideoEncoder::Impl {
         muxer.start(options.get());
     }
 
-    void addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed, bool keyFrame) {
+    void addPicture(const rec::Image& picture, std::int64_t ms, const std::vector<rec::Rect>* changed, bool keyFrame) {
         if (ms < 0 || (hasPicture && ms < lastMs)) throw std::invalid_argument("pictures must come in time order");
         if (picture.width != settings.width || picture.height != settings.height)
             throw std::invalid_argument("picture size differs from the video's");
@@ -161,7 +161,8 @@ void VideoEncoder::moveChapter(std::size_t index, std::int64_t startMs, std::int
     });
 }
 
-void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed, bool keyFrame) {
+void VideoEncoder::addPicture(const rec::Image& picture, std::int64_t ms, const std::vector<rec::Rect>* changed,
+                              bool keyFrame) {
     impl_->guarded([&] { impl_->addPicture(picture, ms, changed, keyFrame); });
 }
 

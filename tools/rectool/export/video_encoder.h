@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/image.h"
 #include "format/rect.h"
@@ -36,10 +37,10 @@ public:
     void moveChapter(std::size_t index, std::int64_t startMs, std::int64_t endMs);
     // The picture shown from `ms` until the next picture's (or the end). One
     // with the same time as the previous replaces it. `changed`, when given,
-    // holds every pixel where it differs from the picture before: only that
-    // part is converted again. `keyFrame`: a key frame starts there (a
+    // holds every pixel where it differs from the picture before: only those
+    // areas are converted again. `keyFrame`: a key frame starts there (a
     // chapter's start); MP4, WebM and MKV have one at least every 2 s anyway.
-    void addPicture(const rec::Image& picture, std::int64_t ms, const rec::Rect* changed = nullptr,
+    void addPicture(const rec::Image& picture, std::int64_t ms, const std::vector<rec::Rect>* changed = nullptr,
                     bool keyFrame = false);
     // Appends `frames` samples of every channel; ignored without sound.
     void addAudio(const std::int16_t* interleaved, std::size_t frames);

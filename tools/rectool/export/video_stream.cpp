@@ -13,22 +13,28 @@ VideoStream::VideoStream(av::CodecContextPtr encoder, Muxer& muxer, int pictureW
       repeatFrames_(repeatFrames),
       keyGap_(std::max<std::int64_t>(av_rescale_q(kKeyFrameGapMs, AVRational{1, 1000}, encoder_->time_base), 1)) {}
 
-void VideoStream::show(const rec::Image& picture, std::int64_t start, const rec::Rect* changed, bool keyFrame) {
-    if (pending_ && start > pendingStart_) emit(start);
-    pending_ = &converter_.convert(picture, changed);
+void VideoStream::show(const rec::Image& picture, std::int64_t start, const std::vector<rec::Rect>* changed,
+                       bool keyFrame) {
+    show(start, keyFrame, [&]() -> AVFrame& { return converter_.convert(picture, changed); });
+}
+
+void VideoStream::show(std::int64_t start, bool keyFrame, const std::function<AVFrame&()>& frame) {
+    // The converter keeps one frame: the pending one goes to the encoder first.
+    if (pending_ && start > pendingStart_) encodePending(start);
+    pending_ = &frame();
     pendingKey_ = keyFrame || (start == pendingStart_ && pendingKey_);
     pendingStart_ = start;
 }
 
 void VideoStream::end(std::int64_t end) {
     // A picture at or after the end shows only when it is the only one.
-    if (pending_ && (pendingStart_ < end || !emitted_)) emit(std::max(end, pendingStart_ + 1));
+    if (pending_ && (pendingStart_ < end || !encodedAny_)) encodePending(std::max(end, pendingStart_ + 1));
     pending_ = nullptr;
     send(nullptr);
 }
 
-void VideoStream::emit(std::int64_t until) {
-    emitted_ = true;
+void VideoStream::encodePending(std::int64_t until) {
+    encodedAny_ = true;
     // One frame per unit at a constant rate; else one per picture, repeated
     // where it holds longer than the key-frame gap, so that a key frame comes
     // at least that often (seeking in a quiet recording stays fine).
