@@ -26,7 +26,8 @@ inline double lumaSsim(const rec::Image& picture, const std::uint8_t* luma, std:
             const std::uint32_t p = row[x];
             const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
             const double a = 16 + 219.0 / 255.0 * (0.2126 * r + 0.7152 * g + 0.0722 * bl), b = decoded[x];
-            Sums& s = blocks[static_cast<std::size_t>(y / 4) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x / 4)];
+            Sums& s = blocks[static_cast<std::size_t>(y / 4) * static_cast<std::size_t>(bw) +
+                             static_cast<std::size_t>(x / 4)];
             s.a += a;
             s.b += b;
             s.aa += a * a;

@@ -64,8 +64,8 @@ namespace {
 // pixels beyond a change and the stretch's own ends are filtered as picture
 // edges; its start a multiple of `align` (a whole number of SIMD words), its
 // length a multiple of 32 where the picture allows, so that few converters
-// serve every change. `keep` is what is taken from it: all but kEdge at ends
-// inside the picture.
+// serve every change. [keepFrom, keepTo) is what is taken from it: all but
+// kEdge at ends inside the picture.
 struct Stretch {
     int first, length, keepFrom, keepTo;
 };
