@@ -5,7 +5,7 @@
 // floor with every block's pixels written once more, which any decoder that
 // gives the pictures has to do too.
 //   decode_walk write FILE [FRAMES]   writes the benchmarks' 1920 x 1080 screen recording
-//   decode_walk FILE                  decodes every record of section 0, best of 5
+//   decode_walk FILE [--fresh-memory] decodes every record of section 0, best of 5
 #include <malloc.h>
 #include <zlib.h>
 
@@ -133,14 +133,18 @@ int walk(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "write") return write(argv[2], argc > 3 ? std::atoi(argv[3]) : 3000);
-    if (argc == 2) {
-        // Freed pictures kept for the next run, as the site keeps them: every
-        // run then writes memory it has written before, and the figures do not
-        // hang on how quickly this machine hands out fresh pages.
-        ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    if (argc == 2 || (argc == 3 && std::string(argv[2]) == "--fresh-memory")) {
+        // Freed pictures kept for the next run, as the player and the page's
+        // allocator keep them: every run then writes memory it has written
+        // before, and the figures do not hang on how quickly this machine
+        // hands out fresh pages. --fresh-memory leaves glibc as it is (it
+        // hands picture-sized buffers back and maps them again).
+        if (argc == 2) {
+            ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+            ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        }
         return walk(argv[1]);
     }
-    std::fputs("usage: decode_walk write FILE [FRAMES] | decode_walk FILE\n", stderr);
+    std::fputs("usage: decode_walk write FILE [FRAMES] | decode_walk FILE [--fresh-memory]\n", stderr);
     return 1;
 }

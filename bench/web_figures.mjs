@@ -25,13 +25,13 @@ execFileSync(walker, ['write', long, '3000']);
 // The native walks first, while no browser runs beside them. glibc hands the
 // large buffers of each picture back to the system when they are freed and
 // maps them again (a page fault a page) where WebAssembly's allocator keeps
-// them: the walk is also timed with glibc keeping them, for the decoding alone.
+// them: the walk is also timed with glibc keeping them (decode_walk's own
+// default), for the decoding alone.
 const native = {}, nativeKept = {};
-const keep = { ...process.env, MALLOC_MMAP_THRESHOLD_: String(32 << 20), MALLOC_TRIM_THRESHOLD_: String(2 ** 30) };
-const walkMs = (path, env) => Number(/native walk: ([\d.]+)/.exec(execFileSync(walker, [path], { env }).toString())[1]);
+const walkMs = (args) => Number(/native walk: ([\d.]+)/.exec(execFileSync(walker, args).toString())[1]);
 for (const path of [demo, long]) {
-  native[path] = walkMs(path, process.env);
-  nativeKept[path] = walkMs(path, keep);
+  native[path] = walkMs([path, '--fresh-memory']);
+  nativeKept[path] = walkMs([path]);
 }
 
 const server = await serve(site, files);
