@@ -104,6 +104,18 @@ Trace referenceHuffman(const Buffer& chunk) {
 
 enum class TreeKind { Proper, Random, RandomWithBadIndices, DeepComb, Loops, ShortCodes, FixedLength };
 
+// The tree as a chunk stores it: 16 bytes a node, its 1-child then its 0-child last.
+Buffer treeOf(const std::int32_t (&kids)[kAudioTreeNodes][2]) {
+    Buffer tree;
+    for (int n = 0; n < kAudioTreeNodes; ++n) {
+        put32(tree, 0);
+        put32(tree, 0);
+        put32(tree, kids[n][1]);
+        put32(tree, kids[n][0]);
+    }
+    return tree;
+}
+
 Buffer randomTree(TreeKind kind, std::mt19937& rng) {
     if (kind == TreeKind::Proper) {
         Buffer chunk = packAudio(noiseBytes(rng() % 2000, static_cast<unsigned>(rng())), kHuffman);
@@ -132,14 +144,7 @@ Buffer randomTree(TreeKind kind, std::mt19937& rng) {
         for (int h = 1; h < (1 << d); ++h)  // heap order from the root down
             for (int i = 0; i < 2; ++i) kids[511 - h][i] = 2 * h + i < (1 << d) ? 511 - (2 * h + i) : leaf(rng);
     }
-    Buffer tree;
-    for (int n = 0; n < kAudioTreeNodes; ++n) {
-        put32(tree, 0);
-        put32(tree, 0);
-        put32(tree, kids[n][1]);
-        put32(tree, kids[n][0]);
-    }
-    return tree;
+    return treeOf(kids);
 }
 
 TEST(AudioHuffman, FastDecoderEqualsThePlainWalk) {
@@ -209,14 +214,7 @@ Buffer combTree(int badDepth = -1) {
         kids[node][0] = d == badDepth ? 600 : d;
         kids[node][1] = d == 23 ? 24 : node - 1;
     }
-    Buffer tree;
-    for (int n = 0; n < kAudioTreeNodes; ++n) {
-        put32(tree, 0);
-        put32(tree, 0);
-        put32(tree, kids[n][1]);
-        put32(tree, kids[n][0]);
-    }
-    return tree;
+    return treeOf(kids);
 }
 
 // Codes of the comb, most significant bit first.
