@@ -89,6 +89,7 @@ AVFrame& FrameConverter::convert(const rec::Image& picture, const std::vector<re
     const int srcStride = width_ * 4;
     if (sws_ && changed && converted_ && height_ % 2 == 0) {
         for (const rec::Rect& area : *changed) convertArea(picture, area, frame);
+        repeatEdges(frame);
     } else if (sws_) {
         converted_ = true;
         sws_scale(sws_.get(), &src, &srcStride, 0, height_, frame.data, frame.linesize);
@@ -132,7 +133,6 @@ void FrameConverter::convertArea(const rec::Image& picture, const rec::Rect& cha
                         area.data[p] + static_cast<std::ptrdiff_t>(y) * area.linesize[p] + x0,
                         static_cast<std::size_t>(x1 - x0));
     }
-    repeatEdges(frame);
 }
 
 // Only luma needs it: 4:2:0 chroma of an odd size already covers the padding.
